@@ -1,0 +1,13 @@
+#pragma once
+// The localisation lookup: display words by key; the key itself when no translation exists.
+
+#include <string>
+
+namespace veltano {
+
+class Localisation {
+public:
+    static std::string translate(const std::string& key);
+};
+
+}  // namespace veltano

@@ -1,0 +1,10 @@
+#include "platform/MediaClock.h"
+
+namespace veltano {
+
+MediaClock& MediaClock::system() {
+    static SteadyMediaClock clock;
+    return clock;
+}
+
+}  // namespace veltano

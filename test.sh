@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
+# test through CTest, and ends with a line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh || { echo "0 passed, 1 failed"; exit 1; }
+
+export QT_QPA_PLATFORM=offscreen
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+passed=0
+failed=0
+
+run_suite() {  # preset, ctest label regex (optional)
+    local preset=$1
+    shift
+    if ! cmake --preset "$preset" >"build-$preset.configure.log" 2>&1; then
+        cat "build-$preset.configure.log"
+        echo "configure failed for $preset"
+        failed=$((failed + 1)); status=1; return
+    fi
+    if ! cmake --build --preset "$preset"; then
+        echo "build failed for $preset"
+        failed=$((failed + 1)); status=1; return
+    fi
+    local log
+    log=$(mktemp)
+    (cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@") 2>&1 | tee "$log"
+    local rc=${PIPESTATUS[0]}
+    # "100% tests passed, 0 tests failed out of 12"
+    local line f
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1)
+    if [ -n "$line" ]; then
+        f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+        local total
+        total=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+        passed=$((passed + total - f))
+        failed=$((failed + f))
+    elif [ "$rc" -ne 0 ]; then
+        failed=$((failed + 1))
+    fi
+    [ "$rc" -eq 0 ] || status=1
+    rm -f "$log"
+}
+
+# The theory engine alone, without Qt, proves it needs nothing but the standard library.
+BUILD_DIR=build-theory run_suite theory-only
+# Everything, under AddressSanitizer and UndefinedBehaviorSanitizer.
+BUILD_DIR=build-asan run_suite asan
+# The suites that exercise threads, under ThreadSanitizer.
+if [ "${VELTANO_SKIP_TSAN:-0}" != "1" ]; then
+    BUILD_DIR=build-tsan run_suite tsan -L concurrent
+fi
+
+echo "$passed passed, $failed failed"
+exit $status

@@ -1,0 +1,139 @@
+#include "theory/ChordDefinition.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace veltano {
+
+namespace {
+
+constexpr std::string_view kFlat = "\u266D";
+constexpr std::string_view kSharp = "\u266F";
+
+int countOf(std::string_view text, std::string_view what) {
+    int n = 0;
+    for (std::size_t pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
+std::string removeAll(std::string text, std::string_view what) {
+    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos)) {
+        text.erase(pos, what.size());
+    }
+    return text;
+}
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        return {};
+    }
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+int ChordDefinition::semitonesForDegree(int degree) {
+    static constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23};
+    if (degree < 1 || degree > 14) {
+        return -1;
+    }
+    return kSemitones[degree - 1];
+}
+
+ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::string name)
+    : name_(std::move(name)) {
+    isSharp_ = name_.find(kSharp) != std::string::npos;
+
+    std::vector<std::int64_t> values;
+    std::vector<std::int64_t> accidentals;
+    for (const std::string& token : tokens) {
+        bool optional = false;
+        std::string text = token;
+        if (const auto open = token.find('('); open != std::string::npos) {
+            optional = true;
+            const auto close = token.find(')', open + 1);
+            text = token.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        }
+        text = trim(text);
+
+        int accidental = 0;
+        bool sharpMark = false;
+        if (text.find(kFlat) != std::string::npos) {
+            accidental = countOf(text, kFlat) == 2 ? -2 : -1;
+            sharpMark = isSharp_;
+        } else if (text.find(kSharp) != std::string::npos) {
+            accidental = countOf(text, kSharp) == 2 ? 2 : 1;
+        }
+        const std::string bare = removeAll(removeAll(text, kFlat), kSharp);
+        int degree = 0;
+        const auto [ptr, ec] = std::from_chars(bare.data(), bare.data() + bare.size(), degree);
+        const int semitones = semitonesForDegree(std::abs(degree));
+        if (ec != std::errc() || ptr != bare.data() + bare.size() || semitones < 0) {
+            // Not an interval a player could name; a table typo must not become a wrong note.
+            continue;
+        }
+        const std::int64_t raw = semitones + 1 + accidental;
+        values.push_back(degree < 0 ? -raw : raw);
+        accidentals.push_back(accidental);
+        optionalArray_.push_back(optional);
+        sharpMarks_.push_back(sharpMark);
+        rawNoteTypeArray_.push_back(removeAll(text, "-"));
+        if (optional) {
+            ++optionalCount_;
+        } else {
+            ++requiredNotes_;
+        }
+    }
+
+    count_ = static_cast<int>(values.size());
+    noteArray_ = MutableIntArray(count_);
+    noteTypeArray_ = MutableIntArray(count_);
+    for (int i = 0; i < count_; ++i) {
+        noteArray_.setIntAtIndexWithIndex(i, values[static_cast<std::size_t>(i)]);
+        noteTypeArray_.setIntAtIndexWithIndex(i, accidentals[static_cast<std::size_t>(i)]);
+    }
+    buildPossibleChordValues();
+}
+
+void ChordDefinition::sortChordNotes(std::vector<int>& notes) {
+    std::stable_sort(notes.begin(), notes.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+}
+
+std::vector<int> ChordDefinition::rawToRelative(int offset) const {
+    std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(count_));
+    for (int i = 0; i < count_; ++i) {
+        const auto v = noteArray_.intAtIndexWithIndex(i);
+        const int c = offset + static_cast<int>((std::llabs(v) - 1) % 12);
+        out.push_back(v < 0 ? -c - 1 : c + 1);
+    }
+    sortChordNotes(out);
+    return out;
+}
+
+void ChordDefinition::buildPossibleChordValues() {
+    auto listOf = [this](bool withOptional) {
+        std::vector<int> list;
+        for (int i = 0; i < count_; ++i) {
+            if (optionalArray_[static_cast<std::size_t>(i)] && !withOptional) {
+                continue;
+            }
+            const auto v = noteArray_.intAtIndexWithIndex(i);
+            const int c = static_cast<int>((std::llabs(v) - 1) % 12) + 1;
+            list.push_back(v < 0 ? -c : c);
+        }
+        sortChordNotes(list);
+        return list;
+    };
+    possibleChordValues_.push_back(listOf(false));
+    if (optionalCount_ > 0) {
+        possibleChordValues_.push_back(listOf(true));
+    }
+}
+
+}  // namespace veltano

@@ -1,0 +1,77 @@
+#pragma once
+// One chord type (or scale) parsed from its interval tokens, such as 1, ♭3, 5, (9) or -♭5.
+
+#include "theory/MutableIntArray.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace veltano {
+
+class ChordDefinition {
+public:
+    ChordDefinition() = default;
+    ChordDefinition(const std::vector<std::string>& tokens, std::string name);
+    virtual ~ChordDefinition() = default;
+
+    const std::string& name() const { return name_; }
+    int count() const { return count_; }
+    int requiredNotes() const { return requiredNotes_; }
+    int optionalCount() const { return optionalCount_; }
+    bool isSharp() const { return isSharp_; }
+    bool isScale() const { return isScale_; }
+
+    /// Raw value of each token: semitones above the root + 1 + accidental, negated when excluded.
+    const MutableIntArray& noteArray() const { return noteArray_; }
+    /// Accidental of each token, -2 to +2.
+    const MutableIntArray& noteTypeArray() const { return noteTypeArray_; }
+    const std::vector<bool>& optionalArray() const { return optionalArray_; }
+    /// Display copy of each token, without parentheses and "-" (for example "♭3").
+    const std::vector<std::string>& rawNoteTypeArray() const { return rawNoteTypeArray_; }
+    const std::vector<bool>& sharpMarks() const { return sharpMarks_; }
+
+    /// Note values made relative to the root: offset + ((|v| - 1) mod 12), plus one for kept notes,
+    /// negated (minus one) for excluded notes; sorted by absolute value.
+    std::vector<int> rawToRelative(int offset) const;
+    std::vector<int> rawChordToRelative() const { return rawToRelative(0); }
+    std::vector<int> rawScaleToRelative() const { return rawToRelative(-1); }
+    static void sortChordNotes(std::vector<int>& notes);
+
+    /// The note-value lists a played chord may match: without the optional notes, then with all of them.
+    /// Built with the definition, so parallel searches share it read-only.
+    const std::vector<std::vector<int>>& possibleChordValues() const { return possibleChordValues_; }
+
+    /// Semitones above the root of a major-scale degree 1 to 14; -1 for anything else.
+    static int semitonesForDegree(int degree);
+
+protected:
+    bool isScale_ = false;
+
+private:
+    void buildPossibleChordValues();
+
+    std::string name_;
+    int count_ = 0;
+    int requiredNotes_ = 0;
+    int optionalCount_ = 0;
+    bool isSharp_ = false;
+    MutableIntArray noteArray_;
+    MutableIntArray noteTypeArray_;
+    std::vector<bool> optionalArray_;
+    std::vector<std::string> rawNoteTypeArray_;
+    std::vector<bool> sharpMarks_;
+    std::vector<std::vector<int>> possibleChordValues_;
+};
+
+/// A chord definition used for a scale.
+class ScaleDefinition : public ChordDefinition {
+public:
+    ScaleDefinition() { isScale_ = true; }
+    explicit ScaleDefinition(const std::vector<std::string>& tokens, std::string name = {})
+        : ChordDefinition(tokens, std::move(name)) {
+        isScale_ = true;
+    }
+};
+
+}  // namespace veltano
