@@ -18,7 +18,7 @@ TEST_F(SharedConcurrency, ConcurrentFirstUseBuildsEachTableAndEngineOnce) {
         workers.emplace_back([&, i] {
             engines[static_cast<std::size_t>(i)] = s.getInstrumentModel("Ukulele");
             EXPECT_TRUE(s.getChordTypeDefinition("m"));
-            EXPECT_EQ(s.allChordTypes()->size(), 7u);  // current: Electric Guitar
+            EXPECT_EQ(s.allChordTypes()->size(), 6u);  // current: Electric Guitar, six strings
             EXPECT_EQ(s.scaleIntervalsBasic().size(), 3u);
             EXPECT_EQ(s.noteNames().size(), 24u);
             EXPECT_EQ(s.chordPatternArray().count(), 3);
@@ -45,7 +45,7 @@ TEST_F(SharedConcurrency, RecordWritesAndInstrumentSwitchesWhileWorkersRead) {
         readers.emplace_back([&] {
             while (!stop) {
                 const auto types = s.allChordTypes();
-                EXPECT_TRUE(types->size() == 5u || types->size() == 7u);
+                EXPECT_TRUE(types->size() == 5u || types->size() == 6u);
                 EXPECT_EQ(s.instrumentStringNotes("Ukulele").size(), 4u);
                 (void)s.instrumentReverb("Ukulele");
                 (void)s.currentKeyIsFlat();
