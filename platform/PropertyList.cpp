@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -40,17 +41,10 @@ Value convert(plist_t node, int depth) {
         plist_get_real_val(node, &d);
         return Value(d);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY) {
-            plist_get_key_val(node, &s);
-        } else {
-            plist_get_string_val(node, &s);
-        }
-        std::string out = s ? s : "";
-        std::free(s);
-        return Value(std::move(out));
+    case PLIST_STRING: {
+        std::uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return Value(s ? std::string(s, len) : std::string());
     }
     case PLIST_DATA: {
         char* d = nullptr;
@@ -133,6 +127,20 @@ plist_t toPlist(const Value& v, int depth) {
     }
 }
 
+// The library's key and string getters abort on text with a NUL inside, which no table of ours
+// holds: such input is refused whole. Its XML writer copies text verbatim, so a NUL shows there.
+bool hasEmbeddedNul(plist_t root) {
+    char* xml = nullptr;
+    std::uint32_t len = 0;
+    plist_to_xml(root, &xml, &len);
+    if (!xml) {
+        return true;
+    }
+    const bool found = std::memchr(xml, '\0', len) != nullptr;
+    plist_to_xml_free(xml);
+    return found;
+}
+
 }  // namespace
 
 std::optional<Value> PropertyList::fromMemory(const char* data, std::size_t size) {
@@ -147,6 +155,9 @@ std::optional<Value> PropertyList::fromMemory(const char* data, std::size_t size
         return std::nullopt;
     }
     PlistPtr guard(root);
+    if (hasEmbeddedNul(root)) {
+        return std::nullopt;
+    }
     return convert(root, 0);
 }
 

@@ -87,4 +87,8 @@ TEST(PropertyList, DamagedInputGivesNothing) {
         EXPECT_TRUE(!v || v->isNull() || v->isDict() || v->isString()) << bad;
     }
     EXPECT_FALSE(PropertyList::fromFile("/nonexistent/table.plist"));
+    // Text with a NUL inside is refused whole (the library would abort reading it).
+    const std::string withNul = std::string("<plist><array><string>B\xE2\x99\xAD" "6") + std::string(4, '\0') +
+                                "</string></array></plist>";
+    EXPECT_FALSE(parse(withNul));
 }
