@@ -25,7 +25,9 @@ std::unique_ptr<VeltanoSharedData> makeShared(const QString& ini) {
     env.tableLoader = loadTable;
     env.translate = [](const std::string& s) { return s; };
     env.mainQueue = std::make_shared<ManualMainQueue>(clock);
-    env.makeQueue = [](const std::string&, QueueKind) { return std::make_shared<ManualMainQueue>(clock); };
+    env.makeQueue = [](const std::string&, QueueKind) {
+        return std::make_shared<ManualMainQueue>(clock);
+    };
     env.clock = &clock;
     return std::make_unique<VeltanoSharedData>(std::move(env));
 }
@@ -71,6 +73,6 @@ void BM_InstrumentRecordRead(benchmark::State& state) {
 }
 BENCHMARK(BM_InstrumentRecordRead);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -60,6 +60,8 @@ void printError(const QString& text) {
     std::fprintf(stderr, "veltano-cli: %s\n", utf8.constData());
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-}  // namespace veltano::cli
+} // namespace veltano::cli

@@ -11,7 +11,7 @@ namespace veltano::cli {
 
 struct Args {
     QStringList positional;
-    QStringList options;  // "--name" or "--name=value" as given
+    QStringList options; // "--name" or "--name=value" as given
     bool json = false;
 
     bool has(const QString& name) const;
@@ -28,4 +28,4 @@ void printLine(const QString& text);
 void printError(const QString& text);
 QString qs(const std::string& s);
 
-}  // namespace veltano::cli
+} // namespace veltano::cli

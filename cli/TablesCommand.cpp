@@ -9,7 +9,8 @@ namespace veltano::cli {
 namespace {
 
 QString noteName(int note) {
-    static const char* const kNames[] = {"C", "C♯", "D", "E♭", "E", "F", "F♯", "G", "A♭", "A", "B♭", "B"};
+    static const char* const kNames[] = {"C",  "C♯", "D",  "E♭", "E",  "F",
+                                         "F♯", "G",  "A♭", "A",  "B♭", "B"};
     const int pc = ((note % 12) + 12) % 12;
     return QString::fromUtf8(kNames[pc]) + QString::number(note / 12 - 1);
 }
@@ -37,7 +38,7 @@ QString joined(const QJsonArray& a, const QString& sep = " ") {
     return parts.join(sep);
 }
 
-}  // namespace
+} // namespace
 
 int runTables(VeltanoSharedData& shared, const Args& args) {
     const BundleTables& tables = shared.tables();
@@ -92,10 +93,11 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
     }
 
     if (args.json) {
-        printJson(QJsonObject{{"instruments", instruments},
-                              {"chordTypes", QJsonObject{{"basic", basicChords}, {"advanced", advancedChords}}},
-                              {"scaleTypes", QJsonObject{{"basic", basicScales}, {"advanced", advancedScales}}},
-                              {"tempoNames", tempos}});
+        printJson(QJsonObject{
+            {"instruments", instruments},
+            {"chordTypes", QJsonObject{{"basic", basicChords}, {"advanced", advancedChords}}},
+            {"scaleTypes", QJsonObject{{"basic", basicScales}, {"advanced", advancedScales}}},
+            {"tempoNames", tempos}});
         return 0;
     }
 
@@ -113,8 +115,9 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
         printLine(title);
         for (const auto& v : list) {
             const QJsonObject o = v.toObject();
-            printLine(QString("  %1 [%2]: %3").arg(o["name"].toString(), o["abbreviation"].toString(),
-                                                   joined(o["tokens"].toArray(), ", ")));
+            printLine(QString("  %1 [%2]: %3")
+                          .arg(o["name"].toString(), o["abbreviation"].toString(),
+                               joined(o["tokens"].toArray(), ", ")));
         }
     };
     printChords("Chord types:", basicChords);
@@ -123,7 +126,8 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
         printLine(title);
         for (const auto& v : list) {
             const QJsonObject o = v.toObject();
-            printLine(QString("  %1: %2").arg(o["name"].toString(), joined(o["tokens"].toArray(), ", ")));
+            printLine(
+                QString("  %1: %2").arg(o["name"].toString(), joined(o["tokens"].toArray(), ", ")));
         }
     };
     printScales("Scales:", basicScales);
@@ -131,9 +135,12 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
     printLine("Tempo names:");
     for (const auto& v : tempos) {
         const QJsonObject o = v.toObject();
-        printLine(QString("  %1: %2–%3 bpm").arg(o["name"].toString()).arg(o["low"].toInt()).arg(o["high"].toInt()));
+        printLine(QString("  %1: %2–%3 bpm")
+                      .arg(o["name"].toString())
+                      .arg(o["low"].toInt())
+                      .arg(o["high"].toInt()));
     }
     return 0;
 }
 
-}  // namespace veltano::cli
+} // namespace veltano::cli

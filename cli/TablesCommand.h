@@ -8,7 +8,8 @@ class VeltanoSharedData;
 
 namespace veltano::cli {
 
-/// `tables`: the instruments with their strings, chord types with their tokens, scales, tempo names.
+/// `tables`: the instruments with their strings, chord types with their tokens, scales, tempo
+/// names.
 int runTables(VeltanoSharedData& shared, const Args& args);
 
-}  // namespace veltano::cli
+} // namespace veltano::cli

@@ -1,4 +1,5 @@
-// veltano-cli: the engine from the command line, for players and for checking it against outside data.
+// veltano-cli: the engine from the command line, for players and for checking it against outside
+// data.
 
 #include "cli/CliOutput.h"
 #include "cli/TablesCommand.h"
@@ -22,7 +23,8 @@ struct Command {
 
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> table{
-        {"tables", {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
+        {"tables",
+         {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
     };
     return table;
 }
@@ -34,7 +36,7 @@ void usage() {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

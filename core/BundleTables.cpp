@@ -22,7 +22,7 @@ std::string upper(std::string s) {
 // The combined pattern list holds at most this many integers.
 constexpr std::size_t kMaxPatternFields = 32767;
 
-}  // namespace
+} // namespace
 
 BundleTables::BundleTables(Loader loader, Translate tr, std::function<bool()> advanced)
     : loader_(std::move(loader)), tr_(std::move(tr)), advanced_(std::move(advanced)) {}
@@ -63,7 +63,8 @@ const std::vector<std::string>& BundleTables::stringTable(const std::string& nam
 
 // ---- Materials ----
 
-std::string BundleTables::materialString(const std::string& material, const char* key, const char* fallback) const {
+std::string BundleTables::materialString(const std::string& material, const char* key,
+                                         const char* fallback) const {
     const std::string s = fretboardMaterials()[material][key].toString();
     return s.empty() ? std::string(fallback) : s;
 }
@@ -96,8 +97,8 @@ std::string BundleTables::fretboardMaterialImage(const std::string& material) co
 
 // ---- Chords ----
 
-const BundleTables::DefinitionTable& BundleTables::loadDefinitions(const char* name, std::once_flag& once,
-                                                                   DefinitionTable& out) const {
+const BundleTables::DefinitionTable&
+BundleTables::loadDefinitions(const char* name, std::once_flag& once, DefinitionTable& out) const {
     std::call_once(once, [&] {
         if (const Dict* d = table(name).dictPtr()) {
             for (const auto& [type, tokens] : *d) {
@@ -133,7 +134,8 @@ void BundleTables::buildChordForms() const {
         const auto& raw = chordTypeDefinitionsRaw();
         for (const auto& [name, unused] : chordTypeDefinitionsBasicRaw().entries()) {
             basicForms_.set(name, (*raw.find(name))->rawChordToRelative());
-            allForms_.set(name, basicForms_.find(name) ? *basicForms_.find(name) : std::vector<int>{});
+            allForms_.set(name,
+                          basicForms_.find(name) ? *basicForms_.find(name) : std::vector<int>{});
         }
         for (const auto& [name, unused] : chordTypeDefinitionsAdvancedRaw().entries()) {
             advancedForms_.set(name, (*raw.find(name))->rawChordToRelative());
@@ -172,7 +174,8 @@ std::shared_ptr<const std::vector<std::string>> BundleTables::allChordTypes(int 
     return allChordTypes_;
 }
 
-std::shared_ptr<const std::vector<std::string>> BundleTables::allChordTypesBasic(int strings) const {
+std::shared_ptr<const std::vector<std::string>>
+BundleTables::allChordTypesBasic(int strings) const {
     std::lock_guard lock(chordTypesMutex_);
     if (!allChordTypesBasic_ || allChordTypesBasicStrings_ != strings) {
         auto list = std::make_shared<std::vector<std::string>>();
@@ -222,7 +225,8 @@ namespace {
 // Resolves a chord type name as typed by a user or written in a song: the name itself, its
 // abbreviation, or the abbreviation with "o"/"+" spelt out.
 template <typename Table, typename Value>
-std::optional<Value> resolveChordType(const Table& table, const NamedTable<std::string>& abbreviations,
+std::optional<Value> resolveChordType(const Table& table,
+                                      const NamedTable<std::string>& abbreviations,
                                       const std::function<std::string(const std::string&)>& tr,
                                       const std::string& name) {
     if (const auto* v = table.find(name)) {
@@ -249,16 +253,18 @@ std::optional<Value> resolveChordType(const Table& table, const NamedTable<std::
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<const ChordDefinition> BundleTables::getChordTypeDefinition(const std::string& name) const {
+std::shared_ptr<const ChordDefinition>
+BundleTables::getChordTypeDefinition(const std::string& name) const {
     return resolveChordType<DefinitionTable, std::shared_ptr<const ChordDefinition>>(
                chordTypeDefinitionsRaw(), chordAbbreviationMap(), tr_, name)
         .value_or(nullptr);
 }
 
 std::optional<std::vector<int>> BundleTables::getChordTypeDefArray(const std::string& name) const {
-    return resolveChordType<FormTable, std::vector<int>>(chordTypeDefinitions(), chordAbbreviationMap(), tr_, name);
+    return resolveChordType<FormTable, std::vector<int>>(chordTypeDefinitions(),
+                                                         chordAbbreviationMap(), tr_, name);
 }
 
 // ---- Scales ----
@@ -271,19 +277,22 @@ void loadScales(const Value& source, BundleTables::ScaleTable& out) {
         }
     }
 }
-}  // namespace
+} // namespace
 
 const BundleTables::ScaleTable& BundleTables::scaleIntervalsBasicRaw() const {
-    std::call_once(scaleBasicRawOnce_, [&] { loadScales(table("ScaleIntervals"), scaleBasicRaw_); });
+    std::call_once(scaleBasicRawOnce_,
+                   [&] { loadScales(table("ScaleIntervals"), scaleBasicRaw_); });
     return scaleBasicRaw_;
 }
 
 const BundleTables::ScaleTable& BundleTables::scaleIntervalsAdvancedRaw() const {
-    std::call_once(scaleAdvancedRawOnce_, [&] { loadScales(table("ScaleIntervalsAdvanced"), scaleAdvancedRaw_); });
+    std::call_once(scaleAdvancedRawOnce_,
+                   [&] { loadScales(table("ScaleIntervalsAdvanced"), scaleAdvancedRaw_); });
     return scaleAdvancedRaw_;
 }
 
-std::shared_ptr<const ScaleDefinition> BundleTables::getScaleDefinition(const std::string& name) const {
+std::shared_ptr<const ScaleDefinition>
+BundleTables::getScaleDefinition(const std::string& name) const {
     if (const auto* d = scaleIntervalsBasicRaw().find(name)) {
         return *d;
     }
@@ -342,13 +351,15 @@ const std::vector<int>& BundleTables::minorIntervals() const {
     return minorForm_;
 }
 
-std::optional<std::string> BundleTables::scaleModeNameForScale(const std::string& scale, int mode) const {
+std::optional<std::string> BundleTables::scaleModeNameForScale(const std::string& scale,
+                                                               int mode) const {
     const Value& modes = scaleModeNames();
     const Value* list = &modes[scale];
     if (!list->isArray()) {
         list = &modes["Other"];
     }
-    if (mode < 0 || static_cast<std::size_t>(mode) >= list->size() || !list->at(static_cast<std::size_t>(mode)).isString()) {
+    if (mode < 0 || static_cast<std::size_t>(mode) >= list->size() ||
+        !list->at(static_cast<std::size_t>(mode)).isString()) {
         return std::nullopt;
     }
     return list->at(static_cast<std::size_t>(mode)).toString();
@@ -372,12 +383,14 @@ int BundleTables::indexForNoteNamed(const std::string& name) const {
 }
 
 const std::vector<std::string>& BundleTables::flatNoteArray() {
-    static const std::vector<std::string> names{"C", "D♭", "D", "E♭", "E", "F", "G♭", "G", "A♭", "A", "B♭", "B"};
+    static const std::vector<std::string> names{"C",  "D♭", "D",  "E♭", "E",  "F",
+                                                "G♭", "G",  "A♭", "A",  "B♭", "B"};
     return names;
 }
 
 const std::vector<std::string>& BundleTables::sharpNoteArray() {
-    static const std::vector<std::string> names{"C", "C♯", "D", "D♯", "E", "F", "F♯", "G", "G♯", "A", "A♯", "B"};
+    static const std::vector<std::string> names{"C",  "C♯", "D",  "D♯", "E",  "F",
+                                                "F♯", "G",  "G♯", "A",  "A♯", "B"};
     return names;
 }
 
@@ -439,17 +452,20 @@ std::string BundleTables::getHelpPath(const std::string& key) const {
 }
 
 void BundleTables::setHelpPath(const std::string& key, const std::string& path) {
-    getHelpPath(key);  // loads the table first
+    getHelpPath(key); // loads the table first
     std::lock_guard lock(mutableTablesMutex_);
     helpPaths_->set(key, path);
 }
 
 bool BundleTables::booleanValueForKey(const Value& value) {
     switch (value.type()) {
-    case Value::Type::Null: return false;
-    case Value::Type::Bool: return value.boolOr(false);
+    case Value::Type::Null:
+        return false;
+    case Value::Type::Bool:
+        return value.boolOr(false);
     case Value::Type::Integer:
-    case Value::Type::Real: return value.toInt() != 0;
+    case Value::Type::Real:
+        return value.toInt() != 0;
     case Value::Type::String: {
         const std::string s = lower(*value.stringPtr());
         return s == "true" || s == "yes";
@@ -467,4 +483,4 @@ bool BundleTables::booleanValueForKey(const Value& value) {
     }
 }
 
-}  // namespace veltano
+} // namespace veltano

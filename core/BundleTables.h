@@ -78,11 +78,17 @@ public:
 
     // Names.
     const std::vector<std::string>& intervalNames() const { return stringTable("IntervalNames"); }
-    const std::vector<std::string>& intervalNamesFlat() const { return stringTable("IntervalNamesFlat"); }
-    const std::vector<std::string>& intervalNamesSharp() const { return stringTable("IntervalNamesSharp"); }
+    const std::vector<std::string>& intervalNamesFlat() const {
+        return stringTable("IntervalNamesFlat");
+    }
+    const std::vector<std::string>& intervalNamesSharp() const {
+        return stringTable("IntervalNamesSharp");
+    }
     /// "NoteNames" followed by "NoteNames-alternate".
     const std::vector<std::string>& noteNames() const;
-    const std::vector<std::string>& noteNamesAlternate() const { return stringTable("NoteNames-alternate"); }
+    const std::vector<std::string>& noteNamesAlternate() const {
+        return stringTable("NoteNames-alternate");
+    }
     const std::vector<std::string>& noteNamesAll() const { return stringTable("NoteNamesAll"); }
     int indexForNoteNamed(const std::string& name) const;
     static const std::vector<std::string>& flatNoteArray();
@@ -115,8 +121,10 @@ private:
     };
 
     const std::vector<std::string>& stringTable(const std::string& name) const;
-    std::string materialString(const std::string& material, const char* key, const char* fallback) const;
-    const DefinitionTable& loadDefinitions(const char* name, std::once_flag& once, DefinitionTable& out) const;
+    std::string materialString(const std::string& material, const char* key,
+                               const char* fallback) const;
+    const DefinitionTable& loadDefinitions(const char* name, std::once_flag& once,
+                                           DefinitionTable& out) const;
     void buildScaleForms() const;
     void buildChordForms() const;
 
@@ -128,7 +136,8 @@ private:
     mutable std::map<std::string, std::unique_ptr<Slot>> slots_;
     mutable std::map<std::string, std::unique_ptr<StringsSlot>> stringSlots_;
 
-    mutable std::once_flag basicRawOnce_, advancedRawOnce_, rawOnce_, formsOnce_, abbreviationsOnce_;
+    mutable std::once_flag basicRawOnce_, advancedRawOnce_, rawOnce_, formsOnce_,
+        abbreviationsOnce_;
     mutable std::once_flag scaleBasicRawOnce_, scaleAdvancedRawOnce_, scaleFormsOnce_, minorOnce_;
     mutable std::once_flag noteNamesOnce_, patternsOnce_;
     mutable DefinitionTable basicRaw_, advancedRaw_, raw_;
@@ -151,4 +160,4 @@ private:
     mutable std::optional<Dict> helpPaths_;
 };
 
-}  // namespace veltano
+} // namespace veltano

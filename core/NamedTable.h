@@ -9,8 +9,7 @@
 
 namespace veltano {
 
-template <typename T>
-class NamedTable {
+template <typename T> class NamedTable {
 public:
     using Entry = std::pair<std::string, T>;
 
@@ -44,4 +43,4 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-}  // namespace veltano
+} // namespace veltano

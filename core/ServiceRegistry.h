@@ -21,8 +21,7 @@ public:
 
     /// The service, made on first request; null when no factory is registered (the service is
     /// not part of this build) or the factory made none.
-    template <typename T>
-    std::shared_ptr<T> service(const std::string& name) {
+    template <typename T> std::shared_ptr<T> service(const std::string& name) {
         std::unique_lock lock(mutex_);
         auto it = slots_.find(name);
         if (it == slots_.end()) {
@@ -39,8 +38,7 @@ public:
     }
 
     /// The instance if it was already made.
-    template <typename T>
-    std::shared_ptr<T> existing(const std::string& name) const {
+    template <typename T> std::shared_ptr<T> existing(const std::string& name) const {
         std::lock_guard lock(mutex_);
         auto it = slots_.find(name);
         if (it == slots_.end() || !it->second.made) {
@@ -56,8 +54,8 @@ private:
         std::any instance;
         bool made = false;
     };
-    mutable std::recursive_mutex mutex_;  // a factory may ask for another service
+    mutable std::recursive_mutex mutex_; // a factory may ask for another service
     std::map<std::string, Slot> slots_;
 };
 
-}  // namespace veltano
+} // namespace veltano

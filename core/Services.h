@@ -40,4 +40,4 @@ public:
     virtual void setNetworkEnabled(bool enabled) = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

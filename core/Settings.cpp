@@ -9,13 +9,17 @@ namespace veltano {
 namespace {
 
 constexpr const char* kAlternateTuning = "AlternateTuning";
-constexpr const char* kAlternateTunings = "AlternateTunings";  // instrument name to retuning
+constexpr const char* kAlternateTunings = "AlternateTunings"; // instrument name to retuning
 
 // Stored numbers are cut to the field's width, as the store keeps them wider.
-std::int8_t low8(std::int64_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
-std::int16_t low16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
+std::int8_t low8(std::int64_t v) {
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF));
+}
+std::int16_t low16(std::int64_t v) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
+}
 
-}  // namespace
+} // namespace
 
 Settings::Settings(KeyValueStore& store) : store_(store) {
     currentInstrument_.value = "Electric Guitar";
@@ -59,7 +63,8 @@ void Settings::restore() {
 
     // A stored 0 reads as absent. Values outside a setting's meaning (a MIDI channel of 40, a
     // negative playback interval) are damage, and leave the default.
-    auto restoreInt8 = [this](std::atomic<std::int8_t>& field, const char* key, int lo, int hi, bool writeBack) {
+    auto restoreInt8 = [this](std::atomic<std::int8_t>& field, const char* key, int lo, int hi,
+                              bool writeBack) {
         const std::int64_t stored = store_.integerValue(key);
         const std::int8_t v = low8(stored);
         if (stored != 0 && v >= lo && v <= hi) {
@@ -109,7 +114,8 @@ void Settings::restore() {
         noteFinderMap_ = low16(v);
     }
 
-    if (const double f = store_.realValue("referenceFrequency"); f != 0 && f >= 410.0 && f <= 470.0) {
+    if (const double f = store_.realValue("referenceFrequency");
+        f != 0 && f >= 410.0 && f <= 470.0) {
         referenceFrequency_ = static_cast<float>(f);
     }
     if (const double r = store_.realValue("reverbAmount"); r != 0 && std::isfinite(r)) {
@@ -142,16 +148,17 @@ void Settings::writeBool(std::atomic<bool>& field, const char* key, bool v) {
     store_.synchronize();
 }
 
-template <typename T>
-void Settings::writeInt(std::atomic<T>& field, const char* key, T v) {
+template <typename T> void Settings::writeInt(std::atomic<T>& field, const char* key, T v) {
     field = v;
     store_.setInteger(key, static_cast<std::int64_t>(v));
     store_.synchronize();
 }
 
-template void Settings::writeInt<std::uint8_t>(std::atomic<std::uint8_t>&, const char*, std::uint8_t);
+template void Settings::writeInt<std::uint8_t>(std::atomic<std::uint8_t>&, const char*,
+                                               std::uint8_t);
 template void Settings::writeInt<std::int8_t>(std::atomic<std::int8_t>&, const char*, std::int8_t);
-template void Settings::writeInt<std::int32_t>(std::atomic<std::int32_t>&, const char*, std::int32_t);
+template void Settings::writeInt<std::int32_t>(std::atomic<std::int32_t>&, const char*,
+                                               std::int32_t);
 
 void Settings::writeReal(std::atomic<float>& field, const char* key, float v) {
     field = v;
@@ -241,4 +248,4 @@ void Settings::setAlternateTuning(const std::string& instrument, const Value::Ar
     store_.synchronize();
 }
 
-}  // namespace veltano
+} // namespace veltano

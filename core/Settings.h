@@ -19,7 +19,8 @@ public:
     /// Fills the defaults, then restores what the store holds.
     explicit Settings(KeyValueStore& store);
 
-    /// Called with the instrument being left by setCurrentInstrument(2), to silence its note player.
+    /// Called with the instrument being left by setCurrentInstrument(2), to silence its note
+    /// player.
     void setInstrumentLeftHandler(std::function<void(const std::string&)> handler);
 
     // Booleans.
@@ -32,7 +33,9 @@ public:
     bool showInversions() const { return showInversions_; }
     void setShowInversions(bool v) { writeBool(showInversions_, "showInversions", v); }
     bool integrateInversions() const { return integrateInversions_; }
-    void setIntegrateInversions(bool v) { writeBool(integrateInversions_, "integrateInversions", v); }
+    void setIntegrateInversions(bool v) {
+        writeBool(integrateInversions_, "integrateInversions", v);
+    }
     bool showUnplayableChords() const { return showUnplayableChords_; }
     void setShowUnplayableChords(bool v) { writeBool(showUnplayableChords_, "showUnplayables", v); }
     bool lowGMode() const { return lowGMode_; }
@@ -48,7 +51,9 @@ public:
         writeBool(limitToScaleForFretboardGame_, "limitToScaleForFretboardGame", v);
     }
     bool groupFretboardGameButtons() const { return groupFretboardGameButtons_; }
-    void setGroupFretboardGameButtons(bool v) { writeBool(groupFretboardGameButtons_, "groupFretboardGameButtons", v); }
+    void setGroupFretboardGameButtons(bool v) {
+        writeBool(groupFretboardGameButtons_, "groupFretboardGameButtons", v);
+    }
     bool showSharpFlatNotes() const { return showSharpFlatNotes_; }
     void setShowSharpFlatNotes(bool v) { writeBool(showSharpFlatNotes_, "showSharpFlatNotes", v); }
     bool showFretNumbers() const { return showFretNumbers_; }
@@ -56,9 +61,13 @@ public:
     bool showFretNumbering() const { return showFretNumbering_; }
     void setShowFretNumbering(bool v) { writeBool(showFretNumbering_, "showFretNumbering", v); }
     bool showNoteFinderInterval() const { return showNoteFinderInterval_; }
-    void setShowNoteFinderInterval(bool v) { writeBool(showNoteFinderInterval_, "showNoteFinderInterval", v); }
+    void setShowNoteFinderInterval(bool v) {
+        writeBool(showNoteFinderInterval_, "showNoteFinderInterval", v);
+    }
     bool flashFretlightRootNotes() const { return flashFretlightRootNotes_; }
-    void setFlashFretlightRootNotes(bool v) { writeBool(flashFretlightRootNotes_, "flashFretlightRootNotes", v); }
+    void setFlashFretlightRootNotes(bool v) {
+        writeBool(flashFretlightRootNotes_, "flashFretlightRootNotes", v);
+    }
 
     // Integers.
     std::uint8_t midiChannel() const { return midiChannel_; }
@@ -79,16 +88,20 @@ public:
     std::int8_t capoPosition2() const { return capoPosition2_; }
     void setCapoPosition2(std::int8_t v) { writeInt(capoPosition2_, "capoPosition2", v); }
     std::int8_t measuresPerScaleIncrement() const { return measuresPerScaleIncrement_; }
-    void setMeasuresPerScaleIncrement(std::int8_t v) { writeInt(measuresPerScaleIncrement_, "measuresPerScaleIncrement", v); }
+    void setMeasuresPerScaleIncrement(std::int8_t v) {
+        writeInt(measuresPerScaleIncrement_, "measuresPerScaleIncrement", v);
+    }
     std::int8_t scaleIntervalPlayback() const { return scaleIntervalPlayback_; }
-    void setScaleIntervalPlayback(std::int8_t v) { writeInt(scaleIntervalPlayback_, "scaleIntervalPlayback", v); }
+    void setScaleIntervalPlayback(std::int8_t v) {
+        writeInt(scaleIntervalPlayback_, "scaleIntervalPlayback", v);
+    }
     std::int32_t showNotesMode() const { return showNotesMode_; }
     void setShowNotesMode(std::int32_t v) { writeInt(showNotesMode_, "showNotesMode", v); }
     std::int32_t noteFinderMap() const { return noteFinderMap_; }
     void setNoteFinderMap(std::int32_t v) { writeInt(noteFinderMap_, "noteFinderMap", v); }
 
     // Reals.
-    float referenceFrequency() const { return referenceFrequency_; }  // Hz
+    float referenceFrequency() const { return referenceFrequency_; } // Hz
     void setReferenceFrequency(float v) { writeReal(referenceFrequency_, "referenceFrequency", v); }
     float reverbAmount() const { return reverbAmount_; }
     void setReverbAmount(float v) { writeReal(reverbAmount_, "reverbAmount", v); }
@@ -99,13 +112,21 @@ public:
 
     // Strings.
     std::string currentInstrument() const { return readString(currentInstrument_); }
-    void setCurrentInstrument(const std::string& name) { switchInstrument(currentInstrument_, "instrument", name); }
+    void setCurrentInstrument(const std::string& name) {
+        switchInstrument(currentInstrument_, "instrument", name);
+    }
     std::string currentInstrument2() const { return readString(currentInstrument2_); }
-    void setCurrentInstrument2(const std::string& name) { switchInstrument(currentInstrument2_, "instrument2", name); }
+    void setCurrentInstrument2(const std::string& name) {
+        switchInstrument(currentInstrument2_, "instrument2", name);
+    }
     std::string fretboardMaterial() const { return readString(fretboardMaterial_); }
-    void setFretboardMaterial(const std::string& v) { writeString(fretboardMaterial_, "fretboardMaterial", v); }
+    void setFretboardMaterial(const std::string& v) {
+        writeString(fretboardMaterial_, "fretboardMaterial", v);
+    }
     std::string fretboardMaterial2() const { return readString(fretboardMaterial2_); }
-    void setFretboardMaterial2(const std::string& v) { writeString(fretboardMaterial2_, "fretboardMaterial2", v); }
+    void setFretboardMaterial2(const std::string& v) {
+        writeString(fretboardMaterial2_, "fretboardMaterial2", v);
+    }
     std::string lastMetronome() const { return readString(lastMetronome_); }
     void setLastMetronome(const std::string& v) { writeString(lastMetronome_, "lastMetronome", v); }
     std::string currentKey() const { return readString(currentKey_); }
@@ -134,8 +155,7 @@ private:
 
     void restore();
     void writeBool(std::atomic<bool>& field, const char* key, bool v);
-    template <typename T>
-    void writeInt(std::atomic<T>& field, const char* key, T v);
+    template <typename T> void writeInt(std::atomic<T>& field, const char* key, T v);
     void writeReal(std::atomic<float>& field, const char* key, float v);
     void writeString(GuardedString& field, const char* key, const std::string& v);
     static std::string readString(const GuardedString& field);
@@ -187,4 +207,4 @@ private:
     GuardedString currentScale_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -34,7 +34,7 @@ std::optional<SharedDataEnvironment>& installedEnvironment() {
     return env;
 }
 
-}  // namespace
+} // namespace
 
 SharedDataEnvironment SharedDataEnvironment::standard() {
     SharedDataEnvironment env;
@@ -43,7 +43,8 @@ SharedDataEnvironment SharedDataEnvironment::standard() {
     env.tableLoader = [tables](const std::string& name) -> std::optional<Value> {
         auto v = PropertyList::fromFile(tables + "/" + name + ".plist");
         if (!v) {
-            qCWarning(lcCore) << "data table missing or unreadable:" << QString::fromStdString(name);
+            qCWarning(lcCore) << "data table missing or unreadable:"
+                              << QString::fromStdString(name);
         }
         return v;
     };
@@ -64,8 +65,7 @@ SharedDataEnvironment SharedDataEnvironment::standard() {
 }
 
 VeltanoSharedData::VeltanoSharedData(SharedDataEnvironment env)
-    : env_(std::move(env)),
-      settings_(std::make_unique<Settings>(*env_.store)),
+    : env_(std::move(env)), settings_(std::make_unique<Settings>(*env_.store)),
       tables_(env_.tableLoader, env_.translate ? env_.translate : &Localisation::translate,
               [this] { return settings_->advanced(); }) {
     if (!env_.translate) {
@@ -98,7 +98,8 @@ VeltanoSharedData& VeltanoSharedData::sharedInstance() {
     static VeltanoSharedData* instance = [] {
         std::lock_guard lock(instanceMutex());
         auto& env = installedEnvironment();
-        auto* shared = new VeltanoSharedData(env ? std::move(*env) : SharedDataEnvironment::standard());
+        auto* shared =
+            new VeltanoSharedData(env ? std::move(*env) : SharedDataEnvironment::standard());
         shared->initialize();
         return shared;
     }();
@@ -125,7 +126,9 @@ void VeltanoSharedData::initialize() {
     pauseDisplayLink(false);
 }
 
-std::string VeltanoSharedData::tr(const std::string& key) const { return env_.translate(key); }
+std::string VeltanoSharedData::tr(const std::string& key) const {
+    return env_.translate(key);
+}
 
 // ---- Instrument table ----
 
@@ -218,7 +221,7 @@ int VeltanoSharedData::instrumentFretElementHeight(const std::string& name) cons
 int VeltanoSharedData::instrumentFretElementWidth(const std::string& name) const {
     const int n = instrumentFretsToDisplay(name);
     if (n < 1) {
-        return 65;  // no frets to share the width: the narrowest sensible fret
+        return 65; // no frets to share the width: the narrowest sensible fret
     }
     // Each fret is 0.985 times as wide as the one before; the displayed frets share 1000 units.
     float sum = 0.0f;
@@ -250,14 +253,15 @@ std::set<int> fretSet(const Value& list, std::set<int> fallback) {
     const auto frets = intList(list);
     return frets.empty() ? fallback : std::set<int>(frets.begin(), frets.end());
 }
-}  // namespace
+} // namespace
 
 std::set<int> VeltanoSharedData::instrumentDottedFretsPositions(const std::string& name) const {
     const auto record = instrumentRecord(name);
     return fretSet(record ? Value(*record)["DottedFrets"] : Value(), {3, 5, 7, 9});
 }
 
-std::set<int> VeltanoSharedData::instrumentDottedFretsDoublePositions(const std::string& name) const {
+std::set<int>
+VeltanoSharedData::instrumentDottedFretsDoublePositions(const std::string& name) const {
     const auto record = instrumentRecord(name);
     return fretSet(record ? Value(*record)["DottedFretsDouble"] : Value(), {12});
 }
@@ -290,7 +294,8 @@ std::string VeltanoSharedData::instrumentSoundIdentifier(const std::string& name
     return instrumentString(name, "SoundIdentifier", name);
 }
 
-void VeltanoSharedData::writeInstrumentKey(const std::string& name, const char* key, const Value& v) {
+void VeltanoSharedData::writeInstrumentKey(const std::string& name, const char* key,
+                                           const Value& v) {
     loadInstrumentsOnce();
     Dict record;
     {
@@ -392,7 +397,9 @@ std::string VeltanoSharedData::helpBundle() const {
     return env_.resourcesDirectory + "/" + tables_.getHelpPath("HELP_BOOK_NAME");
 }
 
-std::string VeltanoSharedData::baseLocalURL() const { return "file://" + helpBundle(); }
+std::string VeltanoSharedData::baseLocalURL() const {
+    return "file://" + helpBundle();
+}
 
 // ---- Current instruments and engines ----
 
@@ -467,7 +474,8 @@ void VeltanoSharedData::setCurrentInstrument2(const std::string& name) {
     currentInstrument2_ = name;
 }
 
-std::shared_ptr<InstrumentToolsModel> VeltanoSharedData::getInstrumentModel(const std::string& name) {
+std::shared_ptr<InstrumentToolsModel>
+VeltanoSharedData::getInstrumentModel(const std::string& name) {
     const std::string instrument = name.empty() ? currentInstrument() : name;
     std::lock_guard lock(enginesMutex_);
     auto& engine = instrumentModelsForInstrument_[instrument];
@@ -478,7 +486,8 @@ std::shared_ptr<InstrumentToolsModel> VeltanoSharedData::getInstrumentModel(cons
 }
 
 std::shared_ptr<NotePlayer> VeltanoSharedData::getAudioPlayer(const std::string& instrument) {
-    const std::string identifier = instrumentPianoSound(instrument) ? "Piano" : instrumentSoundIdentifier(instrument);
+    const std::string identifier =
+        instrumentPianoSound(instrument) ? "Piano" : instrumentSoundIdentifier(instrument);
     std::lock_guard lock(playersMutex_);
     auto& player = audioPlayerForInstrument_[identifier];
     if (!player && env_.makeNotePlayer) {
@@ -554,7 +563,9 @@ void VeltanoSharedData::setCurrentKey(const std::optional<std::string>& name) {
     settings_->setCurrentKey(*name);
 }
 
-void VeltanoSharedData::recomputeKeyIsFlat() { currentKeyIsFlat_ = checkKeyIsFlat(currentKey()); }
+void VeltanoSharedData::recomputeKeyIsFlat() {
+    currentKeyIsFlat_ = checkKeyIsFlat(currentKey());
+}
 
 std::string VeltanoSharedData::chordType() const {
     std::lock_guard lock(selectionMutex_);
@@ -651,7 +662,8 @@ void VeltanoSharedData::setContext(const std::string& name) {
 void VeltanoSharedData::setShowChordFingering(bool show) {
     showChordFingering_ = show;
     if (env_.retitleMenuItem) {
-        env_.retitleMenuItem("Fretboard", "Chord Fingering", show ? "Show Chord Notes" : "Show Chord Fingering");
+        env_.retitleMenuItem("Fretboard", "Chord Fingering",
+                             show ? "Show Chord Notes" : "Show Chord Fingering");
     }
 }
 
@@ -659,7 +671,8 @@ AffineTransform VeltanoSharedData::getOrientationTransform() const {
     return getOrientationTransform(1.0, settings_->leftHandedNess(), settings_->flipGuitar());
 }
 
-AffineTransform VeltanoSharedData::getOrientationTransform(double scale, bool mirrored, bool flipped) {
+AffineTransform VeltanoSharedData::getOrientationTransform(double scale, bool mirrored,
+                                                           bool flipped) {
     AffineTransform t{scale, 0, 0, scale, 0, 0};
     if (mirrored) {
         // A second scaling by (-scale, scale) mirrors left and right.
@@ -690,7 +703,8 @@ const ChordColourScheme& VeltanoSharedData::colourSchemeLightOnDark() const {
                 return fallback;
             }
             return Rgba{static_cast<int>(c.at(0).toInt()), static_cast<int>(c.at(1).toInt()),
-                        static_cast<int>(c.at(2).toInt()), c.size() > 3 ? c.at(3).toDouble(1.0) : 1.0};
+                        static_cast<int>(c.at(2).toInt()),
+                        c.size() > 3 ? c.at(3).toDouble(1.0) : 1.0};
         };
         colours_.textColour = colour("labelColor", {235, 235, 240, 1.0});
         colours_.openStringColour = colour("openStringColourLight", {230, 230, 230, 1.0});
@@ -711,7 +725,8 @@ const ChordColourScheme& VeltanoSharedData::colourSchemeLightOnDark() const {
 
 DisplayTimer& VeltanoSharedData::displayLinkTimer() {
     if (!displayTimer_) {
-        displayTimer_ = env_.makeDisplayTimer ? env_.makeDisplayTimer() : std::make_unique<ManualDisplayTimer>();
+        displayTimer_ = env_.makeDisplayTimer ? env_.makeDisplayTimer()
+                                              : std::make_unique<ManualDisplayTimer>();
         displayTimer_->setPaused(true);
         displayTimer_->setCallback([this] { syncFired(); });
         if (env_.mainQueue) {
@@ -721,7 +736,9 @@ DisplayTimer& VeltanoSharedData::displayLinkTimer() {
     return *displayTimer_;
 }
 
-void VeltanoSharedData::pauseDisplayLink(bool paused) { displayLinkTimer().setPaused(paused); }
+void VeltanoSharedData::pauseDisplayLink(bool paused) {
+    displayLinkTimer().setPaused(paused);
+}
 
 void VeltanoSharedData::stopDisplayLink() {
     if (displayTimer_) {
@@ -744,12 +761,13 @@ void VeltanoSharedData::syncFired() {
     nextPulseTime_ = now + 0.1 * settings_->scaleIntervalPlayback();
 }
 
-TaskQueue& VeltanoSharedData::queue(const std::string& label, QueueKind kind, std::shared_ptr<TaskQueue>& slot,
-                                    std::once_flag& once) {
+TaskQueue& VeltanoSharedData::queue(const std::string& label, QueueKind kind,
+                                    std::shared_ptr<TaskQueue>& slot, std::once_flag& once) {
     std::call_once(once, [&] {
         slot = env_.makeQueue ? env_.makeQueue(label, kind)
-                              : (kind == QueueKind::Concurrent ? std::shared_ptr<TaskQueue>(WorkerQueue::concurrent(label))
-                                                               : std::shared_ptr<TaskQueue>(WorkerQueue::serial(label)));
+                              : (kind == QueueKind::Concurrent
+                                     ? std::shared_ptr<TaskQueue>(WorkerQueue::concurrent(label))
+                                     : std::shared_ptr<TaskQueue>(WorkerQueue::serial(label)));
     });
     return *slot;
 }
@@ -760,15 +778,21 @@ TaskQueue& VeltanoSharedData::queueChordCalc() {
     return queue(label.str(), QueueKind::Concurrent, chordCalc_, chordCalcOnce_);
 }
 
-TaskQueue& VeltanoSharedData::queueMain() { return *env_.mainQueue; }
+TaskQueue& VeltanoSharedData::queueMain() {
+    return *env_.mainQueue;
+}
 
-TaskQueue& VeltanoSharedData::queueHigh() { return queue("high", QueueKind::Serial, high_, highOnce_); }
+TaskQueue& VeltanoSharedData::queueHigh() {
+    return queue("high", QueueKind::Serial, high_, highOnce_);
+}
 
 TaskQueue& VeltanoSharedData::queueFretlight() {
     return queue("fretlight", QueueKind::Serial, fretlightQueue_, fretlightOnce_);
 }
 
-TaskQueue& VeltanoSharedData::queueBGProcessing() { return queue("background", QueueKind::Serial, bg_, bgOnce_); }
+TaskQueue& VeltanoSharedData::queueBGProcessing() {
+    return queue("background", QueueKind::Serial, bg_, bgOnce_);
+}
 
 TaskQueue& VeltanoSharedData::queuePlayNotes() {
     return queue("playNotes", QueueKind::Serial, playNotes_, playNotesOnce_);
@@ -853,13 +877,16 @@ std::vector<int> VeltanoSharedData::alternateTuning(const std::string& instrumen
     std::vector<int> out;
     if (stored) {
         for (const auto& v : *stored) {
-            out.push_back(v.isNumber() || v.isString() ? static_cast<int>(std::clamp<std::int64_t>(v.toInt(0), -48, 48)) : 0);
+            out.push_back(v.isNumber() || v.isString()
+                              ? static_cast<int>(std::clamp<std::int64_t>(v.toInt(0), -48, 48))
+                              : 0);
         }
     }
     return out;
 }
 
-void VeltanoSharedData::setAlternateTuning(const std::string& instrument, const std::vector<int>& modifiers) {
+void VeltanoSharedData::setAlternateTuning(const std::string& instrument,
+                                           const std::vector<int>& modifiers) {
     Value::Array arr;
     for (int m : modifiers) {
         arr.emplace_back(m);
@@ -875,4 +902,4 @@ std::shared_ptr<const std::vector<std::string>> VeltanoSharedData::allChordTypes
     return tables_.allChordTypesBasic(instrumentNumberOfStrings(currentInstrument()));
 }
 
-}  // namespace veltano
+} // namespace veltano

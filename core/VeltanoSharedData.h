@@ -34,8 +34,8 @@ struct Rgba {
 };
 
 struct ChordColourScheme {
-    Rgba textColour, openStringColour, openStringColourFill, unusedStringColour, stringColour, rootNoteColour,
-        fingeringColour, fretColour, alternateNoteColour;
+    Rgba textColour, openStringColour, openStringColourFill, unusedStringColour, stringColour,
+        rootNoteColour, fingeringColour, fretColour, alternateNoteColour;
     std::string mode;
     bool defined = false;
 };
@@ -121,17 +121,29 @@ public:
     // The same for the current instrument.
     int numberOfStrings() const { return instrumentNumberOfStrings(currentInstrument()); }
     int instrumentFretSpacing() const { return instrumentFretSpacing(currentInstrument()); }
-    int instrumentFretElementWidth() const { return instrumentFretElementWidth(currentInstrument()); }
-    int instrumentFretElementHeight() const { return instrumentFretElementHeight(currentInstrument()); }
+    int instrumentFretElementWidth() const {
+        return instrumentFretElementWidth(currentInstrument());
+    }
+    int instrumentFretElementHeight() const {
+        return instrumentFretElementHeight(currentInstrument());
+    }
     int instrumentSupportedFrets() const { return instrumentSupportedFrets(currentInstrument()); }
     std::string instrumentIcon() const { return instrumentIcon(currentInstrument()); }
-    std::string instrumentFretImageName() const { return instrumentFretImageName(currentInstrument()); }
-    std::string instrumentStringBaseName() const { return instrumentStringBaseName(currentInstrument()); }
-    std::set<int> instrumentDottedFretsPositions() const { return instrumentDottedFretsPositions(currentInstrument()); }
+    std::string instrumentFretImageName() const {
+        return instrumentFretImageName(currentInstrument());
+    }
+    std::string instrumentStringBaseName() const {
+        return instrumentStringBaseName(currentInstrument());
+    }
+    std::set<int> instrumentDottedFretsPositions() const {
+        return instrumentDottedFretsPositions(currentInstrument());
+    }
     std::set<int> instrumentDottedFretsDoublePositions() const {
         return instrumentDottedFretsDoublePositions(currentInstrument());
     }
-    std::vector<int> instrumentStringNotes() const { return instrumentStringNotes(currentInstrument()); }
+    std::vector<int> instrumentStringNotes() const {
+        return instrumentStringNotes(currentInstrument());
+    }
 
     void setInstrumentVisible(const std::string& name, const Value& v);
     void setInstrumentReverb(const std::string& name, const Value& v);
@@ -147,17 +159,30 @@ public:
 
     // ---- Materials of the current fretboard ----
     std::string fretboardMaterial() const { return settings_->fretboardMaterial(); }
-    int fretboardMaterialFretPieces() const { return tables_.fretboardMaterialFretPieces(fretboardMaterial()); }
-    std::string fretboardMaterialFretDotImage() const { return tables_.fretboardMaterialFretDotImage(fretboardMaterial()); }
-    std::string fretboardMaterialIcon() const { return tables_.fretboardMaterialIcon(fretboardMaterial()); }
-    std::string fretboardMaterialNutImage() const { return tables_.fretboardMaterialNutImage(fretboardMaterial()); }
-    std::string fretboardMaterialTone() const { return tables_.fretboardMaterialTone(fretboardMaterial()); }
-    std::string fretboardMaterialImage() const { return tables_.fretboardMaterialImage(fretboardMaterial()); }
+    int fretboardMaterialFretPieces() const {
+        return tables_.fretboardMaterialFretPieces(fretboardMaterial());
+    }
+    std::string fretboardMaterialFretDotImage() const {
+        return tables_.fretboardMaterialFretDotImage(fretboardMaterial());
+    }
+    std::string fretboardMaterialIcon() const {
+        return tables_.fretboardMaterialIcon(fretboardMaterial());
+    }
+    std::string fretboardMaterialNutImage() const {
+        return tables_.fretboardMaterialNutImage(fretboardMaterial());
+    }
+    std::string fretboardMaterialTone() const {
+        return tables_.fretboardMaterialTone(fretboardMaterial());
+    }
+    std::string fretboardMaterialImage() const {
+        return tables_.fretboardMaterialImage(fretboardMaterial());
+    }
 
     // ---- Sounds, help ----
     std::vector<std::string> metronomeSoundNames() const;
     void setMetronomeSoundName(int index, const std::string& name);
-    /// The one-shot players, keyed "WoodBlock", "Kick", "HiHat", "Bongo", "Snare"; made on first use.
+    /// The one-shot players, keyed "WoodBlock", "Kick", "HiHat", "Bongo", "Snare"; made on first
+    /// use.
     std::map<std::string, std::shared_ptr<OneShotPlayer>> soundPlayers();
     /// Plays the one-shot player named by the file name without its extension.
     void playSound(const std::string& fileName);
@@ -171,9 +196,12 @@ public:
     void setCurrentInstrument2(const std::string& name);
     std::string defaultInstrument() const;
     std::string defaultInstrument2() const;
-    /// The engine of the instrument (the current one when the name is empty), made on first request.
+    /// The engine of the instrument (the current one when the name is empty), made on first
+    /// request.
     std::shared_ptr<InstrumentToolsModel> getInstrumentModel(const std::string& name = {});
-    std::shared_ptr<InstrumentToolsModel> instrumentModel() { return getInstrumentModel(currentInstrument()); }
+    std::shared_ptr<InstrumentToolsModel> instrumentModel() {
+        return getInstrumentModel(currentInstrument());
+    }
     /// The player of the instrument's sound, made on first request; null without a sound system.
     std::shared_ptr<NotePlayer> getAudioPlayer(const std::string& instrument);
     std::shared_ptr<NotePlayer> audioPlayer();
@@ -205,9 +233,13 @@ public:
     int chordSequenceGap() const { return chordSequenceGap_; }
     void setChordSequenceGap(int v) { chordSequenceGap_ = static_cast<std::int16_t>(v); }
     int currentlySelectedChord() const { return currentlySelectedChord_; }
-    void setCurrentlySelectedChord(int v) { currentlySelectedChord_ = static_cast<std::int16_t>(v); }
+    void setCurrentlySelectedChord(int v) {
+        currentlySelectedChord_ = static_cast<std::int16_t>(v);
+    }
     int currentlySelectedScale() const { return currentlySelectedScale_; }
-    void setCurrentlySelectedScale(int v) { currentlySelectedScale_ = static_cast<std::int16_t>(v); }
+    void setCurrentlySelectedScale(int v) {
+        currentlySelectedScale_ = static_cast<std::int16_t>(v);
+    }
     Value::Array currentChordArray() const;
     void setCurrentChordArray(Value::Array chords);
     int currentMode() const { return currentMode_; }
@@ -276,30 +308,50 @@ public:
     bool integrateInversions() const override { return settings_->integrateInversions(); }
     bool showUnplayableChords() const override { return settings_->showUnplayableChords(); }
     std::vector<int> alternateTuning(const std::string& instrument) const override;
-    void setAlternateTuning(const std::string& instrument, const std::vector<int>& modifiers) override;
+    void setAlternateTuning(const std::string& instrument,
+                            const std::vector<int>& modifiers) override;
     const std::vector<std::string>& noteNames() const override { return tables_.noteNames(); }
-    const std::vector<std::string>& noteNamesAlternate() const override { return tables_.noteNamesAlternate(); }
+    const std::vector<std::string>& noteNamesAlternate() const override {
+        return tables_.noteNamesAlternate();
+    }
     const std::vector<std::string>& noteNamesAll() const override { return tables_.noteNamesAll(); }
-    const std::vector<std::string>& flatNoteArray() const override { return BundleTables::flatNoteArray(); }
-    const std::vector<std::string>& sharpNoteArray() const override { return BundleTables::sharpNoteArray(); }
-    const std::vector<std::string>& intervalNames() const override { return tables_.intervalNames(); }
-    const std::vector<std::string>& intervalNamesFlat() const override { return tables_.intervalNamesFlat(); }
-    const std::vector<std::string>& intervalNamesSharp() const override { return tables_.intervalNamesSharp(); }
+    const std::vector<std::string>& flatNoteArray() const override {
+        return BundleTables::flatNoteArray();
+    }
+    const std::vector<std::string>& sharpNoteArray() const override {
+        return BundleTables::sharpNoteArray();
+    }
+    const std::vector<std::string>& intervalNames() const override {
+        return tables_.intervalNames();
+    }
+    const std::vector<std::string>& intervalNamesFlat() const override {
+        return tables_.intervalNamesFlat();
+    }
+    const std::vector<std::string>& intervalNamesSharp() const override {
+        return tables_.intervalNamesSharp();
+    }
     std::shared_ptr<const std::vector<std::string>> allChordTypes() const override;
     std::shared_ptr<const std::vector<std::string>> allChordTypesBasic() const override;
-    std::shared_ptr<const ChordDefinition> getChordTypeDefinition(const std::string& name) const override {
+    std::shared_ptr<const ChordDefinition>
+    getChordTypeDefinition(const std::string& name) const override {
         return tables_.getChordTypeDefinition(name);
     }
     std::optional<std::vector<int>> getChordTypeDefArray(const std::string& name) const override {
         return tables_.getChordTypeDefArray(name);
     }
-    std::string chordAbbreviation(const std::string& name) const override { return tables_.chordAbbreviation(name); }
-    const RelativeTable& scaleIntervalsBasic() const override { return tables_.scaleIntervalsBasic().entries(); }
-    std::shared_ptr<const ScaleDefinition> getScaleDefinition(const std::string& name) const override {
+    std::string chordAbbreviation(const std::string& name) const override {
+        return tables_.chordAbbreviation(name);
+    }
+    const RelativeTable& scaleIntervalsBasic() const override {
+        return tables_.scaleIntervalsBasic().entries();
+    }
+    std::shared_ptr<const ScaleDefinition>
+    getScaleDefinition(const std::string& name) const override {
         return tables_.getScaleDefinition(name);
     }
     const std::vector<int>& minorIntervals() const override { return tables_.minorIntervals(); }
-    std::optional<std::string> scaleModeNameForScale(const std::string& scale, int mode) const override {
+    std::optional<std::string> scaleModeNameForScale(const std::string& scale,
+                                                     int mode) const override {
         return tables_.scaleModeNameForScale(scale, mode);
     }
     const ChordPatterns& chordPatternArray() const override { return tables_.chordPatternArray(); }
@@ -310,11 +362,13 @@ private:
     void loadInstrumentsOnce() const;
     const Value* instrumentValue(const std::string& name, const char* key) const;
     int instrumentInt(const std::string& name, const char* key, int fallback) const;
-    std::string instrumentString(const std::string& name, const char* key, const std::string& fallback) const;
+    std::string instrumentString(const std::string& name, const char* key,
+                                 const std::string& fallback) const;
     void writeInstrumentKey(const std::string& name, const char* key, const Value& v);
     std::string resolveInstrument(const std::string& stored, bool second) const;
     void recomputeKeyIsFlat();
-    TaskQueue& queue(const std::string& label, QueueKind kind, std::shared_ptr<TaskQueue>& slot, std::once_flag& once);
+    TaskQueue& queue(const std::string& label, QueueKind kind, std::shared_ptr<TaskQueue>& slot,
+                     std::once_flag& once);
     std::shared_ptr<FretlightDiscovery> fretlightDiscovery();
 
     SharedDataEnvironment env_;
@@ -327,7 +381,7 @@ private:
     mutable std::shared_mutex instrumentsMutex_;
     mutable Dict instruments_;
 
-    mutable std::mutex selectionMutex_;  // guards the strings and lists of the selection
+    mutable std::mutex selectionMutex_; // guards the strings and lists of the selection
     mutable std::optional<std::string> currentInstrument_, currentInstrument2_;
     mutable std::optional<std::string> currentKey_;
     mutable std::optional<std::string> chordType_, scaleType_;
@@ -343,7 +397,8 @@ private:
     std::atomic<std::int16_t> chordSequenceGap_{1000};
     std::atomic<std::int16_t> currentlySelectedChord_{0}, currentlySelectedScale_{0};
     std::atomic<std::int8_t> currentMode_{0};
-    std::atomic<bool> repeatMode_{false}, chordTransposerOptionSelected_{false}, chordToneOptionSelected_{false};
+    std::atomic<bool> repeatMode_{false}, chordTransposerOptionSelected_{false},
+        chordToneOptionSelected_{false};
     std::atomic<bool> showChordFingering_{false};
     std::atomic<bool> fretlightEnabled_{false};
     std::int8_t ukulekeBaseNoteMod_ = 12;
@@ -364,7 +419,7 @@ private:
     std::once_flag chordCalcOnce_, highOnce_, fretlightOnce_, bgOnce_, playNotesOnce_;
     std::shared_ptr<TaskQueue> chordCalc_, high_, fretlightQueue_, bg_, playNotes_;
     std::unique_ptr<DisplayTimer> displayTimer_;
-    double nextPulseTime_ = 0;  // s on the media clock; main thread only
+    double nextPulseTime_ = 0; // s on the media clock; main thread only
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -13,7 +13,7 @@ namespace veltano {
 
 namespace {
 
-constexpr int kMaxDepth = 64;  // deeper trees are not tables of ours
+constexpr int kMaxDepth = 64; // deeper trees are not tables of ours
 
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
@@ -92,7 +92,8 @@ Value convert(plist_t node, int depth) {
         std::free(it);
         return Value(std::move(dict));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -101,10 +102,14 @@ plist_t toPlist(const Value& v, int depth) {
         return nullptr;
     }
     switch (v.type()) {
-    case Value::Type::Bool: return plist_new_bool(v.boolOr(false) ? 1 : 0);
-    case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(v.toInt()));
-    case Value::Type::Real: return plist_new_real(v.toDouble());
-    case Value::Type::String: return plist_new_string(v.stringPtr()->c_str());
+    case Value::Type::Bool:
+        return plist_new_bool(v.boolOr(false) ? 1 : 0);
+    case Value::Type::Integer:
+        return plist_new_uint(static_cast<std::uint64_t>(v.toInt()));
+    case Value::Type::Real:
+        return plist_new_real(v.toDouble());
+    case Value::Type::String:
+        return plist_new_string(v.stringPtr()->c_str());
     case Value::Type::Array: {
         plist_t arr = plist_new_array();
         for (const auto& e : *v.arrayPtr()) {
@@ -123,7 +128,8 @@ plist_t toPlist(const Value& v, int depth) {
         }
         return dict;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -141,7 +147,7 @@ bool hasEmbeddedNul(plist_t root) {
     return found;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Value> PropertyList::fromMemory(const char* data, std::size_t size) {
     if (!data || size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
@@ -188,4 +194,4 @@ std::string PropertyList::toXml(const Value& value) {
     return out;
 }
 
-}  // namespace veltano
+} // namespace veltano

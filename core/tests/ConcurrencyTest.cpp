@@ -18,7 +18,7 @@ TEST_F(SharedConcurrency, ConcurrentFirstUseBuildsEachTableAndEngineOnce) {
         workers.emplace_back([&, i] {
             engines[static_cast<std::size_t>(i)] = s.getInstrumentModel("Ukulele");
             EXPECT_TRUE(s.getChordTypeDefinition("m"));
-            EXPECT_EQ(s.allChordTypes()->size(), 6u);  // current: Electric Guitar, six strings
+            EXPECT_EQ(s.allChordTypes()->size(), 6u); // current: Electric Guitar, six strings
             EXPECT_EQ(s.scaleIntervalsBasic().size(), 3u);
             EXPECT_EQ(s.noteNames().size(), 24u);
             EXPECT_EQ(s.chordPatternArray().count(), 3);

@@ -19,7 +19,7 @@ TEST_F(SelectionState, StoredInstrumentsMissingFromTheTableFallBackToFirstAndLas
     VeltanoSharedData& s = start();
     EXPECT_EQ(s.currentInstrument(), "Ukulele");
     EXPECT_EQ(s.currentInstrument2(), "Piano");
-    EXPECT_EQ(s.settings().currentInstrument(), "Electric Guitar");  // not written back
+    EXPECT_EQ(s.settings().currentInstrument(), "Electric Guitar"); // not written back
     s.setCurrentInstrument("Harp");
     EXPECT_EQ(s.currentInstrument(), "Ukulele");
     s.setCurrentInstrument("Acoustic Guitar");
@@ -33,8 +33,9 @@ TEST_F(SelectionState, FlatRuleFollowsKeyAndMinorness) {
         const char* key;
         bool major, minor;
     };
-    const Case cases[] = {{"B♭", true, true}, {"F", true, true}, {"C", true, true}, {"G", false, true},
-                          {"D", false, true}, {"A", false, true}, {"E", false, false}, {"F♯", false, false}};
+    const Case cases[] = {{"B♭", true, true},  {"F", true, true},   {"C", true, true},
+                          {"G", false, true},  {"D", false, true},  {"A", false, true},
+                          {"E", false, false}, {"F♯", false, false}};
     for (const auto& c : cases) {
         s.setIsCurrentlyMinor(false);
         EXPECT_EQ(s.checkKeyIsFlat(c.key), c.major) << c.key;
@@ -53,12 +54,12 @@ TEST_F(SelectionState, ChordAndScaleTypesDriveMinornessAndTheStoredScale) {
     EXPECT_TRUE(s.currentKeyIsFlat());
     EXPECT_EQ(s.settings().currentScale(), "Minor");
 
-    s.setChordType("7th");  // neither: the stored setting stays
+    s.setChordType("7th"); // neither: the stored setting stays
     EXPECT_FALSE(s.isCurrentlyMinor());
     EXPECT_EQ(s.settings().currentScale(), "Minor");
 
     s.setChordType("Major 7th");
-    s.setScaleType("Blues");  // neither: chord type kept and stored as the scale setting
+    s.setScaleType("Blues"); // neither: chord type kept and stored as the scale setting
     EXPECT_EQ(s.chordType(), "Major 7th");
     EXPECT_FALSE(s.isCurrentlyMinor());
     EXPECT_EQ(s.settings().currentScale(), "Major 7th");
@@ -67,7 +68,7 @@ TEST_F(SelectionState, ChordAndScaleTypesDriveMinornessAndTheStoredScale) {
     EXPECT_EQ(s.chordType(), "Minor");
     EXPECT_EQ(s.settings().currentScale(), "Minor");
 
-    s.setCurrentKey(std::nullopt);  // ignored
+    s.setCurrentKey(std::nullopt); // ignored
     EXPECT_EQ(s.currentKey(), "D");
     EXPECT_EQ(start().currentKey(), "D");
 }
@@ -76,7 +77,7 @@ TEST_F(SelectionState, StoredScaleTypeThatIsNoScaleShowsMajor) {
     {
         VeltanoSharedData& s = start();
         s.setChordType("Major 7th");
-        s.setScaleType("Blues");  // stores "Major 7th"
+        s.setScaleType("Blues"); // stores "Major 7th"
     }
     VeltanoSharedData& s = start();
     EXPECT_EQ(s.chordType(), "Major 7th");
@@ -86,7 +87,7 @@ TEST_F(SelectionState, StoredScaleTypeThatIsNoScaleShowsMajor) {
 TEST_F(SelectionState, PlayersAreSharedBySoundAndPianoSoundWins) {
     VeltanoSharedData& s = start();
     auto electric = s.getAudioPlayer("Electric Guitar");
-    EXPECT_EQ(s.getAudioPlayer("Acoustic Guitar"), electric);  // same "SoundIdentifier"
+    EXPECT_EQ(s.getAudioPlayer("Acoustic Guitar"), electric); // same "SoundIdentifier"
     EXPECT_EQ(players.at("Electric")->identifier, "Electric");
     s.setInstrumentPianoSound("Ukulele", Value(true));
     s.setCurrentInstrument("Ukulele");
@@ -106,12 +107,12 @@ TEST_F(SelectionState, PlayersAreSharedBySoundAndPianoSoundWins) {
 TEST_F(SelectionState, LowestOpenNoteDropsTheUkuleleAnOctave) {
     VeltanoSharedData& s = start();
     s.setCurrentInstrument("Ukulele");
-    EXPECT_EQ(s.baseNoteForCurrentInstrument(), 48);  // C4 - 12
+    EXPECT_EQ(s.baseNoteForCurrentInstrument(), 48); // C4 - 12
     s.settings().setLowGMode(true);
-    EXPECT_EQ(s.baseNoteForCurrentInstrument(), 43);  // low G3 - 12
+    EXPECT_EQ(s.baseNoteForCurrentInstrument(), 43); // low G3 - 12
     s.settings().setLowGMode(false);
     s.setCurrentInstrument("Electric Guitar");
-    s.instrumentModel()->setStringNoteModifierForString(0, -2);  // drop D
+    s.instrumentModel()->setStringNoteModifierForString(0, -2); // drop D
     EXPECT_EQ(s.baseNoteForCurrentInstrument(), 38);
 }
 
@@ -119,13 +120,15 @@ TEST_F(SelectionState, PlayNotePulsesFollowTheIntervalAndStopWhilePaused) {
     VeltanoSharedData& s = start();
     int ticks = 0;
     std::vector<double> pulses;
-    auto tickToken = center.addObserver("com.orvanta.displayTimerTickEvent", [&](const Notification&) { ++ticks; });
-    auto pulseToken = center.addObserver("com.orvanta.playNoteNotification",
-                                         [&](const Notification&) { pulses.push_back(clock.now()); });
+    auto tickToken = center.addObserver("com.orvanta.displayTimerTickEvent",
+                                        [&](const Notification&) { ++ticks; });
+    auto pulseToken =
+        center.addObserver("com.orvanta.playNoteNotification",
+                           [&](const Notification&) { pulses.push_back(clock.now()); });
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isPaused());
     const double start = clock.now();
-    for (int frame = 0; frame < 60; ++frame) {  // one second at 60 frames a second
+    for (int frame = 0; frame < 60; ++frame) { // one second at 60 frames a second
         timer->fire();
         mainQueue->runPending();
         playQueue->runPending();
@@ -159,7 +162,7 @@ TEST_F(SelectionState, FretlightSwitchStartsDiscoveryOnlyFromNotConnected) {
     EXPECT_EQ(discovery->stops, 1);
     s.setBluetoothStatus("Scanning");
     s.setFretlightEnabled(true);
-    EXPECT_EQ(discovery->discovers, 1);  // status was not "Not Connected."
+    EXPECT_EQ(discovery->discovers, 1); // status was not "Not Connected."
     EXPECT_EQ(statuses, (std::vector<std::string>{"Starting...", "Not Connected.", "Scanning"}));
 }
 
@@ -168,7 +171,8 @@ TEST_F(SelectionState, OrientationTransformMirrorsAndRotates) {
         bool mirrored, flipped;
         double a, d;
     };
-    const Case cases[] = {{false, false, 2, 2}, {true, false, -4, 4}, {false, true, -2, -2}, {true, true, 4, -4}};
+    const Case cases[] = {
+        {false, false, 2, 2}, {true, false, -4, 4}, {false, true, -2, -2}, {true, true, 4, -4}};
     for (const auto& c : cases) {
         const auto t = VeltanoSharedData::getOrientationTransform(2.0, c.mirrored, c.flipped);
         EXPECT_NEAR(t.a, c.a, 1e-12);

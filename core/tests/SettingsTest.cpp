@@ -64,7 +64,7 @@ TEST_F(SettingsTest, EverySetterWritesThroughAndSurvivesARestart) {
     s.setAdvanced(true);
     s.setLowGMode(true);
     s.setMidiChannel(10);
-    s.setBestScore(70000);  // needs more than 16 bits
+    s.setBestScore(70000); // needs more than 16 bits
     s.setReferenceFrequency(442.5f);
     s.setReverbAmount(0.3f);
     s.setCurrentKey("E♭");
@@ -73,8 +73,8 @@ TEST_F(SettingsTest, EverySetterWritesThroughAndSurvivesARestart) {
     s.setShowNotesMode(2);
     s.setShowUnplayableChords(true);
     s.setCapoPosition(3);
-    s.setReverbOn(true);          // memory only
-    s.setDistortionAmount(0.7f);  // memory only
+    s.setReverbOn(true);         // memory only
+    s.setDistortionAmount(0.7f); // memory only
 
     Settings& r = restart();
     EXPECT_TRUE(r.leftHandedNess());
@@ -99,10 +99,10 @@ TEST_F(SettingsTest, RestoreRulesForZeroesFalsesAndNarrowFields) {
     Settings& s = restart();
     s.setMaxFretForGame(0);
     s.setMidiChannel(0);
-    s.setShowFretNumbers(false);    // a stored false cannot beat a true default
-    s.setShowFretNumbering(false);  // restored whenever present
+    s.setShowFretNumbers(false);   // a stored false cannot beat a true default
+    s.setShowFretNumbering(false); // restored whenever present
     s.setNoteFinderMap(65535);
-    s.setGameMinutes(0);  // a 0:15 game
+    s.setGameMinutes(0); // a 0:15 game
     s.setGameSeconds(15);
     Settings& r = restart();
     EXPECT_EQ(r.maxFretForGame(), 12);
@@ -125,9 +125,11 @@ TEST_F(SettingsTest, NegativeStartOffsetIsIgnored) {
 TEST_F(SettingsTest, GarbageInTheFileRestoresDefaultsForThoseKeys) {
     QFile f(ini());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[General]\nmidiChannel=40\nreferenceFrequency=9000\nscaleIntervalPlayback=-3\nbestScore=lots\n"
-            "gameSeconds=75\nmaxFretForGame=banana\nkey=@ByteArray(plist:garbage)\nhandedNess=perhaps\n"
-            "instrument=Ukulele\n");
+    f.write(
+        "[General]\nmidiChannel=40\nreferenceFrequency=9000\nscaleIntervalPlayback=-3\nbestScore="
+        "lots\n"
+        "gameSeconds=75\nmaxFretForGame=banana\nkey=@ByteArray(plist:garbage)\nhandedNess=perhaps\n"
+        "instrument=Ukulele\n");
     f.close();
     Settings& s = restart();
     EXPECT_EQ(s.midiChannel(), 1);
@@ -161,16 +163,19 @@ TEST_F(SettingsTest, InstrumentRecordsAndRetuningsRoundTrip) {
     rec.set("Material", "Koa");
     rec.set("Visible", false);
     s.setInstrumentSettings("Ukulele", rec);
-    s.setAlternateTuning(Value::Array{Value(0), Value(2), Value(0), Value(0)});  // older single entry
+    s.setAlternateTuning(
+        Value::Array{Value(0), Value(2), Value(0), Value(0)}); // older single entry
     s.setAlternateTuning("Ukulele", Value::Array{Value(-2), Value(0), Value(0), Value(0)});
 
     Settings& r = restart();
     auto back = r.instrumentSettings("Ukulele");
     ASSERT_TRUE(back);
     EXPECT_EQ(Value(*back), Value(rec));
-    back->set("Strings", 5);  // a copy: the store is unchanged
+    back->set("Strings", 5); // a copy: the store is unchanged
     EXPECT_EQ((*r.instrumentSettings("Ukulele")->find("Strings")).toInt(), 4);
-    EXPECT_EQ(Value(*r.alternateTuning("Ukulele")), Value(Value::Array{Value(-2), Value(0), Value(0), Value(0)}));
+    EXPECT_EQ(Value(*r.alternateTuning("Ukulele")),
+              Value(Value::Array{Value(-2), Value(0), Value(0), Value(0)}));
     // An instrument never retuned on its own falls back to the older single entry.
-    EXPECT_EQ(Value(*r.alternateTuning("Banjo")), Value(Value::Array{Value(0), Value(2), Value(0), Value(0)}));
+    EXPECT_EQ(Value(*r.alternateTuning("Banjo")),
+              Value(Value::Array{Value(0), Value(2), Value(0), Value(0)}));
 }

@@ -63,14 +63,23 @@ inline Dict record(std::initializer_list<std::pair<const char*, Value>> entries)
 inline std::map<std::string, Value> smallTables() {
     std::map<std::string, Value> t;
     Dict instruments;
-    instruments.set("Ukulele", record({{"Strings", 4}, {"StringNotes", ints({67, 60, 64, 69})},  // G4 C4 E4 A4
-                                       {"Visible", true}, {"SoundIdentifier", "Ukulele"}, {"FretsToDisplay", 12}}));
+    instruments.set("Ukulele", record({{"Strings", 4},
+                                       {"StringNotes", ints({67, 60, 64, 69})}, // G4 C4 E4 A4
+                                       {"Visible", true},
+                                       {"SoundIdentifier", "Ukulele"},
+                                       {"FretsToDisplay", 12}}));
     instruments.set("Electric Guitar",
-                    record({{"Strings", 6}, {"StringNotes", ints({40, 45, 50, 55, 59, 64})},  // E2 A2 D3 G3 B3 E4
-                            {"Visible", "YES"}, {"SoundIdentifier", "Electric"}, {"DottedFrets", Value(Value::Array{})}}));
-    instruments.set("Acoustic Guitar", record({{"Strings", 6}, {"StringNotes", ints({40, 45, 50, 55, 59, 64})},
-                                               {"Visible", 1}, {"SoundIdentifier", "Electric"}}));
-    instruments.set("Piano", record({{"StringNotes", ints({48, 52, 55, 60, 64, 67})}, {"PianoSound", true},
+                    record({{"Strings", 6},
+                            {"StringNotes", ints({40, 45, 50, 55, 59, 64})}, // E2 A2 D3 G3 B3 E4
+                            {"Visible", "YES"},
+                            {"SoundIdentifier", "Electric"},
+                            {"DottedFrets", Value(Value::Array{})}}));
+    instruments.set("Acoustic Guitar", record({{"Strings", 6},
+                                               {"StringNotes", ints({40, 45, 50, 55, 59, 64})},
+                                               {"Visible", 1},
+                                               {"SoundIdentifier", "Electric"}}));
+    instruments.set("Piano", record({{"StringNotes", ints({48, 52, 55, 60, 64, 67})},
+                                     {"PianoSound", true},
                                      {"Visible", "no"}}));
     t["Instruments"] = Value(instruments);
 
@@ -84,23 +93,31 @@ inline std::map<std::string, Value> smallTables() {
     Dict advanced;
     advanced.set("9th", strs({"1", "3", "5", "♭7", "9"}));
     advanced.set("13th", strs({"1", "3", "5", "♭7", "9", "11", "13"}));
-    advanced.set("7th", strs({"1", "3", "5", "♭7"}));  // replaces the basic one
+    advanced.set("7th", strs({"1", "3", "5", "♭7"})); // replaces the basic one
     t["ChordDefinitionsAdvanced"] = Value(advanced);
-    t["ChordAbbreviations"] = Value(record({{"m", "Minor"}, {"7", "7th"}, {"dim", "Diminished"}, {"o", "o"},
-                                            {"aug", "+"}, {"min", "Minor"}}));
+    t["ChordAbbreviations"] = Value(record({{"m", "Minor"},
+                                            {"7", "7th"},
+                                            {"dim", "Diminished"},
+                                            {"o", "o"},
+                                            {"aug", "+"},
+                                            {"min", "Minor"}}));
     t["ScaleIntervals"] = Value(record({{"Major", strs({"1", "2", "3", "4", "5", "6", "7"})},
                                         {"Minor", strs({"1", "2", "♭3", "4", "5", "♭6", "♭7"})},
                                         {"Blues", strs({"1", "♭3", "4", "♭5", "5", "♭7"})}}));
-    t["ScaleIntervalsAdvanced"] = Value(record({{"Whole Tone", strs({"1", "2", "3", "♯4", "♯5", "♭7"})}}));
+    t["ScaleIntervalsAdvanced"] =
+        Value(record({{"Whole Tone", strs({"1", "2", "3", "♯4", "♯5", "♭7"})}}));
     t["MinorIntervals"] = Value(strs({"1", "2", "♭3", "4", "5", "♭6", "♭7"}));
     t["ScaleModeNames"] = Value(record({{"Major", strs({"Ionian", "Dorian", "Phrygian"})},
                                         {"Other", strs({"Mode 1", "Mode 2"})}}));
     t["NoteNames"] = Value(strs({"C", "D♭", "D", "E♭", "E", "F", "F♯", "G", "A♭", "A", "B♭", "B"}));
-    t["NoteNames-alternate"] = Value(strs({"C", "C♯", "D", "D♯", "E", "F", "G♭", "G", "G♯", "A", "A♯", "B"}));
+    t["NoteNames-alternate"] =
+        Value(strs({"C", "C♯", "D", "D♯", "E", "F", "G♭", "G", "G♯", "A", "A♯", "B"}));
     t["NoteNamesAll"] = Value(strs({"C", "C♯", "D♭", "D"}));
-    t["TempoNames"] = Value(record({{"Largo", ints({40, 60})}, {"Andante", ints({61, 108})},
-                                    {"Broken", ints({1})}, {"Allegro", ints({109, 168})}}));
-    t["ChordPatterns1"] = Value(ints({1, 4, 5, 1, 1, 5, 6}));  // trailing partial record
+    t["TempoNames"] = Value(record({{"Largo", ints({40, 60})},
+                                    {"Andante", ints({61, 108})},
+                                    {"Broken", ints({1})},
+                                    {"Allegro", ints({109, 168})}}));
+    t["ChordPatterns1"] = Value(ints({1, 4, 5, 1, 1, 5, 6})); // trailing partial record
     t["ChordPatterns2"] = Value(ints({2, 5, 1, 1, 6, 4, 1, 5}));
     t["HelpPaths"] = Value(record({{"HELP_BOOK_NAME", "Help"}}));
     return t;
@@ -145,7 +162,8 @@ protected:
         env.resourcesDirectory = "/res";
         env.documentsDirectory = home.path().toStdString();
         shared = std::make_unique<VeltanoSharedData>(std::move(env));
-        shared->services().registerFactory<FretlightDiscovery>("fretlightDiscovery", [this] { return discovery; });
+        shared->services().registerFactory<FretlightDiscovery>("fretlightDiscovery",
+                                                               [this] { return discovery; });
         if (initialize) {
             shared->initialize();
         }
@@ -166,4 +184,4 @@ protected:
     std::unique_ptr<VeltanoSharedData> shared;
 };
 
-}  // namespace veltano::test
+} // namespace veltano::test

@@ -25,7 +25,8 @@ TEST_F(SharedTables, InstrumentRecordsFallBackToTheirDefaults) {
     EXPECT_EQ(s.instrumentStringBaseName("Piano"), "SteelString");
     EXPECT_EQ(s.instrumentSoundIdentifier("Piano"), "Piano");
     EXPECT_EQ(s.instrumentFretboardMaterial("Piano"), "Maple");
-    EXPECT_EQ(s.instrumentDottedFretsPositions("Electric Guitar"), (std::set<int>{3, 5, 7, 9}));  // empty list
+    EXPECT_EQ(s.instrumentDottedFretsPositions("Electric Guitar"),
+              (std::set<int>{3, 5, 7, 9})); // empty list
     EXPECT_EQ(s.instrumentDottedFretsDoublePositions("Electric Guitar"), (std::set<int>{12}));
     EXPECT_EQ(s.instrumentStringNotes("Ukulele"), (std::vector<int>{67, 60, 64, 69}));
     EXPECT_TRUE(s.instrumentStringNotes("Nonexistent").empty());
@@ -36,16 +37,25 @@ TEST_F(SharedTables, VisibleReadsBooleanLikeValues) {
         Value v;
         bool visible;
     };
-    const Case cases[] = {{Value("YES"), true}, {Value(1), true},       {Value(true), true},
-                          {Value("no"), false}, {Value(false), false},   {Value(0), false},
-                          {Value(), false},     {Value("true"), true},   {Value(2.5), true},
-                          {Value(Value::Array{Value(false)}), false},   {Value(Value::Array{Value(true)}), true}};
+    const Case cases[] = {{Value("YES"), true},
+                          {Value(1), true},
+                          {Value(true), true},
+                          {Value("no"), false},
+                          {Value(false), false},
+                          {Value(0), false},
+                          {Value(), false},
+                          {Value("true"), true},
+                          {Value(2.5), true},
+                          {Value(Value::Array{Value(false)}), false},
+                          {Value(Value::Array{Value(true)}), true}};
     for (const auto& c : cases) {
         EXPECT_EQ(BundleTables::booleanValueForKey(c.v), c.visible) << PropertyList::toXml(c.v);
     }
     VeltanoSharedData& s = start();
-    EXPECT_EQ(s.enabledInstruments().keys(), (std::vector<std::string>{"Ukulele", "Electric Guitar", "Acoustic Guitar"}));
-    EXPECT_EQ(s.sortedInstrumentList(), (std::vector<std::string>{"Acoustic Guitar", "Electric Guitar", "Ukulele"}));
+    EXPECT_EQ(s.enabledInstruments().keys(),
+              (std::vector<std::string>{"Ukulele", "Electric Guitar", "Acoustic Guitar"}));
+    EXPECT_EQ(s.sortedInstrumentList(),
+              (std::vector<std::string>{"Acoustic Guitar", "Electric Guitar", "Ukulele"}));
 }
 
 TEST_F(SharedTables, FretElementWidthSharesAThousandUnits) {
@@ -58,7 +68,8 @@ TEST_F(SharedTables, FretElementWidthSharesAThousandUnits) {
     for (int i = 0; i <= 10; ++i) {
         sum += std::pow(0.985f, static_cast<float>(i));
     }
-    EXPECT_EQ(s.instrumentFretElementWidth("Piano"), static_cast<int>(1000.0f / sum));  // 11 frets: 97
+    EXPECT_EQ(s.instrumentFretElementWidth("Piano"),
+              static_cast<int>(1000.0f / sum)); // 11 frets: 97
     EXPECT_EQ(s.instrumentFretElementWidth("Acoustic Guitar"), 65);
 }
 
@@ -68,7 +79,7 @@ TEST_F(SharedTables, StoredRecordWinsAndWritersStoreTheWholeRecord) {
         s.setInstrumentFretboardMaterial("Ukulele", Value("Koa"));
         s.setInstrumentReverb("Ukulele", Value(0.4));
         EXPECT_FLOAT_EQ(players.at("Ukulele")->reverb, 0.4f);
-        s.setInstrumentVisible("Nonexistent", Value(true));  // no such instrument: nothing written
+        s.setInstrumentVisible("Nonexistent", Value(true)); // no such instrument: nothing written
     }
     tables["Instruments"].dictPtr()->find("Ukulele")->dictPtr()->set("Material", "Maple");
     VeltanoSharedData& s = start();
@@ -81,24 +92,25 @@ TEST_F(SharedTables, StoredRecordWinsAndWritersStoreTheWholeRecord) {
 TEST_F(SharedTables, ChordTablesMergeAndResolveAbbreviations) {
     VeltanoSharedData& s = start();
     const auto& raw = s.tables().chordTypeDefinitionsRaw();
-    EXPECT_EQ(raw.names(), (std::vector<std::string>{"Major", "Minor", "7th", "Diminished", "Augmented", "9th", "13th"}));
-    EXPECT_EQ((*raw.find("7th"))->requiredNotes(), 4);  // the advanced one replaced the basic one
+    EXPECT_EQ(raw.names(), (std::vector<std::string>{"Major", "Minor", "7th", "Diminished",
+                                                     "Augmented", "9th", "13th"}));
+    EXPECT_EQ((*raw.find("7th"))->requiredNotes(), 4); // the advanced one replaced the basic one
     EXPECT_EQ(*s.tables().chordTypeDefinitionsBasic().find("7th"), (std::vector<int>{1, 5, 8, 11}));
     EXPECT_EQ(*s.tables().chordTypeDefinitions().find("Minor"), (std::vector<int>{1, 4, 8}));
 
     struct Case {
         const char* typed;
-        const char* resolved;  // empty: nothing
+        const char* resolved; // empty: nothing
     };
-    const Case cases[] = {{"Minor", "Minor"}, {"m", "Minor"},         {"MIN", "Minor"},     {"7", "7th"},
-                          {"o", "Diminished"}, {"AUG", "Augmented"},   {"dim", "Diminished"}, {"sus9", ""},
-                          {"", ""}};
+    const Case cases[] = {{"Minor", "Minor"},    {"m", "Minor"},      {"MIN", "Minor"},
+                          {"7", "7th"},          {"o", "Diminished"}, {"AUG", "Augmented"},
+                          {"dim", "Diminished"}, {"sus9", ""},        {"", ""}};
     for (const auto& c : cases) {
         auto def = s.getChordTypeDefinition(c.typed);
         EXPECT_EQ(def ? def->name() : "", c.resolved) << c.typed;
         EXPECT_EQ(s.getChordTypeDefArray(c.typed).has_value(), *c.resolved != '\0') << c.typed;
     }
-    EXPECT_EQ(s.chordAbbreviation("Minor"), "min");  // the last abbreviation listed wins
+    EXPECT_EQ(s.chordAbbreviation("Minor"), "min"); // the last abbreviation listed wins
     EXPECT_EQ(s.chordAbbreviation("Power"), "Power");
 }
 
@@ -107,22 +119,26 @@ TEST_F(SharedTables, ChordTypeListsFollowTheCurrentInstrumentsStrings) {
     s.setCurrentInstrument("Electric Guitar");
     auto six = *s.allChordTypes();
     EXPECT_NE(std::find(six.begin(), six.end(), "9th"), six.end());
-    EXPECT_EQ(std::find(six.begin(), six.end(), "13th"), six.end());  // seven notes
+    EXPECT_EQ(std::find(six.begin(), six.end(), "13th"), six.end()); // seven notes
     s.setCurrentInstrument("Ukulele");
     auto four = *s.allChordTypes();
     EXPECT_EQ(four, (std::vector<std::string>{"Major", "Minor", "7th", "Diminished", "Augmented"}));
-    EXPECT_EQ(*s.allChordTypesBasic(), (std::vector<std::string>{"Major", "Minor", "7th", "Diminished", "Augmented"}));
+    EXPECT_EQ(*s.allChordTypesBasic(),
+              (std::vector<std::string>{"Major", "Minor", "7th", "Diminished", "Augmented"}));
 }
 
 TEST_F(SharedTables, ScaleTablesAndNames) {
     VeltanoSharedData& s = start();
-    s.settings().setAdvanced(true);  // on at first use: the basic names stay basic
-    EXPECT_EQ(s.tables().scaleTypeNamesBasic(), (std::vector<std::string>{"Blues", "Major", "Minor"}));
-    EXPECT_EQ(s.tables().scaleTypeNamesAdvanced(), (std::vector<std::string>{"Blues", "Major", "Minor", "Whole Tone"}));
+    s.settings().setAdvanced(true); // on at first use: the basic names stay basic
+    EXPECT_EQ(s.tables().scaleTypeNamesBasic(),
+              (std::vector<std::string>{"Blues", "Major", "Minor"}));
+    EXPECT_EQ(s.tables().scaleTypeNamesAdvanced(),
+              (std::vector<std::string>{"Blues", "Major", "Minor", "Whole Tone"}));
     EXPECT_EQ(s.scaleIntervalsBasic().size(), 4u);
     s.settings().setAdvanced(false);
     EXPECT_EQ(s.scaleIntervalsBasic().size(), 3u);
-    EXPECT_EQ(*s.tables().scaleIntervalsBasic().find("Blues"), (std::vector<int>{0, 3, 5, 6, 7, 10}));
+    EXPECT_EQ(*s.tables().scaleIntervalsBasic().find("Blues"),
+              (std::vector<int>{0, 3, 5, 6, 7, 10}));
     EXPECT_EQ(s.minorIntervals(), (std::vector<int>{1, 3, 4, 6, 8, 9, 11}));
     EXPECT_EQ(s.getScaleDefinition("Whole Tone")->name(), "Whole Tone");
     EXPECT_FALSE(s.getScaleDefinition("7th"));
@@ -142,7 +158,7 @@ TEST_F(SharedTables, ScaleTablesAndNames) {
     EXPECT_EQ(s.tables().tempoNameForBPM(300), "UNKNOWN TEMPO");
 
     const ChordPatterns& p = s.chordPatternArray();
-    ASSERT_EQ(p.count(), 3);  // 7 + 8 integers: the partial record is left out... after joining
+    ASSERT_EQ(p.count(), 3); // 7 + 8 integers: the partial record is left out... after joining
     EXPECT_EQ(p.recordAt(1, 0), 1);
     EXPECT_EQ(p.recordAt(1, 3), 2);
     EXPECT_EQ(s.tables().getHelpPath("HELP_BOOK_NAME"), "Help");

@@ -1,8 +1,8 @@
 // The data tables we ship, read through the real loader: complete, consistent and musically sound.
 
 #include "core/VeltanoSharedData.h"
-#include "platform/ManualMainQueue.h"
 #include "platform/KeyValueStore.h"
+#include "platform/ManualMainQueue.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,9 @@ protected:
         env.translate = [](const std::string& s) { return s; };
         static ManualClock clock;
         env.mainQueue = std::make_shared<ManualMainQueue>(clock);
-        env.makeQueue = [](const std::string&, QueueKind) { return std::make_shared<ManualMainQueue>(clock); };
+        env.makeQueue = [](const std::string&, QueueKind) {
+            return std::make_shared<ManualMainQueue>(clock);
+        };
         env.clock = &clock;
         shared = new VeltanoSharedData(std::move(env));
     }
@@ -37,14 +39,37 @@ protected:
 
 VeltanoSharedData* ShippedTables::shared = nullptr;
 
-const std::vector<std::string> kTables = {
-    "Instruments", "FretboardMaterials", "ChordDefinitionsBasic", "ChordDefinitionsAdvanced", "ChordAbbreviations",
-    "ScaleIntervals", "ScaleIntervalsAdvanced", "MinorIntervals", "ScaleModeNames", "IntervalNames",
-    "IntervalNamesFlat", "IntervalNamesSharp", "NoteNames", "NoteNames-alternate", "NoteNamesAll", "ChordPatterns1",
-    "ChordPatterns2", "ChordPatterns3", "ChordPatterns4", "ChordPatterns5", "ChordPatterns6", "ChordPatterns7",
-    "TempoNames", "generalMidi", "MetronomePresets", "HelpPaths", "MovableChordShapes", "Progressions", "NamedColours"};
+const std::vector<std::string> kTables = {"Instruments",
+                                          "FretboardMaterials",
+                                          "ChordDefinitionsBasic",
+                                          "ChordDefinitionsAdvanced",
+                                          "ChordAbbreviations",
+                                          "ScaleIntervals",
+                                          "ScaleIntervalsAdvanced",
+                                          "MinorIntervals",
+                                          "ScaleModeNames",
+                                          "IntervalNames",
+                                          "IntervalNamesFlat",
+                                          "IntervalNamesSharp",
+                                          "NoteNames",
+                                          "NoteNames-alternate",
+                                          "NoteNamesAll",
+                                          "ChordPatterns1",
+                                          "ChordPatterns2",
+                                          "ChordPatterns3",
+                                          "ChordPatterns4",
+                                          "ChordPatterns5",
+                                          "ChordPatterns6",
+                                          "ChordPatterns7",
+                                          "TempoNames",
+                                          "generalMidi",
+                                          "MetronomePresets",
+                                          "HelpPaths",
+                                          "MovableChordShapes",
+                                          "Progressions",
+                                          "NamedColours"};
 
-}  // namespace
+} // namespace
 
 TEST_F(ShippedTables, EveryTableIsPresentAndReadable) {
     for (const auto& name : kTables) {
@@ -57,13 +82,20 @@ TEST_F(ShippedTables, InstrumentsHoldTheirStringsAndKnownTunings) {
         const int strings = shared->instrumentNumberOfStrings(name);
         EXPECT_EQ(static_cast<int>(shared->instrumentStringNotes(name).size()), strings) << name;
         EXPECT_LE(strings, 12) << name;
-        EXPECT_GE(shared->instrumentSupportedFrets(name), shared->instrumentFretsToDisplay(name) - 1) << name;
-        EXPECT_FALSE(shared->tables().fretboardMaterials()[shared->instrumentFretboardMaterial(name)].isNull()) << name;
+        EXPECT_GE(shared->instrumentSupportedFrets(name),
+                  shared->instrumentFretsToDisplay(name) - 1)
+            << name;
+        EXPECT_FALSE(shared->tables()
+                         .fretboardMaterials()[shared->instrumentFretboardMaterial(name)]
+                         .isNull())
+            << name;
     }
-    EXPECT_EQ(shared->instrumentStringNotes("Ukulele"), (std::vector<int>{67, 60, 64, 69}));  // G4 C4 E4 A4
+    EXPECT_EQ(shared->instrumentStringNotes("Ukulele"),
+              (std::vector<int>{67, 60, 64, 69})); // G4 C4 E4 A4
     EXPECT_EQ(shared->instrumentStringNotes("Electric Guitar"),
-              (std::vector<int>{40, 45, 50, 55, 59, 64}));  // E2 A2 D3 G3 B3 E4
-    EXPECT_EQ(shared->instrumentStringNotes("Bass Guitar"), (std::vector<int>{28, 33, 38, 43}));  // E1 A1 D2 G2
+              (std::vector<int>{40, 45, 50, 55, 59, 64})); // E2 A2 D3 G3 B3 E4
+    EXPECT_EQ(shared->instrumentStringNotes("Bass Guitar"),
+              (std::vector<int>{28, 33, 38, 43})); // E1 A1 D2 G2
     // The banjo's short string starts at the fifth fret, where it sounds G4.
     EXPECT_EQ(shared->instrumentStringNotes("Banjo").front() + 5, 67);
     EXPECT_TRUE(shared->instrumentPianoSound("Piano"));
@@ -77,9 +109,11 @@ TEST_F(ShippedTables, ChordDefinitionsParseWhollyAndAreDistinct) {
         for (const auto& [name, tokens] : *shared->bundleTable(table).dictPtr()) {
             const auto def = shared->getChordTypeDefinition(name);
             ASSERT_TRUE(def) << name;
-            EXPECT_EQ(static_cast<std::size_t>(def->count()), tokens.size()) << name << ": a token did not parse";
+            EXPECT_EQ(static_cast<std::size_t>(def->count()), tokens.size())
+                << name << ": a token did not parse";
             EXPECT_GE(def->requiredNotes(), 2) << name;
-            EXPECT_TRUE(seen.insert(def->possibleChordValues().front()).second) << name << " repeats another type";
+            EXPECT_TRUE(seen.insert(def->possibleChordValues().front()).second)
+                << name << " repeats another type";
         }
     }
     const auto major = shared->getChordTypeDefArray("Major");
@@ -92,10 +126,13 @@ TEST_F(ShippedTables, ChordDefinitionsParseWhollyAndAreDistinct) {
 }
 
 TEST_F(ShippedTables, ScalesNamesAndPatternsAreComplete) {
-    EXPECT_EQ(*shared->tables().scaleIntervalsBasic().find("Major"), (std::vector<int>{0, 2, 4, 5, 7, 9, 11}));
+    EXPECT_EQ(*shared->tables().scaleIntervalsBasic().find("Major"),
+              (std::vector<int>{0, 2, 4, 5, 7, 9, 11}));
     for (const char* table : {"ScaleIntervals", "ScaleIntervalsAdvanced"}) {
         for (const auto& [name, tokens] : *shared->bundleTable(table).dictPtr()) {
-            EXPECT_EQ(static_cast<std::size_t>(shared->getScaleDefinition(name)->count()), tokens.size()) << name;
+            EXPECT_EQ(static_cast<std::size_t>(shared->getScaleDefinition(name)->count()),
+                      tokens.size())
+                << name;
         }
     }
     EXPECT_EQ(shared->scaleModeNameForScale("Major", 1), "Dorian");
