@@ -139,6 +139,12 @@ void MenuController::makeItems() {
             items_[category][name]->setEnabled(true);
         }
     }
+    // Switching tools and asking for help are always possible from the menu bar.
+    for (const char* category : {"Features", "Help"}) {
+        for (auto& [name, i] : items_[category]) {
+            i->setEnabled(true);
+        }
+    }
     helpItem_ = std::make_shared<CustomMenuItem>("Help", tr_("Help"), "info", MenuCommand{});
     helpItem_->setEnabled(true);
     dirty_ = true;  // the first updateMenus builds the sections
