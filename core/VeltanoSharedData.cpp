@@ -77,6 +77,22 @@ VeltanoSharedData::VeltanoSharedData(SharedDataEnvironment env)
     if (!env_.notifications) {
         env_.notifications = &NotificationCenter::defaultCenter();
     }
+    // The display timer sleeps while nobody listens to its tick or pulse, and wakes for the first
+    // listener (an idle window then costs no CPU).
+    env_.notifications->setObserverAddedHandler([this, alive = alive_](const std::string& name) {
+        if (name != kDisplayTick && name != kPlayNote) {
+            return;
+        }
+        auto wake = [this, alive] {
+            if (*alive && displayLinkIdle_) {
+                displayLinkIdle_ = false;
+                applyDisplayLinkState();
+            }
+        };
+        if (env_.mainQueue) {
+            env_.mainQueue->post(wake);
+        }
+    });
     settings_->setInstrumentLeftHandler([this](const std::string& old) {
         if (auto player = getAudioPlayer(old)) {
             player->allNotesOff();
@@ -85,6 +101,8 @@ VeltanoSharedData::VeltanoSharedData(SharedDataEnvironment env)
 }
 
 VeltanoSharedData::~VeltanoSharedData() {
+    *alive_ = false;
+    env_.notifications->setObserverAddedHandler(nullptr);
     settings_->setInstrumentLeftHandler(nullptr);
     // Workers may still hold tasks that reach back into this object: stop them first.
     chordCalc_.reset();
@@ -737,7 +755,15 @@ DisplayTimer& VeltanoSharedData::displayLinkTimer() {
 }
 
 void VeltanoSharedData::pauseDisplayLink(bool paused) {
-    displayLinkTimer().setPaused(paused);
+    displayLinkPaused_ = paused;
+    if (!paused) {
+        displayLinkIdle_ = false;
+    }
+    applyDisplayLinkState();
+}
+
+void VeltanoSharedData::applyDisplayLinkState() {
+    displayLinkTimer().setPaused(displayLinkPaused_ || displayLinkIdle_);
 }
 
 void VeltanoSharedData::stopDisplayLink() {
@@ -745,9 +771,16 @@ void VeltanoSharedData::stopDisplayLink() {
         displayTimer_->setPaused(true);
         displayTimer_.reset();
     }
+    displayLinkPaused_ = true;
 }
 
 void VeltanoSharedData::syncFired() {
+    if (env_.notifications->observerCount(kDisplayTick) == 0 &&
+        env_.notifications->observerCount(kPlayNote) == 0) {
+        displayLinkIdle_ = true;
+        applyDisplayLinkState();
+        return;
+    }
     if (env_.mainQueue) {
         env_.notifications->postOn(*env_.mainQueue, Notification{kDisplayTick, {}, {}});
     }
