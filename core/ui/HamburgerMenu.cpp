@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +20,18 @@ namespace veltano {
 namespace {
 constexpr int kIdentifierRole = Qt::UserRole + 1;
 constexpr int kHeaderRole = Qt::UserRole + 2;
+
+// Rows 50 high and section headers 40, whatever the style would make of them.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const bool header = index.siblingAtColumn(0).data(kHeaderRole).isValid();
+        size.setHeight(header ? HamburgerMenu::kSectionHeight : HamburgerMenu::kRowHeight);
+        return size;
+    }
+};
 }  // namespace
 
 HamburgerMenu::HamburgerMenu(MenuController& model, QWidget* parent, std::function<void(const QString&)> deliver)
@@ -43,6 +56,7 @@ HamburgerMenu::HamburgerMenu(MenuController& model, QWidget* parent, std::functi
     table_->setIndentation(0);
     table_->setIconSize(QSize(24, 24));
     table_->setUniformRowHeights(false);
+    table_->setItemDelegate(new RowHeightDelegate(table_));
     table_->setFrameShape(QFrame::NoFrame);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(table_);
@@ -73,6 +87,7 @@ void HamburgerMenu::reload() {
             row->setIcon(0, item->iconName().empty() ? QIcon() : IconCache::icon(QString::fromStdString(item->iconName())));
             row->setData(0, kIdentifierRole, QString::fromStdString(item->identifier()));
             row->setSizeHint(0, QSize(-1, kRowHeight));
+            row->setFont(0, Theme::textFont(12));
             if (item->checked()) {
                 row->setText(1, QStringLiteral("✓"));
             }
