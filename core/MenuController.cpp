@@ -214,26 +214,25 @@ void logChange(std::map<std::string, std::vector<std::string>>& log, const std::
 }
 }  // namespace
 
-void MenuController::setEnabledForCategory(const std::string& category, const std::string& name, bool enabled) {
+void MenuController::setLogged(const std::string& category, const std::string& name, bool value,
+                               bool (CustomMenuItem::*get)() const, void (CustomMenuItem::*set)(bool),
+                               std::map<std::string, std::vector<std::string>>& log) {
     auto i = item(category, name);
-    if (!i || i->enabled() == enabled) {
+    if (!i || ((*i).*get)() == value) {
         return;
     }
-    i->setEnabled(enabled);
-    logChange(enablingLog_, category, name, enabled);
+    ((*i).*set)(value);
+    logChange(log, category, name, value);
     dirty_ = true;
     notify(*i);
 }
 
+void MenuController::setEnabledForCategory(const std::string& category, const std::string& name, bool enabled) {
+    setLogged(category, name, enabled, &CustomMenuItem::enabled, &CustomMenuItem::setEnabled, enablingLog_);
+}
+
 void MenuController::setHiddenForCategory(const std::string& category, const std::string& name, bool hidden) {
-    auto i = item(category, name);
-    if (!i || i->hidden() == hidden) {
-        return;
-    }
-    i->setHidden(hidden);
-    logChange(hidingLog_, category, name, hidden);
-    dirty_ = true;
-    notify(*i);
+    setLogged(category, name, hidden, &CustomMenuItem::hidden, &CustomMenuItem::setHidden, hidingLog_);
 }
 
 void MenuController::setStatusForCategory(const std::string& category, const std::string& name, int status) {

@@ -438,35 +438,25 @@ std::string VeltanoSharedData::resolveInstrument(const std::string& stored, bool
     return second ? defaultInstrument2() : defaultInstrument();
 }
 
-std::string VeltanoSharedData::currentInstrument() const {
+std::string VeltanoSharedData::resolvedOnce(std::optional<std::string>& slot, bool second) const {
     {
         std::lock_guard lock(selectionMutex_);
-        if (currentInstrument_) {
-            return *currentInstrument_;
+        if (slot) {
+            return *slot;
         }
     }
-    const std::string resolved = resolveInstrument(settings_->currentInstrument(), false);
+    const std::string stored = second ? settings_->currentInstrument2() : settings_->currentInstrument();
+    const std::string resolved = resolveInstrument(stored, second);
     std::lock_guard lock(selectionMutex_);
-    if (!currentInstrument_) {
-        currentInstrument_ = resolved;
+    if (!slot) {
+        slot = resolved;
     }
-    return *currentInstrument_;
+    return *slot;
 }
 
-std::string VeltanoSharedData::currentInstrument2() const {
-    {
-        std::lock_guard lock(selectionMutex_);
-        if (currentInstrument2_) {
-            return *currentInstrument2_;
-        }
-    }
-    const std::string resolved = resolveInstrument(settings_->currentInstrument2(), true);
-    std::lock_guard lock(selectionMutex_);
-    if (!currentInstrument2_) {
-        currentInstrument2_ = resolved;
-    }
-    return *currentInstrument2_;
-}
+std::string VeltanoSharedData::currentInstrument() const { return resolvedOnce(currentInstrument_, false); }
+
+std::string VeltanoSharedData::currentInstrument2() const { return resolvedOnce(currentInstrument2_, true); }
 
 void VeltanoSharedData::setCurrentInstrument(const std::string& requested) {
     const std::string name = hasInstrument(requested) ? requested : defaultInstrument();

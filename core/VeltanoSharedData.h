@@ -366,6 +366,8 @@ private:
                                  const std::string& fallback) const;
     void writeInstrumentKey(const std::string& name, const char* key, const Value& v);
     std::string resolveInstrument(const std::string& stored, bool second) const;
+    /// The instrument of a slot, resolved against the table on first read and kept.
+    std::string resolvedOnce(std::optional<std::string>& slot, bool second) const;
     void recomputeKeyIsFlat();
     void applyDisplayLinkState();
     TaskQueue& queue(const std::string& label, QueueKind kind, std::shared_ptr<TaskQueue>& slot,
