@@ -1,5 +1,7 @@
 #include "theory/ChordDefinition.h"
 
+#include "theory/TheoryContext.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -134,6 +136,49 @@ void ChordDefinition::buildPossibleChordValues() {
     if (optionalCount_ > 0) {
         possibleChordValues_.push_back(listOf(true));
     }
+}
+
+namespace {
+
+int mod12(int x) { return ((x % 12) + 12) % 12; }
+
+const std::string& entryOr(const std::vector<std::string>& names, int index) {
+    static const std::string kEmpty;
+    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)]
+                                                                        : kEmpty;
+}
+
+}  // namespace
+
+std::string ChordDefinition::realNoteName(int position, int key, const TheoryContext& context) const {
+    if (position < 0 || position >= count_) {
+        return {};
+    }
+    const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(position));
+    const int accidental = static_cast<int>(noteTypeArray_.intAtIndexWithIndex(position));
+    const int pc = mod12(key + std::abs(v) - 1);
+    bool sharps = false;
+    if (v < 0) {
+        sharps = false;
+    } else if (context.currentKeyIsFlat()) {
+        sharps = accidental == 1;
+    } else if (sharpMarks_[static_cast<std::size_t>(position)]) {
+        sharps = true;
+    } else {
+        sharps = accidental >= 0;
+    }
+    return entryOr(sharps ? context.sharpNoteArray() : context.flatNoteArray(), pc);
+}
+
+std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset, const TheoryContext& context) const {
+    const int wanted = mod12(std::abs(note) - offset);
+    for (int p = 0; p < count_; ++p) {
+        const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(p));
+        if (mod12(key + std::abs(v) - 1) == wanted) {
+            return realNoteName(p, mod12(key + offset), context);
+        }
+    }
+    return "X";
 }
 
 }  // namespace veltano

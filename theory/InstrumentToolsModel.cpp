@@ -17,7 +17,10 @@ InstrumentToolsModel::InstrumentToolsModel(std::string instrument, TheoryContext
         m.store(0, std::memory_order_relaxed);
     }
     isABanjo5String_ = currentInstrument_ == context_.tr("Banjo");
+    setMaxChordSpanValue();
 }
+
+InstrumentToolsModel::~InstrumentToolsModel() = default;
 
 std::string InstrumentToolsModel::currentInstrument() const {
     std::lock_guard lock(nameMutex_);
@@ -95,6 +98,23 @@ void InstrumentToolsModel::saveStringNoteModifiers() {
     loadStringNoteModifiers();
 }
 
+long InstrumentToolsModel::stringNoteModifierHash() const {
+    long sum = 1234;
+    for (int i = 0; i < numberOfStrings_; ++i) {
+        sum += static_cast<long>(i + getStringModifier(i) + 23) * actualStringReferenceNote(i);
+    }
+    return sum;
+}
+
+std::vector<int> InstrumentToolsModel::soundingOpenNotes() const {
+    std::vector<int> notes;
+    notes.reserve(static_cast<std::size_t>(numberOfStrings_));
+    for (int i = 0; i < numberOfStrings_; ++i) {
+        notes.push_back(actualStringReferenceNote(i));
+    }
+    return notes;
+}
+
 std::string InstrumentToolsModel::tuningKey() const {
     std::string key;
     for (int i = 0; i < numberOfStrings_; ++i) {
@@ -113,7 +133,7 @@ int InstrumentToolsModel::openStringNumberForMIDINote(int note) const {
     return -1;
 }
 
-int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
+std::optional<int> InstrumentToolsModel::knownNoteNumberForString(const std::string& name) const {
     std::string text = name;
     // Names are counted in characters: "E♭" is two characters but four bytes.
     auto characters = [](const std::string& s) {
@@ -130,7 +150,11 @@ int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
     if (auto it = std::find(alternate.begin(), alternate.end(), text); it != alternate.end()) {
         return static_cast<int>(std::distance(alternate.begin(), it)) % 12;
     }
-    return 0;
+    return std::nullopt;
+}
+
+int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
+    return knownNoteNumberForString(name).value_or(0);
 }
 
 std::string InstrumentToolsModel::realNoteForKey(int note, bool flat) const {

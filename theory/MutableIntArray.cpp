@@ -63,21 +63,4 @@ void MutableIntArray::clear() {
 
 void MutableIntArray::sort() { std::sort(slots_.begin(), slots_.end()); }
 
-std::int64_t MutableIntSet::intAtIndexWithIndex(int index) const {
-    if (index < 0 || index >= count()) {
-        return -1;
-    }
-    return values_[static_cast<std::size_t>(index)];
-}
-
-bool MutableIntSet::containsIntWithValue(std::int64_t value) const {
-    return std::find(values_.begin(), values_.end(), value) != values_.end();
-}
-
-void MutableIntSet::addIntWithValue(std::int64_t value) {
-    if (!containsIntWithValue(value)) {
-        values_.push_back(value);
-    }
-}
-
 }  // namespace veltano

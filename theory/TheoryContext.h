@@ -5,6 +5,7 @@
 
 #include "theory/ChordDefinition.h"
 #include "theory/ChordPatterns.h"
+#include "theory/ScaleDefinition.h"
 #include "theory/Value.h"
 
 #include <memory>
@@ -67,6 +68,8 @@ public:
     // Scale tables.
     /// The basic scales, or basic and advanced together while the advanced setting is on.
     virtual const RelativeTable& scaleIntervalsBasic() const = 0;
+    /// The basic and advanced scales together, whatever the advanced setting.
+    virtual const RelativeTable& scaleIntervalsAdvanced() const = 0;
     virtual std::shared_ptr<const ScaleDefinition> getScaleDefinition(const std::string& name) const = 0;
     virtual const std::vector<int>& minorIntervals() const = 0;
     virtual std::optional<std::string> scaleModeNameForScale(const std::string& scale, int mode) const = 0;
