@@ -23,7 +23,7 @@ run_suite() {  # preset, ctest label regex (optional)
         echo "configure failed for $preset"
         failed=$((failed + 1)); status=1; return
     fi
-    if ! cmake --build --preset "$preset"; then
+    if ! cmake --build --preset "$preset" ${BUILD_TARGET:+--target "$BUILD_TARGET"}; then
         echo "build failed for $preset"
         failed=$((failed + 1)); status=1; return
     fi
@@ -53,7 +53,7 @@ BUILD_DIR=build-theory run_suite theory-only
 BUILD_DIR=build-asan run_suite asan
 # The suites that exercise threads, under ThreadSanitizer.
 if [ "${VELTANO_SKIP_TSAN:-0}" != "1" ]; then
-    BUILD_DIR=build-tsan run_suite tsan -L concurrent
+    BUILD_DIR=build-tsan BUILD_TARGET=concurrent_tests run_suite tsan -L concurrent
 fi
 
 echo "$passed passed, $failed failed"

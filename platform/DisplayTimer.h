@@ -34,4 +34,4 @@ private:
     bool paused_ = true;
 };
 
-}  // namespace veltano
+} // namespace veltano

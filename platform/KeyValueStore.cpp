@@ -10,7 +10,7 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
-}  // namespace
+} // namespace
 
 std::optional<Value> KeyValueStore::object(const std::string& key) const {
     if (auto v = read(key)) {
@@ -107,4 +107,4 @@ int MemoryKeyValueStore::syncCount() const {
     return syncs_;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -72,4 +72,4 @@ private:
     int syncs_ = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

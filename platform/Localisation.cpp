@@ -8,4 +8,4 @@ std::string Localisation::translate(const std::string& key) {
     return QCoreApplication::translate("Veltano", key.c_str()).toStdString();
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -10,4 +10,4 @@ public:
     static std::string translate(const std::string& key);
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -2,7 +2,9 @@
 
 namespace veltano {
 
-void ManualMainQueue::post(Task task) { postAfter(0, std::move(task)); }
+void ManualMainQueue::post(Task task) {
+    postAfter(0, std::move(task));
+}
 
 void ManualMainQueue::postAfter(double seconds, Task task) {
     std::lock_guard lock(mutex_);
@@ -37,4 +39,4 @@ int ManualMainQueue::pendingCount() const {
     return static_cast<int>(tasks_.size());
 }
 
-}  // namespace veltano
+} // namespace veltano

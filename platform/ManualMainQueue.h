@@ -32,4 +32,4 @@ private:
     std::uint64_t sequence_ = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -7,4 +7,4 @@ MediaClock& MediaClock::system() {
     return clock;
 }
 
-}  // namespace veltano
+} // namespace veltano

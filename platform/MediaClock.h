@@ -9,7 +9,7 @@ namespace veltano {
 class MediaClock {
 public:
     virtual ~MediaClock() = default;
-    virtual double now() const = 0;  // s
+    virtual double now() const = 0; // s
     /// The process-wide steady clock.
     static MediaClock& system();
 };
@@ -17,7 +17,8 @@ public:
 class SteadyMediaClock : public MediaClock {
 public:
     double now() const override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 };
 
@@ -33,4 +34,4 @@ private:
     std::atomic<double> t_;
 };
 
-}  // namespace veltano
+} // namespace veltano

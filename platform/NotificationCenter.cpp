@@ -7,7 +7,7 @@
 namespace veltano {
 
 struct NotificationCenter::Token::Entry {
-    std::recursive_mutex callMutex;  // held while the callback runs; the token's reset waits on it
+    std::recursive_mutex callMutex; // held while the callback runs; the token's reset waits on it
     bool alive = true;
     Callback callback;
 };
@@ -28,12 +28,14 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return center;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, Callback callback) {
+NotificationCenter::Token NotificationCenter::addObserver(const std::string& name,
+                                                          Callback callback) {
     auto entry = std::make_shared<Token::Entry>();
     entry->callback = std::move(callback);
     std::lock_guard lock(mutex_);
     auto& list = observers_[name];
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
+               list.end());
     list.push_back(entry);
     return Token(entry);
 }
@@ -74,4 +76,4 @@ int NotificationCenter::observerCount(const std::string& name) const {
                                           [](const auto& w) { return !w.expired(); }));
 }
 
-}  // namespace veltano
+} // namespace veltano

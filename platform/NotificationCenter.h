@@ -54,7 +54,9 @@ public:
     [[nodiscard]] Token addObserver(const std::string& name, Callback callback);
     /// Delivers to every observer of the name, on the calling thread, in registration order.
     void post(const Notification& n);
-    void post(const std::string& name, std::any object = {}) { post(Notification{name, std::move(object), {}}); }
+    void post(const std::string& name, std::any object = {}) {
+        post(Notification{name, std::move(object), {}});
+    }
     /// Delivers later on the given queue (for example the main queue).
     void postOn(TaskQueue& queue, Notification n);
     int observerCount(const std::string& name) const;
@@ -64,4 +66,4 @@ private:
     std::map<std::string, std::vector<std::weak_ptr<Token::Entry>>> observers_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -20,7 +20,7 @@ QString executableDirectory() {
     // Without an application object (command-line tools before it exists), ask the kernel.
     return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
 }
-}  // namespace
+} // namespace
 
 QString Paths::documentsDirectory() {
     QString dir = envPath("VELTANO_HOME");
@@ -31,9 +31,13 @@ QString Paths::documentsDirectory() {
     return dir;
 }
 
-QString Paths::objectStoreFile() { return documentsDirectory() + "/Core_Data.sqlite"; }
+QString Paths::objectStoreFile() {
+    return documentsDirectory() + "/Core_Data.sqlite";
+}
 
-QString Paths::inboxDirectory() { return documentsDirectory() + "/Inbox"; }
+QString Paths::inboxDirectory() {
+    return documentsDirectory() + "/Inbox";
+}
 
 QString Paths::settingsFile() {
     const QString home = envPath("VELTANO_HOME");
@@ -41,7 +45,8 @@ QString Paths::settingsFile() {
         QDir().mkpath(home);
         return home + "/Veltano.ini";
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Veltano/Veltano.ini";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Veltano/Veltano.ini";
 }
 
 QString Paths::resourcesDirectory() {
@@ -50,9 +55,10 @@ QString Paths::resourcesDirectory() {
         return fromEnv;
     }
     const QString exe = executableDirectory();
-    // Build tree: build/<folder>/program with build/resources; install tree: bin/ with share/veltano.
-    for (const QString& candidate : {exe + "/resources", exe + "/../resources", exe + "/../../resources",
-                                     exe + "/../share/veltano"}) {
+    // Build tree: build/<folder>/program with build/resources; install tree: bin/ with
+    // share/veltano.
+    for (const QString& candidate : {exe + "/resources", exe + "/../resources",
+                                     exe + "/../../resources", exe + "/../share/veltano"}) {
         if (QFileInfo::exists(candidate + "/tables")) {
             return QDir(candidate).canonicalPath();
         }
@@ -60,6 +66,8 @@ QString Paths::resourcesDirectory() {
     return exe + "/resources";
 }
 
-QString Paths::tablesDirectory() { return resourcesDirectory() + "/tables"; }
+QString Paths::tablesDirectory() {
+    return resourcesDirectory() + "/tables";
+}
 
-}  // namespace veltano
+} // namespace veltano

@@ -23,4 +23,4 @@ public:
     static QString tablesDirectory();
 };
 
-}  // namespace veltano
+} // namespace veltano

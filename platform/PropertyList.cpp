@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -12,7 +13,7 @@ namespace veltano {
 
 namespace {
 
-constexpr int kMaxDepth = 64;  // deeper trees are not tables of ours
+constexpr int kMaxDepth = 64; // deeper trees are not tables of ours
 
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
@@ -40,17 +41,10 @@ Value convert(plist_t node, int depth) {
         plist_get_real_val(node, &d);
         return Value(d);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY) {
-            plist_get_key_val(node, &s);
-        } else {
-            plist_get_string_val(node, &s);
-        }
-        std::string out = s ? s : "";
-        std::free(s);
-        return Value(std::move(out));
+    case PLIST_STRING: {
+        std::uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return Value(s ? std::string(s, len) : std::string());
     }
     case PLIST_DATA: {
         char* d = nullptr;
@@ -98,7 +92,8 @@ Value convert(plist_t node, int depth) {
         std::free(it);
         return Value(std::move(dict));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -107,10 +102,14 @@ plist_t toPlist(const Value& v, int depth) {
         return nullptr;
     }
     switch (v.type()) {
-    case Value::Type::Bool: return plist_new_bool(v.boolOr(false) ? 1 : 0);
-    case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(v.toInt()));
-    case Value::Type::Real: return plist_new_real(v.toDouble());
-    case Value::Type::String: return plist_new_string(v.stringPtr()->c_str());
+    case Value::Type::Bool:
+        return plist_new_bool(v.boolOr(false) ? 1 : 0);
+    case Value::Type::Integer:
+        return plist_new_uint(static_cast<std::uint64_t>(v.toInt()));
+    case Value::Type::Real:
+        return plist_new_real(v.toDouble());
+    case Value::Type::String:
+        return plist_new_string(v.stringPtr()->c_str());
     case Value::Type::Array: {
         plist_t arr = plist_new_array();
         for (const auto& e : *v.arrayPtr()) {
@@ -129,11 +128,26 @@ plist_t toPlist(const Value& v, int depth) {
         }
         return dict;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
-}  // namespace
+// The library's key and string getters abort on text with a NUL inside, which no table of ours
+// holds: such input is refused whole. Its XML writer copies text verbatim, so a NUL shows there.
+bool hasEmbeddedNul(plist_t root) {
+    char* xml = nullptr;
+    std::uint32_t len = 0;
+    plist_to_xml(root, &xml, &len);
+    if (!xml) {
+        return true;
+    }
+    const bool found = std::memchr(xml, '\0', len) != nullptr;
+    plist_to_xml_free(xml);
+    return found;
+}
+
+} // namespace
 
 std::optional<Value> PropertyList::fromMemory(const char* data, std::size_t size) {
     if (!data || size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
@@ -147,6 +161,9 @@ std::optional<Value> PropertyList::fromMemory(const char* data, std::size_t size
         return std::nullopt;
     }
     PlistPtr guard(root);
+    if (hasEmbeddedNul(root)) {
+        return std::nullopt;
+    }
     return convert(root, 0);
 }
 
@@ -177,4 +194,4 @@ std::string PropertyList::toXml(const Value& value) {
     return out;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -20,4 +20,4 @@ public:
     static std::string toXml(const Value& value);
 };
 
-}  // namespace veltano
+} // namespace veltano

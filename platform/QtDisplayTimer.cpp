@@ -15,7 +15,9 @@ QtDisplayTimer::QtDisplayTimer(double refreshRate) : refreshRate_(60.0) {
     });
 }
 
-void QtDisplayTimer::setCallback(std::function<void()> callback) { callback_ = std::move(callback); }
+void QtDisplayTimer::setCallback(std::function<void()> callback) {
+    callback_ = std::move(callback);
+}
 
 void QtDisplayTimer::setPaused(bool paused) {
     if (paused) {
@@ -33,4 +35,4 @@ void QtDisplayTimer::setRefreshRate(double fps) {
     timer_.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / refreshRate_))));
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -24,4 +24,4 @@ private:
     std::function<void()> callback_;
 };
 
-}  // namespace veltano
+} // namespace veltano

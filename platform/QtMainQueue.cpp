@@ -34,6 +34,8 @@ void QtMainQueue::postAfter(double seconds, Task task) {
         Qt::QueuedConnection);
 }
 
-const MediaClock& QtMainQueue::clock() const { return MediaClock::system(); }
+const MediaClock& QtMainQueue::clock() const {
+    return MediaClock::system();
+}
 
-}  // namespace veltano
+} // namespace veltano

@@ -20,4 +20,4 @@ private:
     QObject* context_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -10,9 +10,10 @@
 namespace veltano {
 
 namespace {
-// Arrays and records are kept as XML property-list text, tagged so they are told from plain strings.
+// Arrays and records are kept as XML property-list text, tagged so they are told from plain
+// strings.
 const QByteArray kRecordTag = "plist:";
-}  // namespace
+} // namespace
 
 SettingsFileStore::SettingsFileStore() : SettingsFileStore(Paths::settingsFile()) {}
 
@@ -38,13 +39,16 @@ std::optional<Value> SettingsFileStore::read(const std::string& key) const {
         return std::nullopt;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Bool:
+        return Value(v.toBool());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return Value(static_cast<std::int64_t>(v.toLongLong()));
+    case QMetaType::ULongLong:
+        return Value(static_cast<std::int64_t>(v.toLongLong()));
     case QMetaType::Double:
-    case QMetaType::Float: return Value(v.toDouble());
+    case QMetaType::Float:
+        return Value(v.toDouble());
     case QMetaType::QStringList: {
         Value::Array arr;
         for (const QString& s : v.toStringList()) {
@@ -56,27 +60,41 @@ std::optional<Value> SettingsFileStore::read(const std::string& key) const {
         const QByteArray bytes = v.toByteArray();
         if (bytes.startsWith(kRecordTag)) {
             const QByteArray xml = bytes.mid(kRecordTag.size());
-            if (auto parsed = PropertyList::fromMemory(xml.constData(), static_cast<std::size_t>(xml.size()))) {
+            if (auto parsed = PropertyList::fromMemory(xml.constData(),
+                                                       static_cast<std::size_t>(xml.size()))) {
                 return parsed;
             }
-            return Value();  // damaged record: present but unreadable
+            return Value(); // damaged record: present but unreadable
         }
         return Value(bytes.toStdString());
     }
-    default: return Value(v.toString().toStdString());
+    default:
+        return Value(v.toString().toStdString());
     }
 }
 
 void SettingsFileStore::write(const std::string& key, const Value& value) {
     QVariant v;
     switch (value.type()) {
-    case Value::Type::Bool: v = value.boolOr(false); break;
-    case Value::Type::Integer: v = static_cast<qlonglong>(value.toInt()); break;
-    case Value::Type::Real: v = value.toDouble(); break;
-    case Value::Type::String: v = QString::fromStdString(*value.stringPtr()); break;
+    case Value::Type::Bool:
+        v = value.boolOr(false);
+        break;
+    case Value::Type::Integer:
+        v = static_cast<qlonglong>(value.toInt());
+        break;
+    case Value::Type::Real:
+        v = value.toDouble();
+        break;
+    case Value::Type::String:
+        v = QString::fromStdString(*value.stringPtr());
+        break;
     case Value::Type::Array:
-    case Value::Type::Dict: v = kRecordTag + QByteArray::fromStdString(PropertyList::toXml(value)); break;
-    default: v = QVariant(); break;
+    case Value::Type::Dict:
+        v = kRecordTag + QByteArray::fromStdString(PropertyList::toXml(value));
+        break;
+    default:
+        v = QVariant();
+        break;
     }
     std::lock_guard lock(mutex_);
     if (!v.isValid()) {
@@ -112,4 +130,4 @@ QString SettingsFileStore::fileName() const {
     return settings_->fileName();
 }
 
-}  // namespace veltano
+} // namespace veltano

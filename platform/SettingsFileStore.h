@@ -36,4 +36,4 @@ private:
     std::unique_ptr<QSettings> settings_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -4,6 +4,8 @@
 
 namespace veltano {
 
-void TaskQueue::postAt(double mediaTime, Task task) { postAfter(mediaTime - clock().now(), std::move(task)); }
+void TaskQueue::postAt(double mediaTime, Task task) {
+    postAfter(mediaTime - clock().now(), std::move(task));
+}
 
-}  // namespace veltano
+} // namespace veltano

@@ -22,4 +22,4 @@ public:
     virtual std::string label() const = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -29,10 +29,13 @@ WorkerQueue::~WorkerQueue() {
 
 std::unique_ptr<WorkerQueue> WorkerQueue::concurrent(std::string label) {
     const unsigned hw = std::thread::hardware_concurrency();
-    return std::make_unique<WorkerQueue>(std::move(label), static_cast<int>(std::clamp(hw, 2u, 8u)));
+    return std::make_unique<WorkerQueue>(std::move(label),
+                                         static_cast<int>(std::clamp(hw, 2u, 8u)));
 }
 
-void WorkerQueue::post(Task task) { postAfter(0, std::move(task)); }
+void WorkerQueue::post(Task task) {
+    postAfter(0, std::move(task));
+}
 
 void WorkerQueue::postAfter(double seconds, Task task) {
     if (!task) {
@@ -40,7 +43,8 @@ void WorkerQueue::postAfter(double seconds, Task task) {
     }
     auto due = Clock::now();
     if (seconds > 0 && std::isfinite(seconds)) {
-        due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, 1e7)));
+        due += std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::min(seconds, 1e7)));
     }
     {
         std::lock_guard lock(mutex_);
@@ -52,7 +56,9 @@ void WorkerQueue::postAfter(double seconds, Task task) {
     wake_.notify_one();
 }
 
-const MediaClock& WorkerQueue::clock() const { return MediaClock::system(); }
+const MediaClock& WorkerQueue::clock() const {
+    return MediaClock::system();
+}
 
 void WorkerQueue::waitUntilIdle() {
     std::unique_lock lock(mutex_);
@@ -88,11 +94,11 @@ void WorkerQueue::run() {
         ++running_;
         lock.unlock();
         task();
-        task = nullptr;  // captured state is released off the lock
+        task = nullptr; // captured state is released off the lock
         lock.lock();
         --running_;
         idle_.notify_all();
     }
 }
 
-}  // namespace veltano
+} // namespace veltano

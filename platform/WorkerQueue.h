@@ -1,6 +1,7 @@
 #pragma once
-// A queue served by its own worker threads: one thread makes a serial queue, several a concurrent one.
-// Tasks wait in a list ordered by due time; tasks due at the same time run in the order posted.
+// A queue served by its own worker threads: one thread makes a serial queue, several a concurrent
+// one. Tasks wait in a list ordered by due time; tasks due at the same time run in the order
+// posted.
 
 #include "platform/TaskQueue.h"
 
@@ -54,4 +55,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -27,12 +27,12 @@ public:
     bool remove(std::string_view key);
     std::vector<std::string> keys() const;
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-    const Entry& front() const { return entries_.front(); }
-    const Entry& back() const { return entries_.back(); }
+    std::size_t size() const;
+    bool empty() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
+    const Entry& front() const;
+    const Entry& back() const;
 
     bool operator==(const Dict& other) const;
 
@@ -106,6 +106,14 @@ public:
 private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, Array, Dict> v_;
 };
+
+// Dictionary members that need the complete value type.
+inline std::size_t Dict::size() const { return entries_.size(); }
+inline bool Dict::empty() const { return entries_.empty(); }
+inline std::vector<Dict::Entry>::const_iterator Dict::begin() const { return entries_.begin(); }
+inline std::vector<Dict::Entry>::const_iterator Dict::end() const { return entries_.end(); }
+inline const Dict::Entry& Dict::front() const { return entries_.front(); }
+inline const Dict::Entry& Dict::back() const { return entries_.back(); }
 
 /// The integers of an array value (each element read with toInt); empty for anything else.
 std::vector<int> intList(const Value& v);

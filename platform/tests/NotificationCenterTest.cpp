@@ -1,7 +1,7 @@
 // Named events: delivery order, removal by token, delivery on a queue.
 
-#include "platform/ManualMainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@ TEST(NotificationCenter, DeliversInRegistrationOrderUntilTheTokenGoes) {
     auto a = center.addObserver("com.orvanta.ChordSelected", [&](const Notification& n) {
         seen.push_back("a:" + std::any_cast<std::string>(n.object));
     });
-    auto b = center.addObserver("com.orvanta.ChordSelected", [&](const Notification&) { seen.push_back("b"); });
-    auto other = center.addObserver("com.orvanta.other", [&](const Notification&) { seen.push_back("x"); });
+    auto b = center.addObserver("com.orvanta.ChordSelected",
+                                [&](const Notification&) { seen.push_back("b"); });
+    auto other =
+        center.addObserver("com.orvanta.other", [&](const Notification&) { seen.push_back("x"); });
     center.post("com.orvanta.ChordSelected", std::string("C"));
     a.reset();
     center.post("com.orvanta.ChordSelected", std::string("D"));
     EXPECT_EQ(seen, (std::vector<std::string>{"a:C", "b", "b"}));
     EXPECT_EQ(center.observerCount("com.orvanta.ChordSelected"), 1);
-    {
-        auto moved = std::move(b);
-    }
+    { auto moved = std::move(b); }
     EXPECT_EQ(center.observerCount("com.orvanta.ChordSelected"), 0);
 }
 
@@ -51,7 +51,8 @@ TEST(NotificationCenter, ObserverRemovedWhilePostingFromAnotherThreadIsNeverCall
     });
     for (int i = 0; i < 200; ++i) {
         auto alive = std::make_shared<std::atomic<bool>>(true);
-        auto token = center.addObserver("tick", [alive](const Notification&) { EXPECT_TRUE(alive->load()); });
+        auto token = center.addObserver(
+            "tick", [alive](const Notification&) { EXPECT_TRUE(alive->load()); });
         std::this_thread::yield();
         token.reset();
         alive->store(false);

@@ -28,8 +28,10 @@ const char* kTable = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict>
 </plist>)";
 
-std::optional<Value> parse(const std::string& s) { return PropertyList::fromMemory(s.data(), s.size()); }
-}  // namespace
+std::optional<Value> parse(const std::string& s) {
+    return PropertyList::fromMemory(s.data(), s.size());
+}
+} // namespace
 
 TEST(PropertyList, ReadsXmlKeepingFileOrderAndUnicode) {
     auto v = parse(kTable);
@@ -81,10 +83,16 @@ TEST(PropertyList, WritesXmlThatReadsBackEqual) {
 
 TEST(PropertyList, DamagedInputGivesNothing) {
     const std::string full = kTable;
-    for (const std::string& bad : {std::string(), std::string("garbage"), full.substr(0, full.size() / 2),
-                                   std::string("bplist00\x01\x02", 10), std::string("<plist><dict><key>a</key>")}) {
+    for (const std::string& bad :
+         {std::string(), std::string("garbage"), full.substr(0, full.size() / 2),
+          std::string("bplist00\x01\x02", 10), std::string("<plist><dict><key>a</key>")}) {
         auto v = parse(bad);
         EXPECT_TRUE(!v || v->isNull() || v->isDict() || v->isString()) << bad;
     }
     EXPECT_FALSE(PropertyList::fromFile("/nonexistent/table.plist"));
+    // Text with a NUL inside is refused whole (the library would abort reading it).
+    const std::string withNul = std::string("<plist><array><string>B\xE2\x99\xAD"
+                                            "6") +
+                                std::string(4, '\0') + "</string></array></plist>";
+    EXPECT_FALSE(parse(withNul));
 }

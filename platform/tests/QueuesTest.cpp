@@ -52,7 +52,7 @@ TEST(WorkerQueue, ConcurrentRunsTasksInParallelAndCancelDropsPending) {
     std::atomic<int> late{0};
     q->postAfter(10.0, [&] { ++late; });
     q->cancelPending();
-    q.reset();  // joins; the cancelled task never runs
+    q.reset(); // joins; the cancelled task never runs
     EXPECT_EQ(late, 0);
 }
 

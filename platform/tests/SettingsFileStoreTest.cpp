@@ -54,8 +54,9 @@ TEST_F(SettingsFileStoreTest, RecordsAndKeysWithSlashesRoundTrip) {
 TEST_F(SettingsFileStoreTest, GarbageReadsAsZeroAndDamagedRecordsAsNull) {
     QFile f(path());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[General]\nbestScore=lots\nflipGuitar=maybe\nUkulele=\"@ByteArray(plist:<plist><dict>)\"\n"
-            "midiChannel=3\nadvancedSwitch=yes\n");
+    f.write(
+        "[General]\nbestScore=lots\nflipGuitar=maybe\nUkulele=\"@ByteArray(plist:<plist><dict>)\"\n"
+        "midiChannel=3\nadvancedSwitch=yes\n");
     f.close();
     SettingsFileStore store(path());
     EXPECT_EQ(store.integerValue("bestScore"), 0);

@@ -1,0 +1,146 @@
+#include "cli/TablesCommand.h"
+
+#include "core/VeltanoSharedData.h"
+
+#include <QJsonArray>
+
+namespace veltano::cli {
+
+namespace {
+
+QString noteName(int note) {
+    static const char* const kNames[] = {"C",  "C♯", "D",  "E♭", "E",  "F",
+                                         "F♯", "G",  "A♭", "A",  "B♭", "B"};
+    const int pc = ((note % 12) + 12) % 12;
+    return QString::fromUtf8(kNames[pc]) + QString::number(note / 12 - 1);
+}
+
+QJsonArray tokensOf(const ChordDefinition& def) {
+    QJsonArray tokens;
+    for (int i = 0; i < def.count(); ++i) {
+        QString t = qs(def.rawNoteTypeArray()[static_cast<std::size_t>(i)]);
+        if (def.noteArray().intAtIndexWithIndex(i) < 0) {
+            t.prepend('-');
+        }
+        if (def.optionalArray()[static_cast<std::size_t>(i)]) {
+            t = "(" + t + ")";
+        }
+        tokens.append(t);
+    }
+    return tokens;
+}
+
+QString joined(const QJsonArray& a, const QString& sep = " ") {
+    QStringList parts;
+    for (const auto& v : a) {
+        parts << (v.isString() ? v.toString() : QString::number(v.toInt()));
+    }
+    return parts.join(sep);
+}
+
+} // namespace
+
+int runTables(VeltanoSharedData& shared, const Args& args) {
+    const BundleTables& tables = shared.tables();
+
+    QJsonArray instruments;
+    for (const auto& [name, record] : shared.instruments()) {
+        QJsonArray notes;
+        QJsonArray names;
+        for (int n : shared.instrumentStringNotes(name)) {
+            notes.append(n);
+            names.append(noteName(n));
+        }
+        instruments.append(QJsonObject{{"name", qs(name)},
+                                       {"strings", shared.instrumentNumberOfStrings(name)},
+                                       {"stringNotes", notes},
+                                       {"stringNames", names},
+                                       {"supportedFrets", shared.instrumentSupportedFrets(name)},
+                                       {"sound", qs(shared.instrumentSoundIdentifier(name))},
+                                       {"visible", shared.instrumentVisible(name)}});
+    }
+
+    auto chordList = [&](const BundleTables::DefinitionTable& table) {
+        QJsonArray out;
+        for (const auto& [name, def] : table.entries()) {
+            out.append(QJsonObject{{"name", qs(name)},
+                                   {"abbreviation", qs(tables.chordAbbreviation(name))},
+                                   {"tokens", tokensOf(*def)},
+                                   {"requiredNotes", def->requiredNotes()}});
+        }
+        return out;
+    };
+    const QJsonArray basicChords = chordList(tables.chordTypeDefinitionsBasicRaw());
+    const QJsonArray advancedChords = chordList(tables.chordTypeDefinitionsAdvancedRaw());
+
+    auto scaleList = [&](const BundleTables::ScaleTable& table) {
+        QJsonArray out;
+        for (const auto& [name, def] : table.entries()) {
+            out.append(QJsonObject{{"name", qs(name)}, {"tokens", tokensOf(*def)}});
+        }
+        return out;
+    };
+    const QJsonArray basicScales = scaleList(tables.scaleIntervalsBasicRaw());
+    const QJsonArray advancedScales = scaleList(tables.scaleIntervalsAdvancedRaw());
+
+    QJsonArray tempos;
+    if (const Dict* d = tables.tempoDict().dictPtr()) {
+        for (const auto& [name, range] : *d) {
+            tempos.append(QJsonObject{{"name", qs(name)},
+                                      {"low", static_cast<int>(range.at(0).toInt())},
+                                      {"high", static_cast<int>(range.at(1).toInt())}});
+        }
+    }
+
+    if (args.json) {
+        printJson(QJsonObject{
+            {"instruments", instruments},
+            {"chordTypes", QJsonObject{{"basic", basicChords}, {"advanced", advancedChords}}},
+            {"scaleTypes", QJsonObject{{"basic", basicScales}, {"advanced", advancedScales}}},
+            {"tempoNames", tempos}});
+        return 0;
+    }
+
+    printLine("Instruments:");
+    for (const auto& v : instruments) {
+        const QJsonObject o = v.toObject();
+        printLine(QString("  %1 (%2 strings, %3 frets, %4 sound%5): %6")
+                      .arg(o["name"].toString())
+                      .arg(o["strings"].toInt())
+                      .arg(o["supportedFrets"].toInt())
+                      .arg(o["sound"].toString(), o["visible"].toBool() ? "" : ", hidden",
+                           joined(o["stringNames"].toArray())));
+    }
+    auto printChords = [](const char* title, const QJsonArray& list) {
+        printLine(title);
+        for (const auto& v : list) {
+            const QJsonObject o = v.toObject();
+            printLine(QString("  %1 [%2]: %3")
+                          .arg(o["name"].toString(), o["abbreviation"].toString(),
+                               joined(o["tokens"].toArray(), ", ")));
+        }
+    };
+    printChords("Chord types:", basicChords);
+    printChords("Advanced chord types:", advancedChords);
+    auto printScales = [](const char* title, const QJsonArray& list) {
+        printLine(title);
+        for (const auto& v : list) {
+            const QJsonObject o = v.toObject();
+            printLine(
+                QString("  %1: %2").arg(o["name"].toString(), joined(o["tokens"].toArray(), ", ")));
+        }
+    };
+    printScales("Scales:", basicScales);
+    printScales("Advanced scales:", advancedScales);
+    printLine("Tempo names:");
+    for (const auto& v : tempos) {
+        const QJsonObject o = v.toObject();
+        printLine(QString("  %1: %2–%3 bpm")
+                      .arg(o["name"].toString())
+                      .arg(o["low"].toInt())
+                      .arg(o["high"].toInt()));
+    }
+    return 0;
+}
+
+} // namespace veltano::cli
