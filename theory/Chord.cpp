@@ -43,14 +43,19 @@ void Chord::removeNote(int fret) {
 void Chord::updateChecksum() {
     std::uint32_t sum = 0;
     for (int i = 0; i < count(); ++i) {
-        sum += static_cast<std::uint32_t>(notes_.intAtIndexWithIndex(i)) * static_cast<std::uint32_t>(i + 151);
+        sum += static_cast<std::uint32_t>(notes_.intAtIndexWithIndex(i)) *
+               static_cast<std::uint32_t>(i + 151);
     }
     checksum_ = sum;
 }
 
-std::string Chord::type() const { return chordDefinition_ ? chordDefinition_->name() : std::string(); }
+std::string Chord::type() const {
+    return chordDefinition_ ? chordDefinition_->name() : std::string();
+}
 
-std::string Chord::fullName() const { return rootName_ + " " + type(); }
+std::string Chord::fullName() const {
+    return rootName_ + " " + type();
+}
 
 int Chord::comparePriority(const Chord& other) const {
     return priority_ < other.priority_ ? -1 : (priority_ > other.priority_ ? 1 : 0);
@@ -68,4 +73,4 @@ bool Chord::isEqual(const Chord& other) const {
     return true;
 }
 
-}  // namespace veltano
+} // namespace veltano

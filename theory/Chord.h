@@ -13,7 +13,7 @@ namespace veltano {
 
 class Chord {
 public:
-    static constexpr int kNotPlayed = -99;  // fret of a string that is not played
+    static constexpr int kNotPlayed = -99; // fret of a string that is not played
 
     Chord() : Chord(0) {}
     /// Room for `size` strings, none added yet; key note -1.
@@ -50,7 +50,9 @@ public:
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& rootName() const { return rootName_; }
     void setRootName(std::string rootName) { rootName_ = std::move(rootName); }
-    const std::shared_ptr<const ChordDefinition>& chordDefinition() const { return chordDefinition_; }
+    const std::shared_ptr<const ChordDefinition>& chordDefinition() const {
+        return chordDefinition_;
+    }
     void setChordDefinition(std::shared_ptr<const ChordDefinition> definition) {
         chordDefinition_ = std::move(definition);
     }
@@ -79,4 +81,4 @@ private:
     std::uint32_t checksum_ = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -15,7 +15,8 @@ constexpr std::string_view kSharp = "\u266F";
 
 int countOf(std::string_view text, std::string_view what) {
     int n = 0;
-    for (std::size_t pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + what.size())) {
+    for (std::size_t pos = text.find(what); pos != std::string_view::npos;
+         pos = text.find(what, pos + what.size())) {
         ++n;
     }
     return n;
@@ -37,7 +38,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-}  // namespace
+} // namespace
 
 int ChordDefinition::semitonesForDegree(int degree) {
     static constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23};
@@ -59,7 +60,8 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
         if (const auto open = token.find('('); open != std::string::npos) {
             optional = true;
             const auto close = token.find(')', open + 1);
-            text = token.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+            text = token.substr(open + 1,
+                                close == std::string::npos ? std::string::npos : close - open - 1);
         }
         text = trim(text);
 
@@ -103,7 +105,8 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
 }
 
 void ChordDefinition::sortChordNotes(std::vector<int>& notes) {
-    std::stable_sort(notes.begin(), notes.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](int a, int b) { return std::abs(a) < std::abs(b); });
 }
 
 std::vector<int> ChordDefinition::rawToRelative(int offset) const {
@@ -140,17 +143,21 @@ void ChordDefinition::buildPossibleChordValues() {
 
 namespace {
 
-int mod12(int x) { return ((x % 12) + 12) % 12; }
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
 
 const std::string& entryOr(const std::vector<std::string>& names, int index) {
     static const std::string kEmpty;
-    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)]
-                                                                        : kEmpty;
+    return index >= 0 && static_cast<std::size_t>(index) < names.size()
+               ? names[static_cast<std::size_t>(index)]
+               : kEmpty;
 }
 
-}  // namespace
+} // namespace
 
-std::string ChordDefinition::realNoteName(int position, int key, const TheoryContext& context) const {
+std::string ChordDefinition::realNoteName(int position, int key,
+                                          const TheoryContext& context) const {
     if (position < 0 || position >= count_) {
         return {};
     }
@@ -170,7 +177,8 @@ std::string ChordDefinition::realNoteName(int position, int key, const TheoryCon
     return entryOr(sharps ? context.sharpNoteArray() : context.flatNoteArray(), pc);
 }
 
-std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset, const TheoryContext& context) const {
+std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset,
+                                                 const TheoryContext& context) const {
     const int wanted = mod12(std::abs(note) - offset);
     for (int p = 0; p < count_; ++p) {
         const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(p));
@@ -181,4 +189,4 @@ std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset, 
     return "X";
 }
 
-}  // namespace veltano
+} // namespace veltano

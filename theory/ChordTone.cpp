@@ -3,8 +3,10 @@
 namespace veltano {
 
 namespace {
-int mod12(std::int64_t x) { return static_cast<int>(((x % 12) + 12) % 12); }
-}  // namespace
+int mod12(std::int64_t x) {
+    return static_cast<int>(((x % 12) + 12) % 12);
+}
+} // namespace
 
 ChordTone::ChordTone(std::int64_t rootNote, std::shared_ptr<const ChordDefinition> definition,
                      const std::vector<int>& openNotes, bool skipFirstString)
@@ -19,7 +21,7 @@ ChordTone::ChordTone(std::int64_t rootNote, std::shared_ptr<const ChordDefinitio
         for (int i = 0; i < chordDefinition_->count(); ++i) {
             const auto v = chordDefinition_->noteArray().intAtIndexWithIndex(i);
             if (v <= 0) {
-                continue;  // an excluded note is not a chord tone
+                continue; // an excluded note is not a chord tone
             }
             const int fret = mod12(mod12(rootNote_ + v - 1) - mod12(openNotes[k]));
             tones_[k].addIntWithValue(fret);
@@ -28,4 +30,4 @@ ChordTone::ChordTone(std::int64_t rootNote, std::shared_ptr<const ChordDefinitio
     }
 }
 
-}  // namespace veltano
+} // namespace veltano

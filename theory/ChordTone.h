@@ -18,7 +18,9 @@ public:
               const std::vector<int>& openNotes, bool skipFirstString);
 
     std::int64_t rootNote() const { return rootNote_; }
-    const std::shared_ptr<const ChordDefinition>& chordDefinition() const { return chordDefinition_; }
+    const std::shared_ptr<const ChordDefinition>& chordDefinition() const {
+        return chordDefinition_;
+    }
     /// Per string entry, the frets 0 to 23 on which a chord tone sounds.
     const std::vector<MutableIntSet>& tones() const { return tones_; }
     int count() const { return static_cast<int>(tones_.size()); }
@@ -29,4 +31,4 @@ private:
     std::vector<MutableIntSet> tones_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -4,7 +4,8 @@
 
 namespace veltano {
 
-FastDoubleArray::FastDoubleArray(int size) : values_(static_cast<std::size_t>(std::max(size, 1)), 0.0) {}
+FastDoubleArray::FastDoubleArray(int size)
+    : values_(static_cast<std::size_t>(std::max(size, 1)), 0.0) {}
 
 void FastDoubleArray::addNumber(double x) {
     if (!(x > 0)) {
@@ -43,4 +44,4 @@ void FastDoubleArray::clear() {
     filled_ = 0;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -9,8 +9,8 @@ class FastDoubleArray {
 public:
     explicit FastDoubleArray(int size);
 
-    /// Keeps x in the ring, overwriting the oldest reading once the ring is full; values not above 0
-    /// are no reading and are ignored.
+    /// Keeps x in the ring, overwriting the oldest reading once the ring is full; values not above
+    /// 0 are no reading and are ignored.
     void addNumber(double x);
     /// Median of the readings held; 0 before the first one.
     double median() const;
@@ -29,4 +29,4 @@ private:
     int filled_ = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

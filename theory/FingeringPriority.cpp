@@ -23,4 +23,4 @@ int FingeringPriority::endForFinger(int finger) const {
     return valid(finger) ? fingers_[static_cast<std::size_t>(finger)].last : -1;
 }
 
-}  // namespace veltano
+} // namespace veltano

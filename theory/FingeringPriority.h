@@ -7,7 +7,8 @@ namespace veltano {
 
 class FingeringPriority {
 public:
-    static constexpr int kFingers = 5;  // slot 0 is never assigned; 1 to 4 are index to little finger
+    static constexpr int kFingers =
+        5; // slot 0 is never assigned; 1 to 4 are index to little finger
 
     FingeringPriority();
 
@@ -40,4 +41,4 @@ private:
     int priority_ = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

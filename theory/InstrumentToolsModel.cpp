@@ -5,10 +5,12 @@
 namespace veltano {
 
 InstrumentToolsModel::InstrumentToolsModel(std::string instrument, TheoryContext& context)
-    : context_(context), currentInstrument_(instrument.empty() ? "Electric Guitar" : std::move(instrument)) {
+    : context_(context),
+      currentInstrument_(instrument.empty() ? "Electric Guitar" : std::move(instrument)) {
     const std::vector<int> notes = context_.instrumentStringNotes(currentInstrument_);
     const int declared = context_.instrumentNumberOfStrings(currentInstrument_);
-    numberOfStrings_ = std::clamp(std::min<int>(declared, static_cast<int>(notes.size())), 0, kMaxStrings);
+    numberOfStrings_ =
+        std::clamp(std::min<int>(declared, static_cast<int>(notes.size())), 0, kMaxStrings);
     for (int i = 0; i < numberOfStrings_; ++i) {
         stringNotes_[static_cast<std::size_t>(i)] =
             static_cast<std::int16_t>(std::clamp(notes[static_cast<std::size_t>(i)], -120, 247));
@@ -137,7 +139,8 @@ std::optional<int> InstrumentToolsModel::knownNoteNumberForString(const std::str
     std::string text = name;
     // Names are counted in characters: "E♭" is two characters but four bytes.
     auto characters = [](const std::string& s) {
-        return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return std::count_if(s.begin(), s.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     };
     if (characters(text) > 2) {
         text = text.substr(0, text.find(' '));
@@ -165,10 +168,12 @@ std::string InstrumentToolsModel::realNoteForKey(int note, bool flat) const {
         return list[static_cast<std::size_t>(pc)];
     }
     const auto& fallback = flat ? context_.flatNoteArray() : context_.sharpNoteArray();
-    return static_cast<std::size_t>(pc) < fallback.size() ? fallback[static_cast<std::size_t>(pc)] : std::string();
+    return static_cast<std::size_t>(pc) < fallback.size() ? fallback[static_cast<std::size_t>(pc)]
+                                                          : std::string();
 }
 
-std::string InstrumentToolsModel::realNoteNameForKeyName(int note, const std::string& keyName) const {
+std::string InstrumentToolsModel::realNoteNameForKeyName(int note,
+                                                         const std::string& keyName) const {
     return realNoteForKey(note, context_.checkKeyIsFlat(keyName));
 }
 
@@ -176,4 +181,4 @@ std::string InstrumentToolsModel::realNoteName(int note) const {
     return realNoteForKey(note, context_.currentKeyIsFlat());
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -98,8 +98,10 @@ public:
     static std::optional<std::string> noteDegree(int semitones, const std::vector<int>& majorScale);
     /// Root name and chord type name of a written chord ("C♯m", "D o", "G", "Cmaj7", "E♭ 7th");
     /// nothing for an unknown root or type.
-    std::optional<std::pair<std::string, std::string>> determineNoteAndchordType(const std::string& name) const;
-    /// The best voicing of a written chord, with its root name set; nothing when unknown or unplayable.
+    std::optional<std::pair<std::string, std::string>>
+    determineNoteAndchordType(const std::string& name) const;
+    /// The best voicing of a written chord, with its root name set; nothing when unknown or
+    /// unplayable.
     std::optional<Chord> determineChordNotes(const std::string& name);
     /// The names of the touched notes, each once, in order.
     std::string selectedNoteText(const MutableIntArray& notes) const;
@@ -112,29 +114,34 @@ public:
 
     /// Every playable voicing of the chord, best first. `root` is a pitch class, `capo` the lowest
     /// usable fret, `strings` how many string entries take part, `highestFret` the top of the neck.
-    ChordList chordsForNote(int root, const std::string& type, int capo, int strings, int highestFret);
+    ChordList chordsForNote(int root, const std::string& type, int capo, int strings,
+                            int highestFret);
     /// The same up to the instrument's highest fret.
     ChordList chordsForNote(int root, const std::string& type, int capo, int strings);
     /// The same from a root name; empty for an unknown name.
-    ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo, int strings);
-    ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo, int strings,
-                                int highestFret);
+    ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo,
+                                int strings);
+    ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo,
+                                int strings, int highestFret);
     /// The voicings without capo, every played fret raised by `offset` (shapes relative to a capo).
-    ChordList chordsForNoteNameWithOffset(const std::string& root, const std::string& type, int offset, int strings);
+    ChordList chordsForNoteNameWithOffset(const std::string& root, const std::string& type,
+                                          int offset, int strings);
 
     /// Frets already seen by one search (shared by every bass choice of that search only).
     struct SeenVoicings;
     /// Enumerates every combination of one candidate fret per string, keeps those holding every
     /// chord tone (and their copies with top strings dropped, each fret list once per search),
     /// scores them and appends the playable ones to `results`.
-    void addChordstoArray(const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results, int bassFret,
-                          const std::vector<int>& values, int root, int bassChoice, int capo,
-                          const std::shared_ptr<const ChordDefinition>& definition, SeenVoicings& seen) const;
+    void addChordstoArray(const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results,
+                          int bassFret, const std::vector<int>& values, int root, int bassChoice,
+                          int capo, const std::shared_ptr<const ChordDefinition>& definition,
+                          SeenVoicings& seen) const;
     /// Adds a candidate fret to a string's set, replacing the "not played" placeholder.
     static void updateChordArray(std::vector<MutableIntSet>& candidates, int string, int fret);
     /// Fingering of a voicing whose priority is its playability score (lower is easier).
     FingeringPriority chordPriority(const Chord& voicing, int capo) const;
-    FingeringPriority chordPlayabilityAndFingering(const Chord& voicing, const FretCounts& counts, int capo) const;
+    FingeringPriority chordPlayabilityAndFingering(const Chord& voicing, const FretCounts& counts,
+                                                   int capo) const;
     /// Stretch between successive fingers.
     static int addFingeringDifficulty(const FingeringPriority& fingering);
     /// Widest fret span of a voicing: 5 with the advanced setting on, else 4.
@@ -142,41 +149,48 @@ public:
     int maxChordSpan() const { return maxChordSpan_.load(std::memory_order_relaxed); }
     void clearChordArrayCache();
     void clearChordToneArrayCache();
-    std::shared_ptr<const ChordTone> chordToneForNote(int root, const std::string& type,
-                                                      std::shared_ptr<const ChordDefinition> definition);
+    std::shared_ptr<const ChordTone>
+    chordToneForNote(int root, const std::string& type,
+                     std::shared_ptr<const ChordDefinition> definition);
 
     // ---- Scales, keys and progressions ----
 
     /// Playing positions of the scale in the key and mode, then the layout of all its notes last.
     /// `capo` is the lowest usable fret (-1 without capo). Empty for fewer than 4 strings, an
     /// unknown type or a mode outside the scale.
-    std::vector<Scale> scalesForScaleTypeWithMode(int mode, int key, const std::string& type, int capo,
-                                                  int strings) const;
-    std::vector<Scale> scalesForScaleType(int key, const std::string& type, int capo, int strings) const;
-    std::vector<Scale> scalesForNoteName(const std::string& keyName, const std::string& type, int capo,
-                                         int strings) const;
-    std::vector<Scale> scalesForNoteNameWithMode(int mode, const std::string& keyName, const std::string& type,
-                                                 int capo, int strings) const;
+    std::vector<Scale> scalesForScaleTypeWithMode(int mode, int key, const std::string& type,
+                                                  int capo, int strings) const;
+    std::vector<Scale> scalesForScaleType(int key, const std::string& type, int capo,
+                                          int strings) const;
+    std::vector<Scale> scalesForNoteName(const std::string& keyName, const std::string& type,
+                                         int capo, int strings) const;
+    std::vector<Scale> scalesForNoteNameWithMode(int mode, const std::string& keyName,
+                                                 const std::string& type, int capo,
+                                                 int strings) const;
     /// The scale's definition, or the major scale's for an unknown type.
     std::shared_ptr<const ScaleDefinition> scaleDefinitionForKey(const std::string& keyName,
                                                                  const std::string& type) const;
     /// "degree(note)" for every note of the scale in the key, such as "♭3(E♭)".
-    std::vector<std::string> scaleNotesOfKey(const std::string& keyName, const std::string& type) const;
+    std::vector<std::string> scaleNotesOfKey(const std::string& keyName,
+                                             const std::string& type) const;
     std::vector<std::string> notesOfMajorKey(const std::string& keyName) const;
-    /// Name of scale degree `degree` (1 to 7; negative for the degree a semitone lower; 0 gives "_ ")
-    /// in mode `mode` of the key; empty for a degree or mode outside the scale.
+    /// Name of scale degree `degree` (1 to 7; negative for the degree a semitone lower; 0 gives "_
+    /// ") in mode `mode` of the key; empty for a degree or mode outside the scale.
     std::string noteOfScale(const std::string& scale, int degree, int mode, int key) const;
     /// noteOfScale followed by the chord quality ("Dm ", "Bo ", "G ").
     std::string chordOfScale(const std::string& scale, int degree, int mode, int key) const;
     /// Every chord pattern as four chords of the key ("C  F  G  C ").
-    std::vector<std::string> chordProgressionArrayForScale(int key, const std::string& scale = {}) const;
-    std::vector<std::string> chordPattern(const std::string& keyName, const std::string& scale) const;
+    std::vector<std::string> chordProgressionArrayForScale(int key,
+                                                           const std::string& scale = {}) const;
+    std::vector<std::string> chordPattern(const std::string& keyName,
+                                          const std::string& scale) const;
     /// Chords that may follow the chord on `chordRoot` in the key: the main ones, then one slot per
     /// alternative (an empty string for an alternative already offered).
-    std::vector<std::string> nextLogicalChordsOfScale(const std::string& scale, int key, int chordRoot,
-                                                      bool seventh = false) const;
+    std::vector<std::string> nextLogicalChordsOfScale(const std::string& scale, int key,
+                                                      int chordRoot, bool seventh = false) const;
     const Value& progressions() const;
-    NoteFinderNotes noteFinderNotesInt(int key, const std::shared_ptr<const ScaleDefinition>& definition) const;
+    NoteFinderNotes
+    noteFinderNotesInt(int key, const std::shared_ptr<const ScaleDefinition>& definition) const;
 
 protected:
     TheoryContext& context_;
@@ -191,8 +205,8 @@ private:
                    int bassChoice) const;
     void scoreAndKeep(SearchState& state, std::span<const int> frets, int penalty) const;
     FingeringPriority priorityOfFrets(std::span<const int> frets, int capo) const;
-    FingeringPriority fingeringOfFrets(std::span<const int> frets, std::span<const std::pair<int, int>> counts,
-                                       int capo) const;
+    FingeringPriority fingeringOfFrets(std::span<const int> frets,
+                                       std::span<const std::pair<int, int>> counts, int capo) const;
     const std::string& slashSuffix(SearchState& state, int pitchClass) const;
     std::vector<int> soundingOpenNotes() const;
     std::vector<int> scaleRelative(const std::string& type) const;
@@ -211,4 +225,4 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const ChordTone>> chordToneArrayCache_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -12,7 +12,9 @@ namespace {
 constexpr int kReferenceMark = 10000;
 constexpr int kHighestMidiNote = 127;
 
-int mod12(int x) { return ((x % 12) + 12) % 12; }
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
 
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -41,9 +43,10 @@ const std::vector<int>* relativeEntry(const RelativeTable& table, const std::str
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-bool InstrumentToolsModel::chordMatch(const ChordDefinition& definition, const std::vector<int>& intervals) {
+bool InstrumentToolsModel::chordMatch(const ChordDefinition& definition,
+                                      const std::vector<int>& intervals) {
     const auto played = static_cast<int>(intervals.size());
     if (played < definition.requiredNotes() || played > definition.count()) {
         return false;
@@ -69,7 +72,8 @@ bool InstrumentToolsModel::chordMatch(const ChordDefinition& definition, const s
     return static_cast<int>(requiredFound.size()) == definition.requiredNotes();
 }
 
-std::optional<std::string> InstrumentToolsModel::noteDegree(int semitones, const std::vector<int>& majorScale) {
+std::optional<std::string> InstrumentToolsModel::noteDegree(int semitones,
+                                                            const std::vector<int>& majorScale) {
     const auto it = std::find(majorScale.begin(), majorScale.end(), semitones + 1);
     if (it == majorScale.end()) {
         return std::nullopt;
@@ -77,7 +81,8 @@ std::optional<std::string> InstrumentToolsModel::noteDegree(int semitones, const
     return "\u266D" + std::to_string(std::distance(majorScale.begin(), it) + 1);
 }
 
-std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniser(const MutableIntArray& notes) const {
+std::vector<RecognitionRecord>
+InstrumentToolsModel::chordRecogniser(const MutableIntArray& notes) const {
     std::vector<int> values;
     for (int i = 0; i < notes.count(); ++i) {
         const auto v = notes.intAtIndexWithIndex(i);
@@ -88,7 +93,8 @@ std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniser(const Mutab
     return chordRecogniserRaw(values);
 }
 
-std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
+std::vector<RecognitionRecord>
+InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
     // Notes outside MIDI's range are no notes; the mark moves a note to the front as reference.
     std::vector<int> notes;
     std::optional<int> reference;
@@ -108,7 +114,8 @@ std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniserRaw(const st
     }
     const int h = reference.value_or(notes.front());
 
-    std::vector<int> intervals;  // interval classes above the reference, 1-based, in order of first appearance
+    std::vector<int>
+        intervals; // interval classes above the reference, 1-based, in order of first appearance
     for (const int note : notes) {
         const int t = mod12(note - h) + 1;
         if (std::find(intervals.begin(), intervals.end(), t) == intervals.end()) {
@@ -134,7 +141,8 @@ std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniserRaw(const st
     if (m == 2) {
         // Named by the interval above the reference note: a fifth is "5", a minor third "♭3".
         const int d = sorted[1] - 1;
-        const std::vector<int>* major = relativeEntry(context_.scaleIntervalsBasic(), context_.tr("Major"));
+        const std::vector<int>* major =
+            relativeEntry(context_.scaleIntervalsBasic(), context_.tr("Major"));
         const std::vector<int> noScale;
         const std::vector<int>& scale = major ? *major : noScale;
         if (const auto it = std::find(scale.begin(), scale.end(), d); it != scale.end()) {
@@ -159,7 +167,8 @@ std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniserRaw(const st
         }
         std::sort(relative.begin(), relative.end());
         const bool slash = w != 1;
-        const std::string key = slash ? realNoteName(w + h + 11) + "/" + referenceName + " " : std::string();
+        const std::string key =
+            slash ? realNoteName(w + h + 11) + "/" + referenceName + " " : std::string();
         if (!chordTypes) {
             return;
         }
@@ -202,7 +211,8 @@ std::vector<RecognitionRecord> InstrumentToolsModel::chordRecogniserRaw(const st
         matchFrom(keyInterval);
     }
 
-    // Still nothing: any other played note may be the root, whatever the key (E G C is C/E in G too).
+    // Still nothing: any other played note may be the root, whatever the key (E G C is C/E in G
+    // too).
     if (!matched) {
         for (const int s : intervals) {
             if (s != 1 && s != keyInterval) {
@@ -266,7 +276,8 @@ InstrumentToolsModel::determineNoteAndchordType(const std::string& name) const {
         return std::nullopt;
     }
     // Abbreviations resolve to the chord type's own name, which is what the tables and screens use.
-    if (const auto definition = context_.getChordTypeDefinition(type); definition && !definition->name().empty()) {
+    if (const auto definition = context_.getChordTypeDefinition(type);
+        definition && !definition->name().empty()) {
         type = definition->name();
     }
     return std::make_pair(root, type);
@@ -277,12 +288,12 @@ std::optional<Chord> InstrumentToolsModel::determineChordNotes(const std::string
     if (!resolved) {
         return std::nullopt;
     }
-    const ChordList voicings =
-        chordsForNoteName(resolved->first, resolved->second, context_.capoPosition(), numberOfStrings_);
+    const ChordList voicings = chordsForNoteName(resolved->first, resolved->second,
+                                                 context_.capoPosition(), numberOfStrings_);
     if (!voicings || voicings->empty()) {
         return std::nullopt;
     }
-    Chord best = voicings->front();  // a copy: the cached list is shared
+    Chord best = voicings->front(); // a copy: the cached list is shared
     best.setRootName(resolved->first);
     return best;
 }
@@ -311,7 +322,8 @@ std::string InstrumentToolsModel::selectedNoteText(const MutableIntArray& notes)
     return selectedNoteText(values);
 }
 
-std::string InstrumentToolsModel::chordDetailString(const std::string& rootName, const std::string& type) const {
+std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
+                                                    const std::string& type) const {
     const auto definition = context_.getChordTypeDefinition(type);
     if (!definition) {
         return {};
@@ -325,4 +337,4 @@ std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
     return text;
 }
 
-}  // namespace veltano
+} // namespace veltano

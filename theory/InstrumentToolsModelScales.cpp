@@ -11,10 +11,12 @@ namespace veltano {
 namespace {
 
 constexpr int kMaxWalkSteps = 51;
-constexpr int kExtraLastStringNotes = 6;  // notes added on the top string to find a position's roots
+constexpr int kExtraLastStringNotes = 6; // notes added on the top string to find a position's roots
 constexpr int kNoPlacement = -1000;
 
-int mod12(int x) { return ((x % 12) + 12) % 12; }
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
 
 const std::vector<int>* relativeEntry(const RelativeTable& table, const std::string& name) {
     for (const auto& [key, values] : table) {
@@ -25,7 +27,7 @@ const std::vector<int>* relativeEntry(const RelativeTable& table, const std::str
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<int> InstrumentToolsModel::scaleRelative(const std::string& type) const {
     if (const auto* basic = relativeEntry(context_.scaleIntervalsBasic(), type)) {
@@ -37,7 +39,8 @@ std::vector<int> InstrumentToolsModel::scaleRelative(const std::string& type) co
     return {};
 }
 
-std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, int key, const std::string& type,
+std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, int key,
+                                                                    const std::string& type,
                                                                     int capo, int strings) const {
     const int n = std::min(strings, numberOfStrings_);
     if (n < 4) {
@@ -57,17 +60,19 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
     // Interval from each string to the next one, folded into an octave.
     std::vector<int> step(static_cast<std::size_t>(n));
     for (int s = 0; s + 1 < n; ++s) {
-        step[static_cast<std::size_t>(s)] = mod12(ref[static_cast<std::size_t>(s) + 1] - ref[static_cast<std::size_t>(s)] + 60);
+        step[static_cast<std::size_t>(s)] =
+            mod12(ref[static_cast<std::size_t>(s) + 1] - ref[static_cast<std::size_t>(s)] + 60);
     }
     step[static_cast<std::size_t>(n - 1)] = step[static_cast<std::size_t>(n - 2)];
 
-    const int firstString = isABanjo5String_ ? 1 : 0;  // the banjo's short string takes no part
+    const int firstString = isABanjo5String_ ? 1 : 0; // the banjo's short string takes no part
     const auto definition = context_.getScaleDefinition(type);
     const int base = intervals[0] % 12 + key;
     const int maxFret = context_.instrumentSupportedFrets(currentInstrument());
 
     // fret[s][j]: the fret (0 to 11, or 12 to 23 below the capo) at which string s sounds entry j.
-    std::vector<std::vector<int>> fret(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(v)));
+    std::vector<std::vector<int>> fret(static_cast<std::size_t>(n),
+                                       std::vector<int>(static_cast<std::size_t>(v)));
     std::vector<int> lowestEntry(static_cast<std::size_t>(n), 0);
     for (int s = 0; s < n; ++s) {
         const int o = mod12(ref[static_cast<std::size_t>(s)] % 12 + 60 - base);
@@ -83,7 +88,9 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
             }
         }
     }
-    auto fretOf = [&](int s, int j) { return fret[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)]; };
+    auto fretOf = [&](int s, int j) {
+        return fret[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)];
+    };
 
     std::vector<MutableIntSet> all(static_cast<std::size_t>(n));
     int allRoots = 0;
@@ -97,14 +104,14 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
     };
 
     for (const int slack : {0, 2}) {
-        int t = 0;  // fret of the last value placed; carried across the positions of a pass
+        int t = 0; // fret of the last value placed; carried across the positions of a pass
         int previousStart = -5;
         for (int o = 0; o < 2 * v; ++o) {
             const int startEntry = lowestEntry[static_cast<std::size_t>(firstString)] % v;
             const int octave = o < v ? 0 : 12;
             int start = fretOf(firstString, (startEntry + o) % v) + octave;
             if (start <= previousStart + 1) {
-                continue;  // next to the previous position: it would give the same box
+                continue; // next to the previous position: it would give the same box
             }
 
             std::vector<MutableIntSet> layout(static_cast<std::size_t>(n));
@@ -132,7 +139,8 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                 const bool tooWide = g - j > step[static_cast<std::size_t>(s)] + slack;
 
                 bool move = tooWide;
-                if (s < n - 1 && placedOn[static_cast<std::size_t>(s)] > (slack == 0 ? 1 : 3) && j < maxFret - 5) {
+                if (s < n - 1 && placedOn[static_cast<std::size_t>(s)] > (slack == 0 ? 1 : 3) &&
+                    j < maxFret - 5) {
                     if (g > maxFret) {
                         move = true;
                     } else if (g - j > slack + 3 && low + slack - 1 <= k && k <= high) {
@@ -155,8 +163,8 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                 if (move) {
                     target = s + 1;
                     if (target >= n) {
-                        // Past the top string. A position still short of roots takes a few more notes
-                        // on the top string, each above the one before.
+                        // Past the top string. A position still short of roots takes a few more
+                        // notes on the top string, each above the one before.
                         const int top = n - 1;
                         int below = lastPlacedString == top ? lastPlacedFret : anchor - 1;
                         if (roots <= 1 && t <= maxFret && w <= maxFret) {
@@ -175,7 +183,8 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                                 roots += root ? 1 : 0;
                                 ++placedOn[static_cast<std::size_t>(top)];
                                 layout[static_cast<std::size_t>(top)].addIntWithValue(value);
-                                if (!all[static_cast<std::size_t>(top)].containsIntWithValue(value)) {
+                                if (!all[static_cast<std::size_t>(top)].containsIntWithValue(
+                                        value)) {
                                     all[static_cast<std::size_t>(top)].addIntWithValue(value);
                                     allRoots += value > 9999 ? 1 : 0;
                                 }
@@ -209,7 +218,7 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                         lastPlacedString = target;
                         lastPlacedFret = g;
                     } else if (roots >= 2) {
-                        break;  // the top string would stretch too far and the box has its roots
+                        break; // the top string would stretch too far and the box has its roots
                     }
                 }
                 if (g < start) {
@@ -235,25 +244,28 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
     return positions;
 }
 
-std::vector<Scale> InstrumentToolsModel::scalesForScaleType(int key, const std::string& type, int capo,
-                                                            int strings) const {
+std::vector<Scale> InstrumentToolsModel::scalesForScaleType(int key, const std::string& type,
+                                                            int capo, int strings) const {
     return scalesForScaleTypeWithMode(0, key, type, capo, strings);
 }
 
-std::vector<Scale> InstrumentToolsModel::scalesForNoteName(const std::string& keyName, const std::string& type,
-                                                           int capo, int strings) const {
+std::vector<Scale> InstrumentToolsModel::scalesForNoteName(const std::string& keyName,
+                                                           const std::string& type, int capo,
+                                                           int strings) const {
     return scalesForScaleType(noteNumberForString(keyName), type, capo, strings);
 }
 
-std::vector<Scale> InstrumentToolsModel::scalesForNoteNameWithMode(int mode, const std::string& keyName,
-                                                                   const std::string& type, int capo,
-                                                                   int strings) const {
+std::vector<Scale> InstrumentToolsModel::scalesForNoteNameWithMode(int mode,
+                                                                   const std::string& keyName,
+                                                                   const std::string& type,
+                                                                   int capo, int strings) const {
     return scalesForScaleTypeWithMode(mode, noteNumberForString(keyName), type, capo, strings);
 }
 
-std::shared_ptr<const ScaleDefinition> InstrumentToolsModel::scaleDefinitionForKey(const std::string& keyName,
-                                                                                   const std::string& type) const {
-    (void)keyName;  // the definition is the same in every key
+std::shared_ptr<const ScaleDefinition>
+InstrumentToolsModel::scaleDefinitionForKey(const std::string& keyName,
+                                            const std::string& type) const {
+    (void)keyName; // the definition is the same in every key
     if (auto definition = context_.getScaleDefinition(type)) {
         return definition;
     }
@@ -288,7 +300,8 @@ std::vector<std::string> InstrumentToolsModel::notesOfMajorKey(const std::string
     return notes;
 }
 
-std::string InstrumentToolsModel::noteOfScale(const std::string& scale, int degree, int mode, int key) const {
+std::string InstrumentToolsModel::noteOfScale(const std::string& scale, int degree, int mode,
+                                              int key) const {
     if (degree == 0) {
         return "_ ";
     }
@@ -305,7 +318,8 @@ std::string InstrumentToolsModel::noteOfScale(const std::string& scale, int degr
     return realNoteName((key + e + g + (degree > 0 ? 12 : 11)) % 12);
 }
 
-std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int degree, int mode, int key) const {
+std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int degree, int mode,
+                                               int key) const {
     const std::string note = noteOfScale(scale, degree, mode, key);
     if (note == "_ " || note.empty()) {
         return note;
@@ -321,7 +335,8 @@ std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int deg
     return note + (q < 0 ? " " : kQuality[q]);
 }
 
-std::vector<std::string> InstrumentToolsModel::chordProgressionArrayForScale(int key, const std::string& scale) const {
+std::vector<std::string>
+InstrumentToolsModel::chordProgressionArrayForScale(int key, const std::string& scale) const {
     const std::string type = scale.empty() ? context_.tr("Major") : scale;
     const ChordPatterns& patterns = context_.chordPatternArray();
     std::vector<std::string> progressions;
@@ -344,10 +359,13 @@ std::vector<std::string> InstrumentToolsModel::chordPattern(const std::string& k
     return chordProgressionArrayForScale(noteNumberForString(keyName), scale);
 }
 
-const Value& InstrumentToolsModel::progressions() const { return context_.bundleTable("Progressions"); }
+const Value& InstrumentToolsModel::progressions() const {
+    return context_.bundleTable("Progressions");
+}
 
-std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const std::string& scale, int key,
-                                                                        int chordRoot, bool seventh) const {
+std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const std::string& scale,
+                                                                        int key, int chordRoot,
+                                                                        bool seventh) const {
     const int rel = mod12(chordRoot - key + 120);
     const std::string minorWord = context_.tr("Minor");
     const bool minor = !minorWord.empty() && scale.find(minorWord) != std::string::npos;
@@ -362,7 +380,7 @@ std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const st
     const int h = found == base.end() ? -1 : static_cast<int>(std::distance(base.begin(), found));
     int row = h;
     if (h < 0) {
-        row = 6;  // a chord outside the key
+        row = 6; // a chord outside the key
     } else if (minor && h > 4) {
         row = h == static_cast<int>(base.size()) - 1 ? 6 : 5;
     }
@@ -387,7 +405,8 @@ std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const st
     };
 
     std::vector<std::string> names;
-    const Value& mainRow = table[minor ? "Follow Minor" : "Follow Major"].at(static_cast<std::size_t>(row));
+    const Value& mainRow =
+        table[minor ? "Follow Minor" : "Follow Major"].at(static_cast<std::size_t>(row));
     if (const auto* indices = mainRow.arrayPtr()) {
         for (const Value& index : *indices) {
             if (auto name = nameOf(*chords, index)) {
@@ -397,7 +416,8 @@ std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const st
     }
 
     const Value& alternates = table[minor ? "Minor Alternate" : "Major Alternate"];
-    const char* alternateFollow = minor ? "Follow Alternate Minor" : (h < 0 ? "Follow Alternate Major" : "Follow Major");
+    const char* alternateFollow =
+        minor ? "Follow Alternate Minor" : (h < 0 ? "Follow Alternate Major" : "Follow Major");
     const Value& alternateRow = table[alternateFollow].at(static_cast<std::size_t>(row));
     if (const auto* indices = alternateRow.arrayPtr()) {
         for (const Value& index : *indices) {
@@ -408,16 +428,16 @@ std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const st
             if (std::find(names.begin(), names.end(), *name) == names.end()) {
                 names.push_back(std::move(*name));
             } else if (!names.empty() && *name != names.front()) {
-                names.emplace_back();  // keeps the alternative's slot
+                names.emplace_back(); // keeps the alternative's slot
             }
         }
     }
     return names;
 }
 
-NoteFinderNotes InstrumentToolsModel::noteFinderNotesInt(int key,
-                                                         const std::shared_ptr<const ScaleDefinition>& definition) const {
+NoteFinderNotes InstrumentToolsModel::noteFinderNotesInt(
+    int key, const std::shared_ptr<const ScaleDefinition>& definition) const {
     return NoteFinderNotes(static_cast<std::int8_t>(key), definition, context_);
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -13,11 +13,13 @@ namespace veltano {
 namespace {
 
 constexpr int kNotPlayed = Chord::kNotPlayed;
-constexpr int kUnplayable = 1000;      // a score this high drops the voicing
-constexpr int kTopFret = 99;           // frets above this never occur on a real neck
-constexpr int kBanjoShortStringFret = 5;  // the banjo's short string starts here
+constexpr int kUnplayable = 1000;        // a score this high drops the voicing
+constexpr int kTopFret = 99;             // frets above this never occur on a real neck
+constexpr int kBanjoShortStringFret = 5; // the banjo's short string starts here
 
-int mod12(int x) { return ((x % 12) + 12) % 12; }
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
 
 /// The first two characters (not bytes) of a note name: "E♭" stays whole.
 std::string firstTwoCharacters(const std::string& s) {
@@ -38,7 +40,7 @@ struct FretKey {
 
 struct FretKeyHash {
     std::size_t operator()(const FretKey& k) const noexcept {
-        std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+        std::uint64_t h = 1469598103934665603ULL; // FNV-1a
         for (const auto f : k.frets) {
             h = (h ^ static_cast<std::uint8_t>(f)) * 1099511628211ULL;
         }
@@ -62,7 +64,8 @@ std::vector<int> chordTones(const std::vector<int>& values) {
         if (v <= 0) {
             continue;
         }
-        const bool repeated = std::any_of(tones.begin(), tones.end(), [v](int t) { return mod12(t - v) == 0; });
+        const bool repeated =
+            std::any_of(tones.begin(), tones.end(), [v](int t) { return mod12(t - v) == 0; });
         if (!repeated) {
             tones.push_back(v);
         }
@@ -70,7 +73,7 @@ std::vector<int> chordTones(const std::vector<int>& values) {
     return tones;
 }
 
-}  // namespace
+} // namespace
 
 struct InstrumentToolsModel::SeenVoicings {
     std::unordered_set<FretKey, FretKeyHash> frets;
@@ -123,7 +126,8 @@ void InstrumentToolsModel::setMaxChordSpanValue() {
     maxChordSpan_.store(context_.advanced() ? 5 : 4, std::memory_order_relaxed);
 }
 
-void InstrumentToolsModel::updateChordArray(std::vector<MutableIntSet>& candidates, int string, int fret) {
+void InstrumentToolsModel::updateChordArray(std::vector<MutableIntSet>& candidates, int string,
+                                            int fret) {
     if (string < 0 || static_cast<std::size_t>(string) >= candidates.size()) {
         return;
     }
@@ -135,20 +139,23 @@ void InstrumentToolsModel::updateChordArray(std::vector<MutableIntSet>& candidat
     }
 }
 
-InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root, const std::string& type, int capo,
-                                                                    int strings) {
-    return chordsForNote(root, type, capo, strings, context_.instrumentSupportedFrets(currentInstrument()));
+InstrumentToolsModel::ChordList
+InstrumentToolsModel::chordsForNote(int root, const std::string& type, int capo, int strings) {
+    return chordsForNote(root, type, capo, strings,
+                         context_.instrumentSupportedFrets(currentInstrument()));
 }
 
 InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteName(const std::string& root,
-                                                                        const std::string& type, int capo,
-                                                                        int strings) {
-    return chordsForNoteName(root, type, capo, strings, context_.instrumentSupportedFrets(currentInstrument()));
+                                                                        const std::string& type,
+                                                                        int capo, int strings) {
+    return chordsForNoteName(root, type, capo, strings,
+                             context_.instrumentSupportedFrets(currentInstrument()));
 }
 
 InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteName(const std::string& root,
-                                                                        const std::string& type, int capo,
-                                                                        int strings, int highestFret) {
+                                                                        const std::string& type,
+                                                                        int capo, int strings,
+                                                                        int highestFret) {
     const auto note = knownNoteNumberForString(root);
     if (!note) {
         return std::make_shared<const std::vector<Chord>>();
@@ -156,9 +163,9 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteName(const st
     return chordsForNote(*note, type, capo, strings, highestFret);
 }
 
-InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteNameWithOffset(const std::string& root,
-                                                                                  const std::string& type,
-                                                                                  int offset, int strings) {
+InstrumentToolsModel::ChordList
+InstrumentToolsModel::chordsForNoteNameWithOffset(const std::string& root, const std::string& type,
+                                                  int offset, int strings) {
     const ChordList plain = chordsForNoteName(root, type, 0, strings);
     auto shifted = std::make_shared<std::vector<Chord>>();
     shifted->reserve(plain->size());
@@ -174,8 +181,10 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteNameWithOffse
     return shifted;
 }
 
-InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root, const std::string& type, int capo,
-                                                                    int strings, int highestFret) {
+InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root,
+                                                                    const std::string& type,
+                                                                    int capo, int strings,
+                                                                    int highestFret) {
     setMaxChordSpanValue();
     SearchState state;
     state.root = pitchClass(root);
@@ -202,7 +211,7 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root, co
     key += state.showInversions ? '1' : '0';
     key += context_.showUnplayableChords() ? '1' : '0';
     key += context_.integrateInversions() ? '1' : '0';
-    key += state.flat ? '1' : '0';  // slash labels are spelled by the key's flat rule
+    key += state.flat ? '1' : '0'; // slash labels are spelled by the key's flat rule
     key += '|';
     key += type;
     {
@@ -244,10 +253,12 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
         for (int w = 0; w < bassChoices; ++w) {
             for (int i = 0; i <= lastBassString; ++i) {
                 const int openBass = state.open[static_cast<std::size_t>(i)];
-                const int bassNote = mod12(values[static_cast<std::size_t>(w)] - 1) + state.root + 60;
-                const int off = (bassNote - openBass) % 12;  // truncated: may be negative
+                const int bassNote =
+                    mod12(values[static_cast<std::size_t>(w)] - 1) + state.root + 60;
+                const int off = (bassNote - openBass) % 12; // truncated: may be negative
                 int lowest = state.capo;
-                if (isABanjo5String_ && i == 0 && off < kBanjoShortStringFret && state.capo < kBanjoShortStringFret) {
+                if (isABanjo5String_ && i == 0 && off < kBanjoShortStringFret &&
+                    state.capo < kBanjoShortStringFret) {
                     lowest = kBanjoShortStringFret;
                 }
                 for (int o = off; o <= state.highestFret - state.span; o += 12) {
@@ -261,14 +272,16 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
                     for (int j = i + 1; j < n_strings; ++j) {
                         const int here = mod12(o + state.open[static_cast<std::size_t>(j)]);
                         for (int k = 1; k <= n; ++k) {
-                            const int tone = mod12(values[static_cast<std::size_t>(k % n)] + state.root + 11);
+                            const int tone =
+                                mod12(values[static_cast<std::size_t>(k % n)] + state.root + 11);
                             int a = (tone - here) % 12;
                             if (a <= -7) {
                                 a += 12;
                             } else if (a > 6) {
                                 a -= 12;
                             }
-                            const bool reachable = std::abs(a) < state.span || (o == lowest && std::abs(a) < 6);
+                            const bool reachable =
+                                std::abs(a) < state.span || (o == lowest && std::abs(a) < 6);
                             if (reachable && o + a >= lowest) {
                                 candidates[static_cast<std::size_t>(j)].update(o + a);
                             }
@@ -281,11 +294,11 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
     }
 }
 
-void InstrumentToolsModel::addChordstoArray(const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results,
-                                            int bassFret, const std::vector<int>& values, int root, int bassChoice,
-                                            int capo, const std::shared_ptr<const ChordDefinition>& definition,
-                                            SeenVoicings& seen) const {
-    (void)bassFret;  // already the bass string's only candidate
+void InstrumentToolsModel::addChordstoArray(
+    const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results, int bassFret,
+    const std::vector<int>& values, int root, int bassChoice, int capo,
+    const std::shared_ptr<const ChordDefinition>& definition, SeenVoicings& seen) const {
+    (void)bassFret; // already the bass string's only candidate
     SearchState state;
     state.root = pitchClass(root);
     state.capo = std::max(capo, 0);
@@ -337,7 +350,8 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
             // Each string's candidates are visited from the second one, the first coming last.
             const int fret = c.fret[static_cast<std::size_t>((k + 1) % c.size)];
             order[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = fret;
-            const unsigned bit = fret >= 0 ? 1u << mod12(state.open[static_cast<std::size_t>(s)] + fret) : 0u;
+            const unsigned bit =
+                fret >= 0 ? 1u << mod12(state.open[static_cast<std::size_t>(s)] + fret) : 0u;
             bits[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = bit;
             reachable |= bit;
         }
@@ -350,7 +364,7 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
     // Mixed-radix order with string 0 changing fastest: walk from the top string down.
     std::array<int, kMaxStrings> frets{};
     std::array<int, kMaxStrings> index{};
-    std::array<unsigned, kMaxStrings + 1> above{};  // pitch classes of strings s+1..N-1
+    std::array<unsigned, kMaxStrings + 1> above{}; // pitch classes of strings s+1..N-1
     int s = n_strings - 1;
     above[static_cast<std::size_t>(n_strings)] = 0;
     index[static_cast<std::size_t>(s)] = 0;
@@ -384,7 +398,8 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
         unsigned seenBits = 0;
         for (int t = 0; t < n_strings; ++t) {
             if (frets[static_cast<std::size_t>(t)] >= 0) {
-                seenBits |= 1u << mod12(state.open[static_cast<std::size_t>(t)] + frets[static_cast<std::size_t>(t)]);
+                seenBits |= 1u << mod12(state.open[static_cast<std::size_t>(t)] +
+                                        frets[static_cast<std::size_t>(t)]);
             }
             if (std::popcount(seenBits) >= tones) {
                 complete = t;
@@ -401,7 +416,8 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
             for (int t = k; t < n_strings; ++t) {
                 reduced[static_cast<std::size_t>(t)] = kNotPlayed;
             }
-            const std::span<const int> reducedView(reduced.data(), static_cast<std::size_t>(n_strings));
+            const std::span<const int> reducedView(reduced.data(),
+                                                   static_cast<std::size_t>(n_strings));
             if (state.seen.frets.insert(keyOf(reducedView)).second) {
                 scoreAndKeep(state, reducedView, penalty);
             }
@@ -413,12 +429,14 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
 const std::string& InstrumentToolsModel::slashSuffix(SearchState& state, int pc) const {
     auto& slot = state.suffixes[static_cast<std::size_t>(pc)];
     if (!slot) {
-        slot = pc == state.root ? std::string() : "/" + firstTwoCharacters(realNoteForKey(pc, state.flat));
+        slot = pc == state.root ? std::string()
+                                : "/" + firstTwoCharacters(realNoteForKey(pc, state.flat));
     }
     return *slot;
 }
 
-void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int> frets, int penalty) const {
+void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int> frets,
+                                        int penalty) const {
     int lowest = 0;
     int highest = 0;
     bool any = false;
@@ -465,7 +483,8 @@ FingeringPriority InstrumentToolsModel::chordPriority(const Chord& voicing, int 
     return priorityOfFrets(frets, capo);
 }
 
-FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord& voicing, const FretCounts& counts,
+FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord& voicing,
+                                                                     const FretCounts& counts,
                                                                      int capo) const {
     std::vector<int> frets;
     for (int i = 0; i < voicing.count(); ++i) {
@@ -474,7 +493,8 @@ FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord
     return fingeringOfFrets(frets, counts, capo);
 }
 
-FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets, int capo) const {
+FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets,
+                                                        int capo) const {
     int base = 100;
     int lo = 99;
     int hi = 0;
@@ -511,24 +531,29 @@ FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> fre
         counts[static_cast<std::size_t>(k)] = {fret, 1};
         ++distinct;
     }
-    FingeringPriority fingering =
-        fingeringOfFrets(frets, std::span<const std::pair<int, int>>(counts.data(), static_cast<std::size_t>(distinct)), capo);
-    fingering.setPriority(position + distinct + addFingeringDifficulty(fingering) + fingering.priority());
+    FingeringPriority fingering = fingeringOfFrets(
+        frets,
+        std::span<const std::pair<int, int>>(counts.data(), static_cast<std::size_t>(distinct)),
+        capo);
+    fingering.setPriority(position + distinct + addFingeringDifficulty(fingering) +
+                          fingering.priority());
     return fingering;
 }
 
-FingeringPriority InstrumentToolsModel::fingeringOfFrets(std::span<const int> frets,
-                                                         std::span<const std::pair<int, int>> counts, int capo) const {
+FingeringPriority InstrumentToolsModel::fingeringOfFrets(
+    std::span<const int> frets, std::span<const std::pair<int, int>> counts, int capo) const {
     const int n = static_cast<int>(frets.size());
     auto fretAt = [&](int s) { return frets[static_cast<std::size_t>(s)]; };
     // The banjo's short string at its fifth fret sounds its open note: no finger holds it.
-    const bool droneOpen = isABanjo5String_ && capo < kBanjoShortStringFret && n > 0 && fretAt(0) == kBanjoShortStringFret;
+    const bool droneOpen = isABanjo5String_ && capo < kBanjoShortStringFret && n > 0 &&
+                           fretAt(0) == kBanjoShortStringFret;
     auto fretted = [&](int s) {
         const int f = fretAt(s);
         return f > 0 && f != capo && !(droneOpen && s == 0);
     };
 
-    // Frets that need fingers (the capo's fret counts as open), ascending, with their string counts.
+    // Frets that need fingers (the capo's fret counts as open), ascending, with their string
+    // counts.
     std::array<std::pair<int, int>, kMaxStrings> distinct{};
     int distinctCount = 0;
     int needed = 0;
@@ -638,7 +663,7 @@ FingeringPriority InstrumentToolsModel::fingeringOfFrets(std::span<const int> fr
                     fingering.setFingeringForFinger(h++, fret, group.first, group.last);
                     --fingersLeft;
                 } else {
-                    unfingered = true;  // a fifth finger would be needed
+                    unfingered = true; // a fifth finger would be needed
                 }
             }
         }
@@ -675,7 +700,8 @@ FingeringPriority InstrumentToolsModel::fingeringOfFrets(std::span<const int> fr
         return true;
     };
     // Fingers for a barred voicing: the barres, and one finger per remaining note in fret order.
-    auto barred = [&](int lowFret, std::pair<int, int> low, int highFret, std::pair<int, int> high) {
+    auto barred = [&](int lowFret, std::pair<int, int> low, int highFret,
+                      std::pair<int, int> high) {
         FingeringPriority result;
         int finger = 1;
         result.setFingeringForFinger(finger++, lowFret, low.first, low.second);
@@ -728,7 +754,8 @@ FingeringPriority InstrumentToolsModel::fingeringOfFrets(std::span<const int> fr
     const int highFret = distinct[static_cast<std::size_t>(distinctCount - 1)].first;
     const auto high = range(highFret);
     remaining -= distinct[static_cast<std::size_t>(distinctCount - 1)].second;
-    if (highFret != lowFret && remaining < 3 && holdsUnder(highFret, high.first, high.second, 1, 0) &&
+    if (highFret != lowFret && remaining < 3 &&
+        holdsUnder(highFret, high.first, high.second, 1, 0) &&
         holdsUnder(lowFret, low.first, low.second, high.first, high.second)) {
         return barred(lowFret, low, highFret, high);
     }
@@ -745,8 +772,10 @@ int InstrumentToolsModel::addFingeringDifficulty(const FingeringPriority& finger
             continue;
         }
         if (previous >= 0 && fingering.fretForFinger(previous) >= 1) {
-            const int df = std::abs(fingering.fretForFinger(finger) - fingering.fretForFinger(previous));
-            const int ds = std::abs(fingering.endForFinger(finger) - fingering.endForFinger(previous));
+            const int df =
+                std::abs(fingering.fretForFinger(finger) - fingering.fretForFinger(previous));
+            const int ds =
+                std::abs(fingering.endForFinger(finger) - fingering.endForFinger(previous));
             total += (df > 1 ? df : 0) + df * ds + (ds > 1 ? ds : 0);
         }
         previous = finger;
@@ -764,8 +793,9 @@ void InstrumentToolsModel::clearChordToneArrayCache() {
     chordToneArrayCache_.clear();
 }
 
-std::shared_ptr<const ChordTone> InstrumentToolsModel::chordToneForNote(
-    int root, const std::string& type, std::shared_ptr<const ChordDefinition> definition) {
+std::shared_ptr<const ChordTone>
+InstrumentToolsModel::chordToneForNote(int root, const std::string& type,
+                                       std::shared_ptr<const ChordDefinition> definition) {
     const std::vector<int> open = soundingOpenNotes();
     std::string key = std::to_string(root) + '|';
     for (const int note : open) {
@@ -780,9 +810,10 @@ std::shared_ptr<const ChordTone> InstrumentToolsModel::chordToneForNote(
             return it->second;
         }
     }
-    auto tone = std::make_shared<const ChordTone>(root, std::move(definition), open, isABanjo5String_);
+    auto tone =
+        std::make_shared<const ChordTone>(root, std::move(definition), open, isABanjo5String_);
     std::unique_lock lock(toneCacheMutex_);
     return chordToneArrayCache_.try_emplace(key, tone).first->second;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -17,4 +17,4 @@ private:
     int string_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -5,9 +5,11 @@
 
 namespace veltano {
 
-MutableIntArray::MutableIntArray(int capacity) : slots_(static_cast<std::size_t>(std::max(capacity, 0)), -1) {}
+MutableIntArray::MutableIntArray(int capacity)
+    : slots_(static_cast<std::size_t>(std::max(capacity, 0)), -1) {}
 
-MutableIntArray::MutableIntArray(int capacity, std::int64_t value) : MutableIntArray(std::max(capacity, 1)) {
+MutableIntArray::MutableIntArray(int capacity, std::int64_t value)
+    : MutableIntArray(std::max(capacity, 1)) {
     slots_[0] = value;
     count_ = 1;
 }
@@ -61,6 +63,8 @@ void MutableIntArray::clear() {
     count_ = 0;
 }
 
-void MutableIntArray::sort() { std::sort(slots_.begin(), slots_.end()); }
+void MutableIntArray::sort() {
+    std::sort(slots_.begin(), slots_.end());
+}
 
-}  // namespace veltano
+} // namespace veltano

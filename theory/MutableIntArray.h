@@ -1,5 +1,6 @@
 #pragma once
-// Fixed-capacity array of note values. Slots never written read -1, as does any index past the capacity.
+// Fixed-capacity array of note values. Slots never written read -1, as does any index past the
+// capacity.
 
 #include "theory/MutableIntSet.h"
 
@@ -24,7 +25,8 @@ public:
     void setIntAtIndexWithIndex(int index, std::int64_t value);
     /// Appends at `count`; a full array drops the value and logs it.
     void addIntWithValue(std::int64_t value);
-    /// Removes slot `index`, moving later slots down; capacity and count shrink by one (count never below 0).
+    /// Removes slot `index`, moving later slots down; capacity and count shrink by one (count never
+    /// below 0).
     void removeIntAtIndexWithIndex(int index);
     bool containsIntWithValue(std::int64_t value) const;
     void clear();
@@ -38,4 +40,4 @@ private:
     int count_ = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -21,4 +21,4 @@ void MutableIntSet::addIntWithValue(std::int64_t value) {
     }
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -23,4 +23,4 @@ private:
     std::vector<std::int64_t> values_;
 };
 
-}  // namespace veltano
+} // namespace veltano

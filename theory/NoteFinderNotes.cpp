@@ -11,18 +11,22 @@ namespace veltano {
 namespace {
 
 // Flags set by the note finder screen and read while painting.
-std::array<std::atomic<bool>, NoteFinderNotes::kButtons> gShow{true, false, false, false, false, false, false};
+std::array<std::atomic<bool>, NoteFinderNotes::kButtons> gShow{true,  false, false, false,
+                                                               false, false, false};
 std::array<std::atomic<int>, NoteFinderNotes::kButtons> gReference{-1, -1, -1, -1, -1, -1, -1};
 
-bool validButton(int i) { return i >= 0 && i < NoteFinderNotes::kButtons; }
+bool validButton(int i) {
+    return i >= 0 && i < NoteFinderNotes::kButtons;
+}
 
-}  // namespace
+} // namespace
 
 NoteFinderNotes::NoteFinderNotes() : notes_(MutableIntArray::filled(kButtons, -1)) {}
 
 NoteFinderNotes::NoteFinderNotes(int key, const std::shared_ptr<const ScaleDefinition>& definition,
                                  const TheoryContext& context)
-    : key_(static_cast<std::int8_t>((key % 12 + 12) % 12)), scaleDefinition_(definition), context_(&context) {
+    : key_(static_cast<std::int8_t>((key % 12 + 12) % 12)), scaleDefinition_(definition),
+      context_(&context) {
     if (!definition) {
         notes_ = MutableIntArray::filled(kButtons, -1);
         return;
@@ -54,7 +58,9 @@ std::string NoteFinderNotes::degreeName(int i) const {
     return names_[static_cast<std::size_t>(i)];
 }
 
-bool NoteFinderNotes::show(int i) { return validButton(i) && gShow[static_cast<std::size_t>(i)].load(); }
+bool NoteFinderNotes::show(int i) {
+    return validButton(i) && gShow[static_cast<std::size_t>(i)].load();
+}
 
 void NoteFinderNotes::showForIndex(int i, bool flag) {
     if (validButton(i)) {
@@ -68,18 +74,27 @@ void NoteFinderNotes::setReference(int i, int code) {
     }
 }
 
-int NoteFinderNotes::reference(int i) { return validButton(i) ? gReference[static_cast<std::size_t>(i)].load() : -1; }
+int NoteFinderNotes::reference(int i) {
+    return validButton(i) ? gReference[static_cast<std::size_t>(i)].load() : -1;
+}
 
 const char* NoteFinderNotes::getColour(int i) {
     switch (reference(i)) {
-    case 1: return "brownNoteColour";
-    case 2: return "selectedFretboardButtonColour";
-    case 3: return "purpleNoteColour";
-    case 4: return "alternateNoteColour";
-    case 5: return "amberNoteColour";
-    case 6: return "greyNoteColour";
-    default: return "rootNoteColour";
+    case 1:
+        return "brownNoteColour";
+    case 2:
+        return "selectedFretboardButtonColour";
+    case 3:
+        return "purpleNoteColour";
+    case 4:
+        return "alternateNoteColour";
+    case 5:
+        return "amberNoteColour";
+    case 6:
+        return "greyNoteColour";
+    default:
+        return "rootNoteColour";
     }
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -19,7 +19,8 @@ public:
 
     NoteFinderNotes();
     /// `context` spells the notes and must outlive this object.
-    NoteFinderNotes(int key, const std::shared_ptr<const ScaleDefinition>& definition, const TheoryContext& context);
+    NoteFinderNotes(int key, const std::shared_ptr<const ScaleDefinition>& definition,
+                    const TheoryContext& context);
 
     /// Key pitch class, 0 to 11.
     int key() const { return key_; }
@@ -27,7 +28,9 @@ public:
     const MutableIntArray& notes() const { return notes_; }
     const std::vector<std::string>& names() const { return names_; }
     /// The definition, while it exists (it is not owned).
-    std::shared_ptr<const ScaleDefinition> scaleDefinition() const { return scaleDefinition_.lock(); }
+    std::shared_ptr<const ScaleDefinition> scaleDefinition() const {
+        return scaleDefinition_.lock();
+    }
 
     /// Note name of position i; empty past the end.
     std::string noteName(int i) const;
@@ -51,4 +54,4 @@ private:
     const TheoryContext* context_ = nullptr;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -26,4 +26,4 @@ private:
     StringButton* button_ = nullptr;
 };
 
-}  // namespace veltano
+} // namespace veltano

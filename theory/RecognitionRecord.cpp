@@ -4,7 +4,8 @@
 
 namespace veltano {
 
-std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& records, const TheoryContext& context) {
+std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& records,
+                                      const TheoryContext& context) {
     std::string text;
     bool named = false;
     for (const auto& record : records) {
@@ -26,4 +27,4 @@ std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& reco
     return format;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -24,6 +24,7 @@ struct RecognitionRecord {
 
 /// The line the chord screen shows for a recognition: each named record as key, modifier and type,
 /// joined; "Not a Valid Chord Structure - N notes" when none carries a key.
-std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& records, const TheoryContext& context);
+std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& records,
+                                      const TheoryContext& context);
 
-}  // namespace veltano
+} // namespace veltano

@@ -30,12 +30,16 @@ public:
     void setData(std::vector<MutableIntSet> data) { data_ = std::move(data); }
     /// The scale type's definition; an empty one when none was set.
     const ScaleDefinition& scaleDefinition() const;
-    const std::shared_ptr<const ScaleDefinition>& scaleDefinitionPtr() const { return scaleDefinition_; }
+    const std::shared_ptr<const ScaleDefinition>& scaleDefinitionPtr() const {
+        return scaleDefinition_;
+    }
     void setScaleDefinition(std::shared_ptr<const ScaleDefinition> definition) {
         scaleDefinition_ = std::move(definition);
     }
 
-    static int fretOf(std::int64_t value) { return static_cast<int>((value < 0 ? -value : value) % kRootMark); }
+    static int fretOf(std::int64_t value) {
+        return static_cast<int>((value < 0 ? -value : value) % kRootMark);
+    }
     static bool isRoot(std::int64_t value) { return (value < 0 ? -value : value) >= kRootMark; }
 
     /// Same number of strings and equal sets string by string.
@@ -50,4 +54,4 @@ private:
     std::shared_ptr<const ScaleDefinition> scaleDefinition_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -22,4 +22,4 @@ public:
     }
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -17,7 +17,7 @@ std::vector<std::int64_t> rawValues(const ChordDefinition& d) {
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 TEST(ChordDefinition, ParsesTokensIntoRawValues) {
     struct Case {
@@ -33,7 +33,7 @@ TEST(ChordDefinition, ParsesTokensIntoRawValues) {
         {{"1", "3", "-5"}, {1, 5, -8}, 3, {1, 5, -8}},
         {{"1", "3", "-♭5"}, {1, 5, -7}, 3, {1, 5, -7}},
         {{"1", "♯5", "♯♯4"}, {1, 9, 8}, 3, {1, 8, 9}},
-        {{"1", "3", "five", "15", "0"}, {1, 5}, 2, {1, 5}},  // not intervals: left out
+        {{"1", "3", "five", "15", "0"}, {1, 5}, 2, {1, 5}}, // not intervals: left out
     };
     for (const auto& c : cases) {
         ChordDefinition d(c.tokens, "Test");
@@ -108,7 +108,7 @@ TEST(ChordDefinition, SpellsANoteThroughTheTokenThatSoundsIt) {
     veltano::fake::FakeTheoryContext ctx;
     ctx.key = "D";
     const ScaleDefinition major({"1", "2", "3", "4", "5", "6", "7"}, "Major");
-    EXPECT_EQ(major.realNoteNameForNote(66, 2, ctx), "F♯");  // D major's third
-    EXPECT_EQ(major.realNoteNameForNote(65, 2, ctx), "X");   // F is not in D major
+    EXPECT_EQ(major.realNoteNameForNote(66, 2, ctx), "F♯"); // D major's third
+    EXPECT_EQ(major.realNoteNameForNote(65, 2, ctx), "X");  // F is not in D major
     EXPECT_EQ(major.ChordDefinition::realNoteNameForNote(66, 0, 2, ctx), "F♯");
 }

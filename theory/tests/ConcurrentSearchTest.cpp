@@ -27,7 +27,7 @@ std::vector<std::vector<int>> fretsOf(const InstrumentToolsModel::ChordList& lis
     return all;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ConcurrentSearch, ParallelSearchesOnOneEngineMatchALoneEngine) {
     FakeTheoryContext ctx;

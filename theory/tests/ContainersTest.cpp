@@ -26,7 +26,7 @@ TEST(MutableIntArray, AddsUpToCapacityAndReadsMinusOneElsewhere) {
     EXPECT_EQ(a.intAtIndexWithIndex(-1), -1);
     a.addIntWithValue(67);
     a.addIntWithValue(72);
-    a.addIntWithValue(76);  // dropped: full
+    a.addIntWithValue(76); // dropped: full
     EXPECT_EQ(a.count(), 4);
     EXPECT_FALSE(a.containsIntWithValue(76));
 }
@@ -38,15 +38,15 @@ TEST(MutableIntArray, SetPastCountExtendsCountAndLeavesGaps) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(a.intAtIndexWithIndex(i), -1);
     }
-    a.setIntAtIndexWithIndex(6, 1);  // beyond capacity: ignored
+    a.setIntAtIndexWithIndex(6, 1); // beyond capacity: ignored
     a.setIntAtIndexWithIndex(-2, 1);
     EXPECT_EQ(a.count(), 4);
-    EXPECT_TRUE(a.containsIntWithValue(-1));  // unwritten slots count
+    EXPECT_TRUE(a.containsIntWithValue(-1)); // unwritten slots count
 }
 
 TEST(MutableIntArray, RemoveShrinksCapacityButNeverCountBelowZero) {
     MutableIntArray a(3);
-    a.removeIntAtIndexWithIndex(0);  // empty array: count stays 0
+    a.removeIntAtIndexWithIndex(0); // empty array: count stays 0
     EXPECT_EQ(a.count(), 0);
     EXPECT_EQ(a.arraySize(), 2);
     MutableIntArray b = MutableIntArray::filled(3, 7);
@@ -100,7 +100,7 @@ TEST(FastDoubleArray, MedianOfOddAndEvenCountsIgnoringNonReadings) {
 
 TEST(FastDoubleArray, FullRingOverwritesTheOldestReading) {
     FastDoubleArray a(3);
-    for (double x : {10.0, 20.0, 30.0, 1.0}) {  // 1 replaces 10
+    for (double x : {10.0, 20.0, 30.0, 1.0}) { // 1 replaces 10
         a.addNumber(x);
     }
     EXPECT_EQ(a.filled(), 3);
@@ -130,13 +130,13 @@ TEST(Chord, AddingNotesSetsKeyAndChecksumAndReadsPastTheEndAsNotPlayed) {
     for (int fret : {0, 0, 0, 3}) {
         c.addNote(fret);
     }
-    EXPECT_EQ(c.keyNote(), -1);  // the first fret 0 sets fret - 1
+    EXPECT_EQ(c.keyNote(), -1); // the first fret 0 sets fret - 1
     EXPECT_EQ(c.count(), 4);
     EXPECT_EQ(c.noteAtIndex(4), Chord::kNotPlayed);
     EXPECT_EQ(c.checksum(), 3u * 154u);
     c.replaceNoteAtIndex(0, 2);
     EXPECT_EQ(c.checksum(), 2u * 151u + 3u * 154u);
-    c.replaceNoteAtIndex(9, 5);  // beyond the count: ignored
+    c.replaceNoteAtIndex(9, 5); // beyond the count: ignored
     EXPECT_EQ(c.count(), 4);
 }
 
@@ -189,7 +189,7 @@ TEST(Scale, LayoutValuesEncodeFretRootAndSign) {
     EXPECT_FALSE(Scale::isRoot(7));
     Scale s(0, 0, {MutableIntSet(10000), MutableIntSet(2)}, 1);
     EXPECT_EQ(s.count(), 2);
-    EXPECT_EQ(s.scaleDefinition().count(), 0);  // none set: an empty definition
+    EXPECT_EQ(s.scaleDefinition().count(), 0); // none set: an empty definition
     Scale t = s;
     t.setName("copy");
     EXPECT_TRUE(s.isEqual(t));
@@ -198,10 +198,10 @@ TEST(Scale, LayoutValuesEncodeFretRootAndSign) {
 TEST(NoteFinderNotes, PitchClassesNamesAndBoundedButtons) {
     fake::FakeTheoryContext ctx;
     const auto minor = ctx.getScaleDefinition("Minor");
-    NoteFinderNotes notes(9, minor, ctx);  // A minor
+    NoteFinderNotes notes(9, minor, ctx); // A minor
     EXPECT_EQ(notes.key(), 9);
     EXPECT_EQ(notes.notes().intAtIndexWithIndex(0), 9);
-    EXPECT_EQ(notes.notes().intAtIndexWithIndex(2), 0);  // ♭3 of A is C
+    EXPECT_EQ(notes.notes().intAtIndexWithIndex(2), 0); // ♭3 of A is C
     EXPECT_EQ(notes.noteName(2), "C");
     EXPECT_EQ(notes.degreeName(2), "♭3");
     EXPECT_EQ(notes.noteName(7), "");
@@ -210,7 +210,7 @@ TEST(NoteFinderNotes, PitchClassesNamesAndBoundedButtons) {
 
     EXPECT_TRUE(NoteFinderNotes::show(0));
     EXPECT_FALSE(NoteFinderNotes::show(7));
-    NoteFinderNotes::showForIndex(9, true);  // ignored
+    NoteFinderNotes::showForIndex(9, true); // ignored
     NoteFinderNotes::setReference(3, 5);
     EXPECT_STREQ(NoteFinderNotes::getColour(3), "amberNoteColour");
     EXPECT_STREQ(NoteFinderNotes::getColour(4), "rootNoteColour");

@@ -12,7 +12,7 @@ using veltano::fake::FakeTheoryContext;
 TEST(InstrumentModel, HoldsAtMostTwelveStringsAndNoMoreThanItHasNotes) {
     FakeTheoryContext ctx;
     ctx.instruments["Harp"] = {14, std::vector<int>(14, 60), 22};
-    ctx.instruments["Short"] = {6, {40, 45, 50}, 22};  // declares six strings, lists three
+    ctx.instruments["Short"] = {6, {40, 45, 50}, 22}; // declares six strings, lists three
     EXPECT_EQ(InstrumentToolsModel("Harp", ctx).numberOfStrings(), 12);
     EXPECT_EQ(InstrumentToolsModel("Short", ctx).numberOfStrings(), 3);
     EXPECT_EQ(InstrumentToolsModel("Nowhere", ctx).numberOfStrings(), 0);
@@ -24,7 +24,8 @@ TEST(InstrumentModel, HoldsAtMostTwelveStringsAndNoMoreThanItHasNotes) {
 
 TEST(InstrumentModel, OpenStringNumbersCountFromTheTop) {
     FakeTheoryContext ctx;
-    InstrumentToolsModel guitar("Electric Guitar", ctx);  // 40, 45, 50, 55, 59, 64 // E2 A2 D3 G3 B3 E4
+    InstrumentToolsModel guitar("Electric Guitar",
+                                ctx); // 40, 45, 50, 55, 59, 64 // E2 A2 D3 G3 B3 E4
     struct Case {
         int note;
         int string;
@@ -37,7 +38,7 @@ TEST(InstrumentModel, OpenStringNumbersCountFromTheTop) {
 TEST(InstrumentModel, LowGModeDropsTheFirstEntryAnOctave) {
     FakeTheoryContext ctx;
     ctx.lowG = true;
-    InstrumentToolsModel uke("Ukulele", ctx);  // 67, 60, 64, 69 // G4 C4 E4 A4
+    InstrumentToolsModel uke("Ukulele", ctx); // 67, 60, 64, 69 // G4 C4 E4 A4
     EXPECT_EQ(uke.actualStringReferenceNote(0), 55);
     EXPECT_EQ(uke.stringNoteForString(0), 55);
     EXPECT_EQ(uke.getStringModifier(0), -12);
@@ -46,7 +47,7 @@ TEST(InstrumentModel, LowGModeDropsTheFirstEntryAnOctave) {
 
 TEST(InstrumentModel, BanjoShortStringShowsFiveAboveItsStoredNote) {
     FakeTheoryContext ctx;
-    InstrumentToolsModel banjo("Banjo", ctx);  // 62, 50, 55, 59, 62 // (D4) D3 G3 B3 D4
+    InstrumentToolsModel banjo("Banjo", ctx); // 62, 50, 55, 59, 62 // (D4) D3 G3 B3 D4
     EXPECT_TRUE(banjo.isABanjo5String());
     EXPECT_EQ(banjo.stringNoteForString(0), 67);
     EXPECT_EQ(banjo.actualStringReferenceNote(0), 62);
@@ -65,10 +66,11 @@ TEST(InstrumentModel, RetuningIsSavedAndLoadedPerInstrument) {
     EXPECT_FALSE(guitar.loadStringNoteModifiers());
     EXPECT_EQ(guitar.actualStringReferenceNote(1), 45);
 
-    ctx.tunings["Electric Guitar"] = {-2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // drop D, over-long
+    ctx.tunings["Electric Guitar"] = {-2, 0, 0, 0, 0, 0, 0,
+                                      0,  0, 0, 0, 0, 0, 0}; // drop D, over-long
     EXPECT_TRUE(guitar.loadStringNoteModifiers());
     EXPECT_EQ(guitar.actualStringReferenceNote(0), 38);
-    uke.setStringNoteModifierForString(12, 5);  // no such entry: ignored
+    uke.setStringNoteModifierForString(12, 5); // no such entry: ignored
     EXPECT_EQ(uke.stringNoteModifierForString(12), 0);
 }
 
@@ -76,8 +78,8 @@ TEST(InstrumentModel, TuningKeyTellsApartTuningsWhoseFingerprintsCollide) {
     FakeTheoryContext ctx;
     InstrumentToolsModel a("Ukulele", ctx);
     InstrumentToolsModel b("Ukulele", ctx);
-    const int first[] = {-3, 2, -3, 0};  // 64, 62, 61, 69 // E4 D4 C♯4 A4
-    const int second[] = {-2, -1, -1, 0};  // 65, 59, 63, 69 // F4 B3 E♭4 A4
+    const int first[] = {-3, 2, -3, 0};   // 64, 62, 61, 69 // E4 D4 C♯4 A4
+    const int second[] = {-2, -1, -1, 0}; // 65, 59, 63, 69 // F4 B3 E♭4 A4
     for (int i = 0; i < 4; ++i) {
         a.setStringNoteModifierForString(i, first[i]);
         b.setStringNoteModifierForString(i, second[i]);
@@ -110,8 +112,9 @@ TEST(InstrumentModel, NoteNamesToPitchClassesAndBack) {
         bool flat;
         const char* name;
     };
-    for (const Spelling s : {Spelling{61, true, "D♭"}, Spelling{61, false, "C♯"}, Spelling{66, true, "G♭"},
-                             Spelling{66, false, "F♯"}, Spelling{-2, true, "B♭"}}) {
+    for (const Spelling s :
+         {Spelling{61, true, "D♭"}, Spelling{61, false, "C♯"}, Spelling{66, true, "G♭"},
+          Spelling{66, false, "F♯"}, Spelling{-2, true, "B♭"}}) {
         EXPECT_EQ(uke.realNoteForKey(s.note, s.flat), s.name) << s.note;
     }
     ctx.key = "E";

@@ -21,7 +21,7 @@ RecognitionRecord record(const char* type, const char* modifier, const char* key
     return RecognitionRecord{type, modifier, std::string(key), found};
 }
 
-}  // namespace
+} // namespace
 
 TEST(ChordMatch, RequiredNotesMustAllBePlayedAndNothingElse) {
     const ChordDefinition seventh({"1", "3", "5", "(7)"}, "Test");
@@ -33,16 +33,16 @@ TEST(ChordMatch, RequiredNotesMustAllBePlayedAndNothingElse) {
         bool match;
     };
     const Case cases[] = {
-        {&seventh, {1, 5, 8}, true},
-        {&seventh, {1, 5, 8, 12}, true},
-        {&seventh, {1, 5}, false},         // fewer than the three required notes
-        {&seventh, {1, 5, 8, 11}, false},  // 11 is no token of the chord
-        {&ninth, {1, 3, 5, 11}, true},     // the ninth token (15) matches interval class 3
-        {&noFifth, {1, 5, 8}, false},      // an excluded note never matches
-        {&seventh, {1, 3, 5, 8, 12}, false},  // more notes than tokens
+        {&seventh, {1, 5, 8}, true},         {&seventh, {1, 5, 8, 12}, true},
+        {&seventh, {1, 5}, false},           // fewer than the three required notes
+        {&seventh, {1, 5, 8, 11}, false},    // 11 is no token of the chord
+        {&ninth, {1, 3, 5, 11}, true},       // the ninth token (15) matches interval class 3
+        {&noFifth, {1, 5, 8}, false},        // an excluded note never matches
+        {&seventh, {1, 3, 5, 8, 12}, false}, // more notes than tokens
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(InstrumentToolsModel::chordMatch(*c.definition, c.intervals), c.match) << c.definition->name();
+        EXPECT_EQ(InstrumentToolsModel::chordMatch(*c.definition, c.intervals), c.match)
+            << c.definition->name();
     }
 }
 
@@ -53,20 +53,22 @@ TEST_F(Recognition, NamesChordsInversionsAndIntervals) {
         std::vector<RecognitionRecord> records;
     };
     const Case cases[] = {
-        {{60, 64, 67}, "C", {record("", "Major", "C", 3)}},                   // C4 E4 G4
-        {{64, 67, 72}, "C", {record("", "Major", "C/E ", 3)}},                // E4 G4 C5: an inversion
-        {{64, 67, 72}, "G", {record("", "Major", "C/E ", 3)}},                // whatever the key
-        {{60, 64, 67, 72}, "C", {record("", "Major", "C", 3)}},               // C4 E4 G4 C5
-        {{64, 10060, 67}, "C", {record("", "Major", "C", 3)}},                // E4 (C4 marked) G4
+        {{60, 64, 67}, "C", {record("", "Major", "C", 3)}},     // C4 E4 G4
+        {{64, 67, 72}, "C", {record("", "Major", "C/E ", 3)}},  // E4 G4 C5: an inversion
+        {{64, 67, 72}, "G", {record("", "Major", "C/E ", 3)}},  // whatever the key
+        {{60, 64, 67, 72}, "C", {record("", "Major", "C", 3)}}, // C4 E4 G4 C5
+        {{64, 10060, 67}, "C", {record("", "Major", "C", 3)}},  // E4 (C4 marked) G4
         {{60, 64, 67, 69}, "A", {record("", "6th", "C", 4), record("", "Minor 7th", "A/C ", 4)}},
-        {{62, 65, 69, 72}, "C", {record("", "Minor 7th", "D", 4)}},           // D4 F4 A4 C5
-        {{60, 63}, "C", {record("Power", "♭3", "C", 2)}},                     // minor third
-        {{60, 65}, "C", {record("Power", "4", "C", 2)}},                      // fourth
-        {{60, 66}, "C", {record("Power", "♭5", "C", 2)}},                     // tritone
-        {{60, 67}, "C", {record("", "Power", "C", 2)}},                       // the power chord type
+        {{62, 65, 69, 72}, "C", {record("", "Minor 7th", "D", 4)}}, // D4 F4 A4 C5
+        {{60, 63}, "C", {record("Power", "♭3", "C", 2)}},           // minor third
+        {{60, 65}, "C", {record("Power", "4", "C", 2)}},            // fourth
+        {{60, 66}, "C", {record("Power", "♭5", "C", 2)}},           // tritone
+        {{60, 67}, "C", {record("", "Power", "C", 2)}},             // the power chord type
         {{60, 72}, "C", {record("Not a valid Chord", "", "C", 1)}},
-        {{60, 61, 62}, "C", {record("rooted Chord", "", "C", 3)}},            // a cluster is no chord
-        {{200, -5, 60, 64, 67, 10200}, "C", {record("", "Major", "C", 3)}},   // out-of-range notes ignored
+        {{60, 61, 62}, "C", {record("rooted Chord", "", "C", 3)}}, // a cluster is no chord
+        {{200, -5, 60, 64, 67, 10200},
+         "C",
+         {record("", "Major", "C", 3)}}, // out-of-range notes ignored
     };
     for (const Case& c : cases) {
         ctx.key = c.key;
@@ -77,13 +79,14 @@ TEST_F(Recognition, NamesChordsInversionsAndIntervals) {
 }
 
 TEST_F(Recognition, TwoNotesAFifthApartWithoutAPowerTypeNameTheInterval) {
-    ctx.basicChords.pop_back();  // "Power"
-    EXPECT_EQ(uke.chordRecogniserRaw({60, 67}), (std::vector<RecognitionRecord>{record("Power", "5", "C", 2)}));
+    ctx.basicChords.pop_back(); // "Power"
+    EXPECT_EQ(uke.chordRecogniserRaw({60, 67}),
+              (std::vector<RecognitionRecord>{record("Power", "5", "C", 2)}));
 }
 
 TEST_F(Recognition, FretboardNotesSkipUntouchedStrings) {
     MutableIntArray touched(4);
-    touched.setIntAtIndexWithIndex(1, 64);  // string entry 0 untouched: -1
+    touched.setIntAtIndexWithIndex(1, 64); // string entry 0 untouched: -1
     touched.setIntAtIndexWithIndex(2, 67);
     touched.setIntAtIndexWithIndex(3, 72);
     ctx.key = "G";
@@ -97,7 +100,8 @@ TEST_F(Recognition, FretboardNotesSkipUntouchedStrings) {
 TEST_F(Recognition, ChordScreenText) {
     EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 64, 67}), ctx), "C Major ");
     ctx.key = "A";
-    EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 64, 67, 69}), ctx), "C 6th ,  A/C  Minor 7th  ");
+    EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 64, 67, 69}), ctx),
+              "C 6th ,  A/C  Minor 7th  ");
     EXPECT_EQ(chordNameForArrayOfChords({}, ctx), "Not a Valid Chord Structure - 0 notes");
     std::vector<RecognitionRecord> unnamed{RecognitionRecord{"rooted Chord", "", std::nullopt, 3}};
     EXPECT_EQ(chordNameForArrayOfChords(unnamed, ctx), "Not a Valid Chord Structure - 3 notes");
@@ -110,11 +114,21 @@ TEST_F(Recognition, ReadsWrittenChordNames) {
     };
     using P = std::pair<std::string, std::string>;
     const Case cases[] = {
-        {"C♯m", P{"C♯", "Minor"}},       {"D o", P{"D", "Diminished"}}, {"G", P{"G", "Major"}},
-        {"D +", P{"D", "Augmented"}},    {"Cmaj7", P{"C", "Major 7th"}}, {"Am7", P{"A", "Minor 7th"}},
-        {"G7", P{"G", "7th"}},           {"F♯dim", P{"F♯", "Diminished"}}, {"E♭ 7th", P{"E♭", "7th"}},
-        {"B♭ m7", P{"B♭", "Minor 7th"}}, {"", std::nullopt},            {"_", std::nullopt},
-        {"H", std::nullopt},             {"Cxyz", std::nullopt},        {"C Nonsense", std::nullopt},
+        {"C♯m", P{"C♯", "Minor"}},
+        {"D o", P{"D", "Diminished"}},
+        {"G", P{"G", "Major"}},
+        {"D +", P{"D", "Augmented"}},
+        {"Cmaj7", P{"C", "Major 7th"}},
+        {"Am7", P{"A", "Minor 7th"}},
+        {"G7", P{"G", "7th"}},
+        {"F♯dim", P{"F♯", "Diminished"}},
+        {"E♭ 7th", P{"E♭", "7th"}},
+        {"B♭ m7", P{"B♭", "Minor 7th"}},
+        {"", std::nullopt},
+        {"_", std::nullopt},
+        {"H", std::nullopt},
+        {"Cxyz", std::nullopt},
+        {"C Nonsense", std::nullopt},
         {"♯", std::nullopt},
     };
     for (const Case& c : cases) {

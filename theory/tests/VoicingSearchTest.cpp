@@ -86,7 +86,7 @@ bool hasGap(const Chord& c) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VoicingSearch, BestVoicingOfCommonChordsOnEachTuning) {
     struct Case {
@@ -98,21 +98,29 @@ TEST(VoicingSearch, BestVoicingOfCommonChordsOnEachTuning) {
         const char* label;
     };
     const Case cases[] = {
-        {"Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, ""},  // TUNING_GCEA: C4 is the lowest note
+        {"Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, ""}, // TUNING_GCEA: C4 is the lowest
+                                                                   // note
         {"Ukulele", "A", "Minor", {2, 0, 0, 0}, {1, 0, 0, 0}, "/C"},
         {"Ukulele", "F", "Major", {2, 0, 1, 0}, {2, 0, 1, 0}, "/C"},
         {"Ukulele", "G", "7th", {0, 2, 1, 2}, {0, 2, 1, 3}, "/D"},
-        {"Low G Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/G"},  // TUNING_LOW_G: G3 sounds lowest
+        {"Low G Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/G"}, // TUNING_LOW_G: G3
+                                                                           // sounds lowest
         {"Low G Ukulele", "G", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""},
-        {"Electric Guitar", "E", "Major", {0, 2, 2, 1, 0, 0}, {0, 2, 3, 1, 0, 0}, ""},  // TUNING_STANDARD_GUITAR
+        {"Electric Guitar",
+         "E",
+         "Major",
+         {0, 2, 2, 1, 0, 0},
+         {0, 2, 3, 1, 0, 0},
+         ""}, // TUNING_STANDARD_GUITAR
         {"Electric Guitar", "C", "Major", {X, 3, 2, 0, 1, 0}, {0, 3, 2, 0, 1, 0}, ""},
         {"Electric Guitar", "F", "Major", {1, 3, 3, 2, 1, 1}, {1, 3, 4, 2, 1, 1}, ""},
         {"Electric Guitar", "G", "Major", {3, 2, 0, 0, 0, 3}, {2, 1, 0, 0, 0, 3}, ""},
         {"Electric Guitar", "A", "Minor", {X, 0, 2, 2, 1, 0}, {0, 0, 2, 3, 1, 0}, ""},
-        {"Baritone Ukulele", "D", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""},  // TUNING_BARITONE
+        {"Baritone Ukulele", "D", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""}, // TUNING_BARITONE
         {"Baritone Ukulele", "G", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/D"},
-        {"Banjo", "G", "Major", {X, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, "/D"},     // TUNING_OPEN_G_BANJO
-        {"Banjo", "C", "Major", {5, 5, 5, 5, 5}, {0, 1, 1, 1, 1}, "/G"},     // the short string's fret 5 is open
+        {"Banjo", "G", "Major", {X, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, "/D"}, // TUNING_OPEN_G_BANJO
+        {"Banjo", "C", "Major", {5, 5, 5, 5, 5}, {0, 1, 1, 1, 1}, "/G"}, // the short string's fret
+                                                                         // 5 is open
     };
     FakeTheoryContext ctx;
     for (const Case& c : cases) {
@@ -132,8 +140,8 @@ TEST(VoicingSearch, ScoresFollowTheRankingRules) {
     FakeTheoryContext ctx;
     InstrumentToolsModel uke("Ukulele", ctx);
     const auto voicings = uke.chordsForNoteName("C", "Major", 0, 4);
-    // 0003: bass G is the fifth (P = 10 + 2), lowest fret 3; base 100 - 2 - 2 - 2 - 1 = 93 without a
-    // position term, two distinct frets, one finger.
+    // 0003: bass G is the fifth (P = 10 + 2), lowest fret 3; base 100 - 2 - 2 - 2 - 1 = 93 without
+    // a position term, two distinct frets, one finger.
     EXPECT_EQ(voicings->at(0).priority(), 12 + 3 + 93 + 2);
     // 000x, all open: no position term; 100 - 6 + 5 = 99, one distinct fret.
     EXPECT_EQ(fretsOf(voicings->at(1)), (std::vector<int>{0, 0, 0, X}));
@@ -164,13 +172,13 @@ TEST(VoicingSearch, SpanLimitIsFourFretsOrFiveWhenAdvanced) {
             }
         }
     }
-    EXPECT_EQ(widest, 4);  // frets such as 2 and 6 together appear only now
+    EXPECT_EQ(widest, 4); // frets such as 2 and 6 together appear only now
 }
 
 TEST(VoicingSearch, InversionsAndTheirPenalty) {
     FakeTheoryContext ctx;
     auto penalties = [](InstrumentToolsModel& model, const char* root, const char* type) {
-        std::map<int, std::set<std::string>> labels;  // penalty to slash labels
+        std::map<int, std::set<std::string>> labels; // penalty to slash labels
         for (const Chord& c : *model.chordsForNoteName(root, type, 0, model.numberOfStrings())) {
             const int penalty = c.priority() - lowestFret(c, false) - c.fingering().priority();
             labels[penalty].insert(c.name());
@@ -208,9 +216,11 @@ TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
             const auto definition = ctx.getChordTypeDefinition(type);
             for (int root = 0; root < 12; ++root) {
                 std::set<std::vector<int>> seen;
-                for (const Chord& c : *model.chordsForNote(root, type, 0, model.numberOfStrings())) {
+                for (const Chord& c :
+                     *model.chordsForNote(root, type, 0, model.numberOfStrings())) {
                     const auto frets = fretsOf(c);
-                    EXPECT_TRUE(seen.insert(frets).second) << instrument << " " << type << " " << root;
+                    EXPECT_TRUE(seen.insert(frets).second)
+                        << instrument << " " << type << " " << root;
                     EXPECT_FALSE(hasGap(c)) << instrument << " " << type << " " << root;
                     EXPECT_LT(c.priority(), 1000);
                     std::set<int> played;
@@ -231,7 +241,8 @@ TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
                     for (std::size_t s = 0; s < frets.size(); ++s) {
                         if (frets[s] > 0 && c.noteAtIndex(static_cast<int>(s)) > 0 &&
                             !(model.isABanjo5String() && s == 0 && frets[s] == 5)) {
-                            EXPECT_NE(fingersOf(c)[s], 0) << instrument << " " << type << " " << root;
+                            EXPECT_NE(fingersOf(c)[s], 0)
+                                << instrument << " " << type << " " << root;
                         }
                     }
                 }
@@ -253,7 +264,7 @@ TEST(VoicingSearch, FingerStretchAndTopFretPairs) {
         eMajor.addNote(f);
     }
     const FingeringPriority f = guitar.chordPriority(eMajor, 0);
-    EXPECT_EQ(f.fretForFinger(2), 2);  // two strings on the top fret: two fingers
+    EXPECT_EQ(f.fretForFinger(2), 2); // two strings on the top fret: two fingers
     EXPECT_EQ(f.startForFinger(2), 1);
     EXPECT_EQ(f.fretForFinger(3), 2);
     EXPECT_EQ(f.startForFinger(3), 2);
@@ -263,10 +274,10 @@ TEST(VoicingSearch, UnplayableFretListsScoreAtLeastAThousand) {
     FakeTheoryContext ctx;
     InstrumentToolsModel guitar("Electric Guitar", ctx);
     const std::vector<std::vector<int>> unplayable = {
-        {3, X, 2, 0, 1, 0},    // a muted string between played ones
-        {1, 0, 3, 2, 1, 1},    // a barre over an open string
-        {X, 1, 2, 3, 4, 3},    // five fingers
-        {1, 3, 2, 3, 2, 3},    // six separate notes
+        {3, X, 2, 0, 1, 0}, // a muted string between played ones
+        {1, 0, 3, 2, 1, 1}, // a barre over an open string
+        {X, 1, 2, 3, 4, 3}, // five fingers
+        {1, 3, 2, 3, 2, 3}, // six separate notes
     };
     for (const auto& frets : unplayable) {
         Chord c(0, MutableIntArray(6));
@@ -281,10 +292,11 @@ TEST(VoicingSearch, CachedUntilAKeyedInputChanges) {
     FakeTheoryContext ctx;
     InstrumentToolsModel uke("Ukulele", ctx);
     const auto first = uke.chordsForNoteName("C", "Major", 0, 4);
-    EXPECT_EQ(uke.chordsForNoteName("C", "Major", 0, 4), first);      // the same list, not searched again
+    EXPECT_EQ(uke.chordsForNoteName("C", "Major", 0, 4),
+              first); // the same list, not searched again
     EXPECT_EQ(uke.chordsForNoteName("C", "maj", 0, 4)->size(), first->size());
-    EXPECT_NE(uke.chordsForNoteName("C", "Major", 2, 4), first);      // capo
-    EXPECT_NE(uke.chordsForNoteName("C", "Major", 0, 4, 12), first);  // highest fret
+    EXPECT_NE(uke.chordsForNoteName("C", "Major", 2, 4), first);     // capo
+    EXPECT_NE(uke.chordsForNoteName("C", "Major", 0, 4, 12), first); // highest fret
     ctx.advancedOn = true;
     EXPECT_NE(uke.chordsForNoteName("C", "Major", 0, 4), first);
     ctx.advancedOn = false;
@@ -322,14 +334,15 @@ TEST(VoicingSearch, BadInputGivesNothingOrIsBounded) {
     InstrumentToolsModel uke("Ukulele", ctx);
     EXPECT_TRUE(uke.chordsForNoteName("C", "Nonsense", 0, 4)->empty());
     EXPECT_TRUE(uke.chordsForNoteName("H", "Major", 0, 4)->empty());
-    EXPECT_TRUE(uke.chordsForNoteName("C", "Major", 40, 4)->empty());  // capo beyond the neck
-    EXPECT_TRUE(uke.chordsForNoteName("C", "Major", 0, 2)->empty());   // fewer than three strings
+    EXPECT_TRUE(uke.chordsForNoteName("C", "Major", 40, 4)->empty()); // capo beyond the neck
+    EXPECT_TRUE(uke.chordsForNoteName("C", "Major", 0, 2)->empty());  // fewer than three strings
     const auto plain = fretsOf(uke.chordsForNoteName("C", "Major", 0, 4));
-    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", -3, 4)), plain);  // a negative capo is no capo
-    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", 0, 9)), plain);   // only the strings it has
+    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", -3, 4)),
+              plain); // a negative capo is no capo
+    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", 0, 9)), plain); // only the strings it has
     EXPECT_EQ(fretsOf(uke.chordsForNote(-12, "Major", 0, 4)), plain);
 
-    InstrumentToolsModel two("Two String", ctx);  // 48, 55 // C3 G3
+    InstrumentToolsModel two("Two String", ctx); // 48, 55 // C3 G3
     EXPECT_TRUE(two.chordsForNoteName("C", "Major", 0, 2)->empty());
     const auto power = two.chordsForNoteName("C", "Power", 0, 2);
     ASSERT_FALSE(power->empty());
@@ -350,6 +363,6 @@ TEST(VoicingSearch, ChordTonesOnEveryString) {
 
     InstrumentToolsModel banjo("Banjo", ctx);
     const auto banjoTone = banjo.chordToneForNote(7, "Major", ctx.getChordTypeDefinition("Major"));
-    EXPECT_EQ(banjoTone->tones()[0].count(), 0);  // the short string
+    EXPECT_EQ(banjoTone->tones()[0].count(), 0); // the short string
     EXPECT_EQ(banjoTone->tones()[1].count(), 6);
 }
