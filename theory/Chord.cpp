@@ -40,6 +40,21 @@ void Chord::removeNote(int fret) {
     updateChecksum();
 }
 
+int Chord::fingerForString(int i) const {
+    const int fret = noteAtIndex(i);
+    if (fret <= 0) {
+        return 0;
+    }
+    // Later fingers sit on higher frets, so a barre never hides a finger placed above it.
+    for (int finger = 1; finger < FingeringPriority::kFingers; ++finger) {
+        if (fingering_.fretForFinger(finger) == fret && fingering_.startForFinger(finger) <= i &&
+            i <= fingering_.endForFinger(finger)) {
+            return finger;
+        }
+    }
+    return 0;
+}
+
 void Chord::updateChecksum() {
     std::uint32_t sum = 0;
     for (int i = 0; i < count(); ++i) {

@@ -35,6 +35,9 @@ public:
     /// Removes every entry equal to `fret`.
     void removeNote(int fret);
 
+    /// The finger (1 to 4) that frets string entry i; 0 for an open or unplayed string.
+    int fingerForString(int i) const;
+
     /// Fingerprint of the frets: sum of fret x (entry + 151), as an unsigned 32-bit value.
     std::uint32_t checksum() const { return checksum_; }
 

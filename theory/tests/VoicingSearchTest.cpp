@@ -24,18 +24,10 @@ std::vector<int> fretsOf(const Chord& c) {
     return frets;
 }
 
-/// The finger on each string entry, 0 for open or not played.
 std::vector<int> fingersOf(const Chord& c) {
-    std::vector<int> fingers(static_cast<std::size_t>(c.count()), 0);
-    for (int f = 1; f <= 4; ++f) {
-        if (!c.fingering().fingerisUsed(f)) {
-            continue;
-        }
-        for (int s = c.fingering().startForFinger(f); s <= c.fingering().endForFinger(f); ++s) {
-            if (c.noteAtIndex(s) == c.fingering().fretForFinger(f)) {
-                fingers[static_cast<std::size_t>(s)] = f;
-            }
-        }
+    std::vector<int> fingers;
+    for (int i = 0; i < c.count(); ++i) {
+        fingers.push_back(c.fingerForString(i));
     }
     return fingers;
 }
