@@ -1,0 +1,901 @@
+#include "fretboard/FretboardView.h"
+
+#include "fretboard/FretboardArt.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTouchEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltano {
+
+namespace {
+
+constexpr double kButtonRadius = FretboardGeometry::kButtonSize / 2;
+constexpr int kLongPressMs = static_cast<int>(FretboardModel::kLongPressSeconds * 1000);
+constexpr double kSlop = 10;             // px a press may wander and still be a long press
+constexpr double kSwipeDistance = 70;    // px of vertical travel that make a swipe
+constexpr qint64 kSwipeMaxMs = 700;      // ms: slower than this is a drag, not a swipe
+constexpr double kPinchThreshold = 0.15; // relative change of the fingers' distance
+constexpr double kFlashSeconds = 0.25;   // s a flashed button glows
+
+QFont unitFont(const char* family, double pixelSize, int weight, bool condensed = false) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    if (condensed) {
+        f.setStretch(QFont::Condensed);
+    }
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+/// A font no larger than `size` px in which the text fits the width.
+QFont fittedFont(const QFont& base, const QString& text, double width) {
+    QFont f = base;
+    for (int px = f.pixelSize(); px > 6; --px) {
+        f.setPixelSize(px);
+        if (QFontMetricsF(f).horizontalAdvance(text) <= width) {
+            break;
+        }
+    }
+    return f;
+}
+
+QRectF toQ(const UnitRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+void drawShadowedText(QPainter& p, const QRectF& r, const QString& text, const QColor& colour,
+                      const QColor& shadow, double offset) {
+    p.setPen(shadow);
+    p.drawText(r.translated(offset, offset), Qt::AlignCenter, text);
+    p.setPen(colour);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+FretboardView::FretboardView(VeltanoSharedData& shared, const std::string& instrument,
+                             QWidget* parent)
+    : QWidget(parent), FretboardModel(shared, instrument) {
+    strumStarted_.fill(-1);
+    clock_.start();
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    grabGesture(Qt::PinchGesture);
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(kLongPressMs);
+    connect(&longPress_, &QTimer::timeout, this, [this] {
+        if (!pointerDown_ || pianoMode()) {
+            return;
+        }
+        longPressFired_ = true;
+        capoGestureBegan(widgetToUnits(pressAt_).x());
+    });
+    animation_.setInterval(16); // ms: one frame
+    connect(&animation_, &QTimer::timeout, this, [this] { animationTick(); });
+    geometryChanged();
+}
+
+FretboardView::~FretboardView() {
+    if (scroll_ && scroll_->widget() == this) {
+        scroll_->takeWidget();
+    }
+}
+
+void FretboardView::setViewControllerAndScrolView(FretboardController* controller,
+                                                  QScrollArea* scroll) {
+    setViewController(controller);
+    if (scroll_ && scroll_ != scroll && scroll_->widget() == this) {
+        scroll_->takeWidget();
+    }
+    scroll_ = scroll;
+    if (scroll) {
+        scroll->setWidgetResizable(false);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        if (scroll->widget() != this) {
+            scroll->setWidget(this);
+        }
+    }
+    setup();
+}
+
+// ---- Coordinates ----
+
+QTransform FretboardView::orientation() const {
+    if (pianoMode()) {
+        return {};
+    }
+    const AffineTransform m =
+        VeltanoSharedData::getOrientationTransform(1.0, leftHanded(), flipped());
+    const QTransform t(m.a, m.b, m.c, m.d, m.tx, m.ty);
+    const double cx = contentWidth() / 2;
+    const double cy = fretGeometry().boardHeight() / 2;
+    return QTransform::fromTranslate(-cx, -cy) * t * QTransform::fromTranslate(cx, cy);
+}
+
+QTransform FretboardView::unitsToWidget() const {
+    return orientation() * QTransform::fromScale(viewScale(), viewScale());
+}
+
+QPointF FretboardView::widgetToUnits(const QPointF& p) const {
+    return unitsToWidget().inverted().map(p);
+}
+
+QRectF FretboardView::uprightRect(const UnitRect& r) const {
+    const QPointF c = unitsToWidget().map(QPointF(r.centreX(), r.centreY()));
+    const double s = viewScale();
+    return {c.x() - r.width * s / 2, c.y() - r.height * s / 2, r.width * s, r.height * s};
+}
+
+StringButton* FretboardView::buttonAt(const QPointF& u) {
+    if (pianoMode()) {
+        return nullptr;
+    }
+    for (int s = 0; s < numberOfStrings(); ++s) {
+        for (int f = 0; f <= supportedFrets(); ++f) {
+            StringButton* b = stringButton(s, f);
+            if (!b || b->isHidden()) {
+                continue;
+            }
+            const UnitRect r = fretGeometry().buttonRect(s, f);
+            const double dx = u.x() - r.centreX();
+            const double dy = u.y() - r.centreY();
+            if (dx * dx + dy * dy <= kButtonRadius * kButtonRadius) {
+                return b;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int FretboardView::stringAt(const QPointF& u) const {
+    if (pianoMode()) {
+        return -1;
+    }
+    // Only the strings this instrument has can be touched.
+    for (int s = 0; s < numberOfStrings(); ++s) {
+        if (fretGeometry().stringRect(s, FretboardArt::kStringImageHeight).contains(u.x(), u.y())) {
+            return s;
+        }
+    }
+    return -1;
+}
+
+PianoKey* FretboardView::keyAt(const QPointF& u) {
+    if (!pianoMode()) {
+        return nullptr;
+    }
+    PianoKey* white = nullptr;
+    for (const PianoKey& key : pianoKeys()) {
+        if (key.frame().contains(u.x(), u.y())) {
+            PianoKey* k = pianoKey(key.noteNumber());
+            if (key.black()) {
+                return k; // black keys lie on top
+            }
+            white = k;
+        }
+    }
+    return white;
+}
+
+bool FretboardView::capoAt(const QPointF& u) const {
+    return capoShown() && !pianoMode() && capoRect().contains(u.x(), u.y());
+}
+
+// ---- Model hooks ----
+
+void FretboardView::changed() {
+    update();
+}
+
+void FretboardView::geometryChanged() {
+    const double s = viewScale();
+    setFixedSize(static_cast<int>(std::ceil(contentWidth() * s)),
+                 static_cast<int>(std::ceil(fretGeometry().boardHeight() * s)));
+    update();
+}
+
+double FretboardView::visibleWidth() const {
+    const double s = viewScale();
+    if (scroll_) {
+        return scroll_->viewport()->width() / s;
+    }
+    if (parentWidget()) {
+        return parentWidget()->width() / s;
+    }
+    return width() / s;
+}
+
+bool FretboardView::isViewVisible() const {
+    return !isHidden();
+}
+
+void FretboardView::contentOffsetChanged() {
+    if (!scroll_) {
+        return;
+    }
+    const int value = static_cast<int>(std::lround(contentOffsetOriginX() * viewScale()));
+    scroll_->horizontalScrollBar()->setValue(value);
+    // The scroll range follows a resize only once the scroll area has laid out again.
+    QPointer<QScrollArea> scroll = scroll_;
+    QTimer::singleShot(0, this, [scroll, value] {
+        if (scroll) {
+            scroll->horizontalScrollBar()->setValue(value);
+        }
+    });
+}
+
+// ---- Feedback and animation ----
+
+double FretboardView::clockNow() const {
+    return static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
+}
+
+void FretboardView::strumString(int string) {
+    FretboardModel::strumString(string);
+    if (string >= 0 && string < FretboardGeometry::kMaxStrings) {
+        // Any running vibration starts over.
+        strumStarted_[static_cast<std::size_t>(string)] = clockNow();
+        startAnimation();
+    }
+}
+
+void FretboardView::playKeyboardNote(int note, double seconds) {
+    FretboardModel::playKeyboardNote(note, seconds);
+}
+
+void FretboardView::flashButton(StringButton* button) {
+    FretboardModel::flashButton(button);
+    startAnimation();
+}
+
+void FretboardView::startAnimation() {
+    if (!animation_.isActive()) {
+        animation_.start();
+    }
+    update();
+}
+
+void FretboardView::animationTick() {
+    const double now = clockNow();
+    bool running = false;
+    for (double& started : strumStarted_) {
+        if (started >= 0 && now - started > kStrumSeconds) {
+            started = -1;
+        }
+        running = running || started >= 0;
+    }
+    const double media = shared().queueMain().clock().now();
+    for (int s = 0; s < numberOfStrings() && !running; ++s) {
+        for (int f = 0; f <= supportedFrets(); ++f) {
+            const StringButton* b = stringButton(s, f);
+            if (b && b->flashedAt() >= 0 && media - b->flashedAt() < kFlashSeconds) {
+                running = true;
+                break;
+            }
+        }
+    }
+    if (!running) {
+        animation_.stop();
+    }
+    update();
+}
+
+// ---- Painting ----
+
+QColor FretboardView::namedColour(const std::string& name, const QColor& fallback) const {
+    const Value& c = shared().bundleTable("NamedColours")[name];
+    if (c.size() < 3) {
+        return fallback;
+    }
+    QColor colour(static_cast<int>(c.at(0).toInt()), static_cast<int>(c.at(1).toInt()),
+                  static_cast<int>(c.at(2).toInt()));
+    colour.setAlphaF(static_cast<float>(c.size() > 3 ? c.at(3).toDouble(1.0) : 1.0));
+    return colour;
+}
+
+QColor FretboardView::fillColour(const ButtonFill& fill) const {
+    switch (fill.kind) {
+    case ButtonFill::Kind::None:
+        return Qt::transparent;
+    case ButtonFill::Kind::Plain:
+        // Light buttons on dark wood, dark buttons on light wood.
+        return material().tone == shared().tr("DARK") ? QColor(255, 255, 255, 77)
+                                                       : QColor(0, 0, 0, 51);
+    case ButtonFill::Kind::Selected:
+        return namedColour("selectedFretboardButtonColour", QColor(60, 132, 249, 153));
+    case ButtonFill::Kind::Root:
+        return namedColour("rootNoteButtonBackground", QColor(255, 60, 61, 153));
+    case ButtonFill::Kind::Alternate:
+        return namedColour("alternateNoteButtonBackground", QColor(24, 193, 36, 230));
+    case ButtonFill::Kind::Named:
+        return namedColour(fill.name, QColor(60, 132, 249, 200));
+    }
+    return Qt::transparent;
+}
+
+void FretboardView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipRect(event->rect());
+    if (pianoMode()) {
+        paintKeyboard(p, event->rect());
+    } else {
+        paintNeck(p, event->rect());
+    }
+}
+
+QImage FretboardView::renderUnits(const QRectF& widgetRect, qreal dpr) {
+    QImage img((widgetRect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(-widgetRect.topLeft());
+    p.setClipRect(widgetRect);
+    if (pianoMode()) {
+        paintKeyboard(p, widgetRect);
+    } else {
+        paintNeck(p, widgetRect);
+    }
+    return img;
+}
+
+void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
+    const FretboardGeometry& g = fretGeometry();
+    const QTransform toWidget = unitsToWidget();
+    const double s = viewScale();
+    const double ppu = s * p.device()->devicePixelRatioF();
+    const double now = clockNow();
+    const double media = shared().queueMain().clock().now();
+    const int n = numberOfStrings();
+    const int frets = supportedFrets();
+    const double boardEnd = g.boardEnd();
+    const double top = g.yoffset();
+    const double bottom = top + g.fretElementHeight();
+    auto visible = [&](const QRectF& unitRect) {
+        return toWidget.mapRect(unitRect).intersects(exposed);
+    };
+
+    p.fillRect(exposed, QColor(18, 18, 21));
+
+    // ---- In the neck's own orientation ----
+    p.save();
+    p.setTransform(toWidget, true);
+
+    std::vector<double> ys;
+    QList<double> bodyYs;
+    QList<FretboardArt::StringLook> looks;
+    const auto model = instrumentModel();
+    const std::string stringBase = shared().instrumentStringBaseName(instrument());
+    for (int i = 0; i < n; ++i) {
+        ys.push_back(g.stringCentreY(i));
+        bodyYs.append(g.stringCentreY(i));
+        looks.append(FretboardArt::stringLook(stringBase, model->actualStringReferenceNote(i)));
+    }
+
+    // Headstock face left of the nut.
+    const QRectF nut = toQ(g.nutRect(FretboardArt::kNutImageWidth / 2));
+    FretboardArt::paintHeadstock(p, QRectF(0, nut.top(), nut.left(), nut.height()),
+                                 material().name);
+    // Wood.
+    for (int k = 0; k <= frets; ++k) {
+        const QRectF piece = toQ(g.fretPieceRect(k));
+        if (!visible(piece)) {
+            continue;
+        }
+        int index = k;
+        if (material().fretPieces == -1) {
+            index = 0;
+        } else if (material().fretPieces > 0) {
+            index = k % material().fretPieces;
+        }
+        FretboardArt::paintWoodPiece(p, piece, material().name, index, g.fretElementWidth(), ppu);
+        FretboardArt::paintBoardShading(p, piece);
+    }
+    // Body beyond the last fret.
+    if (visible(QRectF(boardEnd, 0, contentWidth() - boardEnd, g.boardHeight()))) {
+        FretboardArt::paintBody(p, FretboardArt::bodyFor(instrument()), boardEnd, contentWidth(),
+                                g.boardHeight(), bodyYs, looks, top, bottom);
+        // The end of the board casts a shadow on the body.
+        QLinearGradient shade(boardEnd, 0, boardEnd + 14, 0);
+        shade.setColorAt(0, QColor(0, 0, 0, 130));
+        shade.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(QRectF(boardEnd, top, 14, bottom - top + 6), shade);
+    }
+    // Wires and their shadows.
+    const bool brass = shared().instrumentFretImageName(instrument()).find("Brass") !=
+                       std::string::npos;
+    for (int k = 1; k <= frets; ++k) {
+        const QRectF wire = toQ(g.fretWireRect(k));
+        if (wire.left() >= boardEnd || !visible(wire.adjusted(-10, 0, 2, 0))) {
+            continue;
+        }
+        FretboardArt::paintFretShadow(p, toQ(g.fretShadowRect(k, FretboardArt::kFretShadowWidth)));
+        FretboardArt::paintFretWire(p, wire, brass);
+    }
+    if (visible(nut)) {
+        QList<double> nutYs;
+        for (int i = 0; i < n; ++i) {
+            if (!(isABanjo5String() && i == 0)) {
+                nutYs.append(ys[static_cast<std::size_t>(i)]);
+            }
+        }
+        FretboardArt::paintNut(p, nut, nutYs);
+    }
+    if (noteFinderLine()) {
+        p.fillRect(toQ(*noteFinderLine()), fillColour(ButtonFill::selected()));
+    }
+
+    // Strings: the part behind the nut or capo, then the part that vibrates.
+    for (int i = 0; i < n; ++i) {
+        const FretboardArt::StringLook& look = looks[i];
+        const UnitRect vib = g.stringRect(i, FretboardArt::kStringImageHeight);
+        double alpha = stringState(i).alpha;
+        double stretch = 1.0;
+        const double started = strumStarted_[static_cast<std::size_t>(i)];
+        if (started >= 0 && now - started < kStrumSeconds) {
+            // From faint and thick back to rest, like a string blurred by its swing.
+            const double t = (now - started) / kStrumSeconds;
+            const double ease = 1 - (1 - t) * (1 - t);
+            alpha = kUnplayedStringAlpha + (1 - kUnplayedStringAlpha) * ease;
+            stretch = kStringWidthStrumMultiplier - (kStringWidthStrumMultiplier - 1) * ease;
+        }
+        const bool shortString = isABanjo5String() && i == 0;
+        const double nutStart = shortString ? vib.x - 6 : 0;
+        const double edge = nutStringsEdge();
+        if (edge > nutStart + 1 && (!shortString || edge >= vib.x - 2)) {
+            p.setOpacity(1.0);
+            FretboardArt::paintString(p, QRectF(nutStart, vib.y, edge - nutStart, vib.height),
+                                      look);
+        }
+        p.setOpacity(alpha);
+        const QRectF vr(std::max(vib.x, edge), vib.y, vib.right() - std::max(vib.x, edge),
+                        vib.height);
+        if (vr.width() > 0 && visible(vr)) {
+            FretboardArt::paintString(p, vr, look, stretch);
+        }
+        p.setOpacity(1.0);
+    }
+    if (isABanjo5String() && n > 0) {
+        FretboardArt::paintBanjoNut(p, toQ(g.banjoNutRect()));
+    }
+    p.restore();
+
+    // ---- Upright parts: their texts stay readable whatever the orientation ----
+    const bool numbers = shared().settings().showFretNumbering();
+    const bool pearl = material().dotImage.find("Pearl") != std::string::npos;
+    const QFont numberFont = unitFont("DejaVu Sans", 24 * s, QFont::Black, true);
+    for (const FretDot& dot : g.dots()) {
+        const QRectF r = uprightRect(dot.rect);
+        if (!r.intersects(exposed)) {
+            continue;
+        }
+        p.save();
+        p.translate(r.topLeft());
+        p.scale(s, s);
+        FretboardArt::paintDot(p, QRectF(0, 0, dot.rect.width, dot.rect.height), pearl);
+        p.restore();
+        if (numbers) {
+            p.setFont(fittedFont(numberFont, QString::number(dot.fret), r.width() * 0.95));
+            drawShadowedText(p, r, QString::number(dot.fret),
+                             pearl ? QColor(36, 30, 26) : QColor(245, 245, 245),
+                             pearl ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 140), 0.8 * s);
+        }
+    }
+
+    if (capoShown()) {
+        const UnitRect cr = capoRect();
+        const QRectF r = uprightRect(cr);
+        if (r.intersects(exposed)) {
+            p.save();
+            p.setOpacity(capoOpacity());
+            p.translate(r.topLeft());
+            p.scale(s, s);
+            // The pad's ends follow the board's edges in the upright frame.
+            // The capo is centred on the board, so its pad fits whichever way up it is drawn.
+            FretboardArt::paintCapo(p, QRectF(0, 0, cr.width, cr.height), top - cr.y,
+                                    bottom - cr.y);
+            p.restore();
+        }
+    }
+
+    const QFont titleFont = unitFont("DejaVu Sans", 22 * s, QFont::Bold);
+    for (int i = 0; i < FretboardGeometry::kMaxStrings; ++i) {
+        for (int f = 0; f <= frets; ++f) {
+            const StringButton* b = stringButton(i, f);
+            if (!b || b->isHidden()) {
+                continue;
+            }
+            const QRectF r = uprightRect(g.buttonRect(i, f));
+            if (!r.intersects(exposed)) {
+                continue;
+            }
+            p.setFont(titleFont);
+            paintButton(p, *b, r, media);
+        }
+    }
+
+    const QFont barreFont = unitFont("DejaVu Sans", 20 * s, QFont::Bold);
+    for (const BarreLabel& label : chordBarLabels()) {
+        if (label.hidden) {
+            continue;
+        }
+        const QRectF r = uprightRect(label.frame);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fillColour(label.fill));
+        p.drawRoundedRect(r, 8 * s, 8 * s);
+        p.setPen(QPen(QColor(255, 255, 255, 110), 1.2 * s));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(0.6 * s, 0.6 * s, -0.6 * s, -0.6 * s), 8 * s, 8 * s);
+        p.setFont(barreFont);
+        drawShadowedText(p, r, QString::fromStdString(label.text), Qt::white, Qt::black, 2 * s);
+    }
+}
+
+void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF& r,
+                                double media) {
+    const double s = viewScale();
+    p.save();
+    p.setOpacity(b.alpha());
+    const QColor fill = fillColour(b.fill());
+    const QPointF c = r.center();
+    const double radius = r.width() / 2;
+    if (fill.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawEllipse(c + QPointF(1.2 * s, 1.8 * s), radius, radius);
+        p.setBrush(fill);
+        p.drawEllipse(c, radius, radius);
+        const bool coloured = b.fill().kind != ButtonFill::Kind::Plain;
+        p.setPen(QPen(coloured ? fill.lighter(150) : QColor(255, 255, 255, 60), 1.3 * s));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, radius - 0.7 * s, radius - 0.7 * s);
+    }
+    if (b.flashedAt() >= 0 && media - b.flashedAt() < kFlashSeconds) {
+        // The glow of a highlighted button.
+        QRadialGradient glow(c, radius * 1.5);
+        glow.setColorAt(0.55, QColor(255, 255, 255, 150));
+        glow.setColorAt(1.0, QColor(255, 255, 255, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(c, radius * 1.5, radius * 1.5);
+    }
+    if (!b.title().empty()) {
+        const QString text = QString::fromStdString(b.title());
+        p.setFont(fittedFont(p.font(), text, r.width() * 0.9));
+        const bool darkText = b.fill().kind == ButtonFill::Kind::Plain &&
+                              material().tone != shared().tr("DARK");
+        if (darkText) {
+            p.setPen(QColor(20, 16, 12));
+            p.drawText(r, Qt::AlignCenter, text);
+        } else {
+            drawShadowedText(p, r, text, Qt::white, QColor(0, 0, 0, 170), 1.2 * s);
+        }
+    }
+    if (b.notUsedImage()) {
+        FretboardArt::paintNotUsed(p, r);
+    }
+    p.restore();
+}
+
+void FretboardView::paintKeyboard(QPainter& p, const QRectF& exposed) {
+    const double s = viewScale();
+    p.fillRect(exposed, namedColour("BG40", QColor(40, 40, 40)));
+    p.save();
+    p.scale(s, s);
+    const QRectF exposedUnits(exposed.left() / s, exposed.top() / s, exposed.width() / s,
+                              exposed.height() / s);
+    const QFont whiteFont = unitFont("DejaVu Sans", 13, QFont::DemiBold);
+    const QFont finderFont = unitFont("DejaVu Sans", 15, QFont::Bold);
+    for (const PianoKey& key : pianoKeys()) {
+        const QRectF r = toQ(key.frame());
+        if (!r.adjusted(-8, -8, 8, 8).intersects(exposedUnits)) {
+            continue;
+        }
+        if (key.black()) {
+            FretboardArt::paintBlackKey(p, r, key.keyStateDown());
+        } else {
+            FretboardArt::paintWhiteKey(p, r, key.keyStateDown());
+        }
+        if (!key.colourHighlight().empty()) {
+            QColor c = namedColour(key.colourHighlight(), QColor(60, 132, 249));
+            c.setAlphaF(0.4f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(r.adjusted(key.black() ? 0 : 1, 0, key.black() ? 0 : -1, 0), 4, 4);
+        }
+        const QPointF shift = key.keyStateDown() ? QPointF(1, 1) : QPointF(0, 0);
+        if (key.noteLabelShown()) {
+            const QString text = QString::fromStdString(key.noteLabel());
+            QRectF lr = key.black() ? QRectF(r.left() + 10, r.bottom() - 20, r.width() - 20, 20)
+                                    : QRectF(r.left(), r.bottom() - 30, r.width(), 20);
+            lr.translate(shift);
+            if (key.black()) {
+                // The label needs the full key width to stay readable on a narrow key.
+                lr = QRectF(r.left() + 1, r.bottom() - 24, r.width() - 2, 18).translated(shift);
+            }
+            p.setFont(fittedFont(whiteFont, text, lr.width() - 2));
+            p.setPen(key.black() ? QColor(255, 255, 255, 153) : QColor(0, 0, 0, 153));
+            p.drawText(lr, Qt::AlignCenter, text);
+        }
+        if (key.noteFinderColour()) {
+            const QRectF fr((r.width() - 30) / 2 + r.left(), r.bottom() - 60, 30, 30);
+            p.setOpacity(0.8);
+            p.setPen(Qt::NoPen);
+            p.setBrush(namedColour(*key.noteFinderColour(), QColor(255, 60, 61)));
+            p.drawEllipse(fr);
+            p.setOpacity(1.0);
+            p.setFont(fittedFont(finderFont, QString::fromStdString(key.noteFinderText()), 28));
+            p.setPen(Qt::white);
+            p.drawText(fr, Qt::AlignCenter, QString::fromStdString(key.noteFinderText()));
+        }
+        if (key.keyStateDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(key.black() ? QColor(255, 255, 255, 77) : QColor(0, 0, 0, 77));
+            p.drawEllipse(QRectF(r.left() + r.width() / 2 - 10, r.bottom() - 80, 20, 20));
+        }
+    }
+    p.fillRect(QRectF(0, 0, keyboardWidth(), 5),
+               namedColour("rootNoteColour", QColor(255, 60, 61)));
+    p.restore();
+}
+
+// ---- Input ----
+
+void FretboardView::pointerPressed(const QPointF& pos, qint64 time) {
+    pointerDown_ = true;
+    pressAt_ = pos;
+    pressTime_ = time;
+    longPressFired_ = false;
+    draggingCapo_ = false;
+    const QPointF u = widgetToUnits(pos);
+    if (pianoMode()) {
+        pressedKey_ = keyAt(u);
+        if (pressedKey_) {
+            keyPressed(*pressedKey_);
+        }
+        return;
+    }
+    longPress_.start();
+    if (capoAt(u)) {
+        draggingCapo_ = true;
+        capoDragBegan(u.x());
+        return;
+    }
+    if (StringButton* b = buttonAt(u)) {
+        touchBeganAtString(-1);
+        stringButtonTouchBegan(*b);
+        return;
+    }
+    touchBeganAtString(stringAt(u));
+}
+
+void FretboardView::pointerMoved(const QPointF& pos) {
+    if (!pointerDown_) {
+        return;
+    }
+    const QPointF d = pos - pressAt_;
+    if (std::abs(d.x()) + std::abs(d.y()) > kSlop && !longPressFired_) {
+        longPress_.stop();
+    }
+    const QPointF u = widgetToUnits(pos);
+    if (pianoMode()) {
+        PianoKey* key = keyAt(u);
+        if (key != pressedKey_) {
+            // Sliding off a key lets it go; sliding onto the next one plays it.
+            if (pressedKey_) {
+                keyReleased(*pressedKey_);
+            }
+            pressedKey_ = key;
+            if (key) {
+                keyPressed(*key);
+            }
+        }
+        return;
+    }
+    if (draggingCapo_) {
+        capoDragMoved(u.x());
+        return;
+    }
+    if (longPressFired_) {
+        return;
+    }
+    StringButton* b = buttonAt(u);
+    touchMovedOver(b ? -1 : stringAt(u), b);
+}
+
+void FretboardView::pointerReleased(const QPointF& pos, qint64 time, bool cancelled) {
+    if (!pointerDown_) {
+        return;
+    }
+    pointerDown_ = false;
+    longPress_.stop();
+    if (pianoMode()) {
+        if (pressedKey_) {
+            keyReleased(*pressedKey_);
+        }
+        pressedKey_ = nullptr;
+        return;
+    }
+    if (longPressFired_) {
+        longPressFired_ = false;
+        draggingCapo_ = false;
+        capoGestureEnded();
+        return;
+    }
+    if (draggingCapo_) {
+        draggingCapo_ = false;
+        capoDragEnded();
+        return;
+    }
+    std::optional<bool> swipeUp;
+    const QPointF d = pos - pressAt_;
+    if (!cancelled && std::abs(d.y()) >= kSwipeDistance && std::abs(d.y()) > 2 * std::abs(d.x()) &&
+        time - pressTime_ <= kSwipeMaxMs) {
+        swipeUp = d.y() < 0;
+    }
+    touchEnded(swipeUp);
+}
+
+void FretboardView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pointerPressed(event->position(), static_cast<qint64>(event->timestamp()));
+    event->accept();
+}
+
+void FretboardView::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        pointerMoved(event->position());
+    }
+    event->accept();
+}
+
+void FretboardView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pointerReleased(event->position(), static_cast<qint64>(event->timestamp()), false);
+    }
+    event->accept();
+}
+
+void FretboardView::contextMenuEvent(QContextMenuEvent* event) {
+    if (pianoMode()) {
+        return;
+    }
+    const double x = widgetToUnits(event->pos()).x();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool shown = capoShown();
+    const QString title = QString::fromStdString(
+        shared().tr(secondary() ? (shown ? "Hide Instrument 2 Capo" : "Show Instrument 2 Capo")
+                                : (shown ? "Hide Capo" : "Show Capo")));
+    QAction* capo = menu->addAction(title);
+    connect(capo, &QAction::triggered, this, [this, x, shown] {
+        // The desktop's way to the capo: placed at the fret under the click.
+        if (shown) {
+            toggleCapo(std::nullopt);
+        } else {
+            toggleCapo(x);
+        }
+    });
+    contextMenu_ = menu;
+    menu->popup(event->globalPos());
+}
+
+bool FretboardView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto* touch = static_cast<QTouchEvent*>(event);
+        const auto& points = touch->points();
+        const qint64 time = static_cast<qint64>(touch->timestamp());
+        if (points.size() >= 2 && !pianoMode()) {
+            // Two fingers: leave any one-finger touch and watch for a pinch.
+            if (!pinching_) {
+                if (pointerDown_) {
+                    pointerReleased(points[0].position(), time, true);
+                }
+                pinching_ = true;
+                pinchStarted_ = false;
+                pinchStartDistance_ = QLineF(points[0].position(), points[1].position()).length();
+            }
+            const double distance = QLineF(points[0].position(), points[1].position()).length();
+            if (!pinchStarted_ && pinchStartDistance_ > 0 &&
+                std::abs(distance / pinchStartDistance_ - 1) > kPinchThreshold) {
+                pinchStarted_ = true;
+                const QPointF mid = (points[0].position() + points[1].position()) / 2;
+                capoGestureBegan(widgetToUnits(mid).x());
+            }
+            if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel ||
+                touch->touchPointStates().testFlag(QEventPoint::State::Released)) {
+                if (pinchStarted_) {
+                    capoGestureEnded();
+                }
+                pinching_ = false;
+                pinchStarted_ = false;
+            }
+            event->accept();
+            return true;
+        }
+        if (points.isEmpty()) {
+            return true;
+        }
+        const QEventPoint& pt = points.first();
+        if (pinching_) {
+            // The second finger lifted; the pinch has ended.
+            if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel) {
+                if (pinchStarted_) {
+                    capoGestureEnded();
+                }
+                pinching_ = false;
+                pinchStarted_ = false;
+            }
+            return true;
+        }
+        switch (pt.state()) {
+        case QEventPoint::State::Pressed:
+            pointerPressed(pt.position(), time);
+            break;
+        case QEventPoint::State::Updated:
+        case QEventPoint::State::Stationary:
+            pointerMoved(pt.position());
+            break;
+        case QEventPoint::State::Released:
+            pointerReleased(pt.position(), time, event->type() == QEvent::TouchCancel);
+            break;
+        default:
+            break;
+        }
+        if (event->type() == QEvent::TouchCancel) {
+            pointerReleased(pt.position(), time, true);
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::NativeGesture: {
+        // A touchpad pinch.
+        auto* g = static_cast<QNativeGestureEvent*>(event);
+        if (pianoMode()) {
+            break;
+        }
+        if (g->gestureType() == Qt::ZoomNativeGesture && !nativeGesture_) {
+            nativeGesture_ = true;
+            capoGestureBegan(widgetToUnits(g->position()).x());
+        } else if (g->gestureType() == Qt::EndNativeGesture && nativeGesture_) {
+            nativeGesture_ = false;
+            capoGestureEnded();
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::ParentChange:
+        refreshFretboard();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace veltano

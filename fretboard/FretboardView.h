@@ -1,0 +1,109 @@
+#pragma once
+// The interactive neck (or piano keyboard) inside the owning screen's scroll area. It paints its
+// model and turns mouse, touch-screen and touchpad input into the model's touches: pressing and
+// sliding across note buttons, dragging across strings, swiping to strum, long press and pinch
+// to place the capo, dragging the capo, and a right-click menu for the capo.
+
+#include "fretboard/FretboardModel.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QTransform>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+
+namespace veltano {
+
+class FretboardView : public QWidget, public FretboardModel {
+    Q_OBJECT
+public:
+    FretboardView(VeltanoSharedData& shared, const std::string& instrument,
+                  QWidget* parent = nullptr);
+    ~FretboardView() override;
+
+    /// A screen comes to the front: it receives the reports and shows the view in its scroll
+    /// area (taken from the scroll area that showed it before).
+    void setViewControllerAndScrolView(FretboardController* controller, QScrollArea* scroll);
+    QScrollArea* scrollView() const { return scroll_; }
+
+    /// Drawing units to widget pixels: the orientation (about the view's centre), then the scale.
+    QTransform unitsToWidget() const;
+    QPointF widgetToUnits(const QPointF& p) const;
+    /// Orientation alone, in drawing units.
+    QTransform orientation() const;
+    /// Where a part drawn upright (a button, a dot, the capo) sits in widget pixels.
+    QRectF uprightRect(const UnitRect& r) const;
+
+    /// What lies under a point in drawing units.
+    StringButton* buttonAt(const QPointF& units);
+    int stringAt(const QPointF& units) const;
+    PianoKey* keyAt(const QPointF& units);
+    bool capoAt(const QPointF& units) const;
+
+    /// The right-click menu while it is open.
+    QMenu* contextMenu() const { return contextMenu_; }
+
+    // The note player's feedback.
+    void strumString(int string) override;
+    void playKeyboardNote(int note, double seconds = 1.0) override;
+    void flashButton(StringButton* button) override;
+
+    /// Paints the region (drawing units, before orientation) into an image at the device scale.
+    QImage renderUnits(const QRectF& widgetRect, qreal devicePixelRatio = 1.0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+    void changed() override;
+    void geometryChanged() override;
+    double visibleWidth() const override;
+    bool isViewVisible() const override;
+    void contentOffsetChanged() override;
+    FretboardView* feedbackView() override { return this; }
+
+private:
+    void paintNeck(QPainter& p, const QRectF& exposed);
+    void paintKeyboard(QPainter& p, const QRectF& exposed);
+    void paintButton(QPainter& p, const StringButton& b, const QRectF& r, double now);
+    QColor fillColour(const ButtonFill& fill) const;
+    QColor namedColour(const std::string& name, const QColor& fallback) const;
+    void pointerPressed(const QPointF& pos, qint64 time);
+    void pointerMoved(const QPointF& pos);
+    void pointerReleased(const QPointF& pos, qint64 time, bool cancelled);
+    void startAnimation();
+    void animationTick();
+    double clockNow() const;
+
+    QPointer<QScrollArea> scroll_;
+    QPointer<QMenu> contextMenu_;
+    QTimer longPress_;
+    QTimer animation_;
+    QElapsedTimer clock_;
+    std::array<double, FretboardGeometry::kMaxStrings> strumStarted_{}; // s on clock_; <0 none
+
+    // The pointer now down.
+    bool pointerDown_ = false;
+    QPointF pressAt_;      // widget pixels
+    qint64 pressTime_ = 0; // ms
+    bool longPressFired_ = false;
+    bool draggingCapo_ = false;
+    PianoKey* pressedKey_ = nullptr;
+    // Two fingers: a pinch places the capo.
+    bool pinching_ = false;
+    bool pinchStarted_ = false;
+    double pinchStartDistance_ = 0;
+    bool nativeGesture_ = false;
+};
+
+} // namespace veltano

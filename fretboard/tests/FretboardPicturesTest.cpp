@@ -1,0 +1,100 @@
+// Pictures of the four instruments with a chord, a scale and a chord-detective selection, upright,
+// left-handed and flipped, written to the screenshot folder for a reviewer to look at.
+
+#include "FretboardTestKit.h"
+#include "fretboard/FretboardView.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace veltano;
+using namespace veltano::test;
+
+namespace {
+
+QString shotDir() {
+    const QString dir = QStringLiteral(VELTANO_SCREENSHOT_DIR) + "/fretboard";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+/// The neck from the headstock to the start of the body (or the whole keyboard's first part).
+QRect neckRegion(const FretboardView& view) {
+    const double s = view.viewScale();
+    if (view.pianoMode()) {
+        return QRect(0, 0, static_cast<int>(std::min(view.keyboardWidth(), 1900.0) * s), view.height());
+    }
+    const double w = (view.fretGeometry().boardEnd() + 420) * s;
+    const int x = view.rightToLeft() ? static_cast<int>(view.width() - w) : 0;
+    return QRect(x, 0, static_cast<int>(w), view.height());
+}
+
+} // namespace
+
+class FretboardPicturesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesPicturesOfEveryInstrument_data();
+    void writesPicturesOfEveryInstrument();
+};
+
+void FretboardPicturesTest::writesPicturesOfEveryInstrument_data() {
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<bool>("leftHanded");
+    QTest::addColumn<bool>("flipped");
+    for (const char* name : {"Ukulele", "Electric Guitar", "Banjo", "Piano"}) {
+        QTest::addRow("%s", name) << name << false << false;
+        if (std::string(name) != "Piano") {
+            QTest::addRow("%s left-handed", name) << name << true << false;
+            QTest::addRow("%s flipped", name) << name << false << true;
+        }
+    }
+}
+
+void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
+    QFETCH(QString, instrument);
+    QFETCH(bool, leftHanded);
+    QFETCH(bool, flipped);
+    FretboardWorld world;
+    world.shared->setLeftHandedNess(leftHanded);
+    world.shared->setFlipGuitar(flipped);
+    const std::string name = instrument.toStdString();
+    FretboardView view(*world.shared, name);
+    if (view.pianoMode()) {
+        view.setClearFretboardMode(2); // the marked keys carry their names
+    }
+    auto model = view.instrumentModel();
+    const int strings = model->numberOfStrings();
+    QString base = instrument;
+    base.replace(' ', '-');
+    if (leftHanded) {
+        base += "-left";
+    }
+    if (flipped) {
+        base += "-flipped";
+    }
+
+    const auto chords = model->chordsForNoteName("C", "Major", 0, strings);
+    QVERIFY(chords && !chords->empty());
+    view.showNotePositions(&chords->front());
+    QImage chord = view.renderUnits(neckRegion(view), 1.0);
+    QVERIFY(chord.save(shotDir() + "/" + base + "-chord.png"));
+
+    const auto scales = model->scalesForNoteName("C", "Major", -1, strings);
+    QVERIFY(!scales.empty());
+    view.showScalePositions(scales.front());
+    QVERIFY(view.renderUnits(neckRegion(view), 1.0).save(shotDir() + "/" + base + "-scale.png"));
+
+    // A closer look at the nut end at twice the density, as on a HiDPI screen.
+    view.showFingerPositions(chords->front());
+    QRect detail = neckRegion(view);
+    if (view.rightToLeft()) {
+        detail.setLeft(detail.right() - 700);
+    } else {
+        detail.setWidth(700);
+    }
+    QVERIFY(view.renderUnits(detail, 2.0).save(shotDir() + "/" + base + "-fingers@2x.png"));
+}
+
+QTEST_MAIN(FretboardPicturesTest)
+#include "FretboardPicturesTest.moc"
