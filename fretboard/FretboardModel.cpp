@@ -299,6 +299,17 @@ void FretboardModel::refreshFretboard() {
     canvasMode_ = false;
 }
 
+void FretboardModel::setSecondary(bool secondary) {
+    if (secondary == secondary_) {
+        return;
+    }
+    secondary_ = secondary;
+    if (!pianoMode_) {
+        initialised_ = false;
+        setup();
+    }
+}
+
 void FretboardModel::setViewScale(double scale) {
     viewScale_ = scale > 0 ? scale : 1.0;
     geometryChanged();

@@ -88,7 +88,8 @@ public:
     void setup();
     /// Cancels pending notes and scale playback; leaves note-selection and canvas modes.
     void refreshFretboard();
-    void setSecondary(bool secondary) { secondary_ = secondary; }
+    /// The comparison screen's second fretboard keeps its own capo; the neck is drawn again with it.
+    void setSecondary(bool secondary);
     bool secondary() const { return secondary_; }
 
     // ---- Services ----
