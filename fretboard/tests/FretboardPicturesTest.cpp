@@ -94,6 +94,36 @@ void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
         detail.setWidth(700);
     }
     QVERIFY(view.renderUnits(detail, 2.0).save(shotDir() + "/" + base + "-fingers@2x.png"));
+
+    // Chord Detective: the notes picked by clicking, as a user would.
+    view.setupNoteSelectionMode(true);
+    struct Pick {
+        int string, fret;
+    };
+    std::vector<Pick> picks;
+    if (name == "Ukulele") {
+        picks = {{0, 0}, {1, 2}, {2, 1}, {3, 2}}; // G7
+    } else if (name == "Electric Guitar") {
+        picks = {{1, 0}, {2, 2}, {3, 2}, {4, 1}, {5, 0}}; // Am, low E left unplayed
+    } else if (name == "Banjo") {
+        picks = {{0, 5}, {1, 4}, {2, 5}, {3, 5}, {4, 4}}; // a D7 shape
+    }
+    for (const Pick& p : picks) {
+        const QPoint at = view.uprightRect(view.fretGeometry().buttonRect(p.string, p.fret))
+                              .center()
+                              .toPoint();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    }
+    if (view.pianoMode()) {
+        // The keyboard's detective marks the keys the screen hears about.
+        for (const int note : {55, 59, 62, 65}) { // G7
+            const UnitRect r = view.pianoKey(note)->frame();
+            QTest::mouseClick(&view, Qt::LeftButton, {},
+                              view.unitsToWidget().map(QPointF(r.centreX(), r.bottom() - 20)).toPoint());
+            view.highlightPianoKeyForNote(note, 55);
+        }
+    }
+    QVERIFY(view.renderUnits(neckRegion(view), 1.0).save(shotDir() + "/" + base + "-detective.png"));
 }
 
 QTEST_MAIN(FretboardPicturesTest)
