@@ -6,6 +6,8 @@
 #include "core/ui/IconCache.h"
 #include "core/ui/RootController.h"
 #include "core/ui/Theme.h"
+#include "fretboard/FretboardDemoWindow.h"
+#include "fretboard/FretboardServices.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/QtDisplayTimer.h"
@@ -38,6 +40,9 @@ int main(int argc, char* argv[]) {
     parser.addVersionOption();
     QCommandLineOption reset("reset-settings", "Remove every stored setting when the window next opens.");
     parser.addOption(reset);
+    QCommandLineOption fretboardDemo("fretboard-demo",
+                                     "Show the fretboard of one instrument on its own.", "INSTRUMENT");
+    parser.addOption(fretboardDemo);
     parser.process(app);
 
     SharedDataEnvironment env = SharedDataEnvironment::standard();
@@ -53,6 +58,21 @@ int main(int argc, char* argv[]) {
     VeltanoSharedData::installEnvironment(std::move(env));
     VeltanoSharedData& shared = VeltanoSharedData::sharedInstance();
     Theme::apply(app);
+    // The two fretboard views the screens share; silent until a sound engine is installed.
+    installFretboardServices(shared);
+
+    // ---- Fretboard demo: one instrument's neck, without the tool screens ----
+    if (parser.isSet(fretboardDemo)) {
+        const QString instrument = parser.value(fretboardDemo);
+        if (!shared.hasInstrument(instrument.toStdString())) {
+            qCritical("No instrument named \"%s\".", qPrintable(instrument));
+            return 2;
+        }
+        FretboardDemoWindow demo(shared, instrument.toStdString());
+        demo.show();
+        return app.exec();
+    }
+    // ---- end of the fretboard demo ----
 
     ScreenRegistry registry;
     registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {

@@ -1,5 +1,6 @@
 #include "fretboard/FretboardArt.h"
 
+#include <QBrush>
 #include <QHash>
 #include <QLinearGradient>
 #include <QMutex>
@@ -150,13 +151,41 @@ QImage makeWood(const std::string& material, int index, int pw, int ph, double p
     return img;
 }
 
+/// A tile of one winding ridge, `step` units wide and `t` high, at `ppu` pixels per unit.
+QBrush windingBrush(const QColor& core, double step, double t, double ppu, double top) {
+    static QMutex mutex;
+    static QHash<QString, QImage> tiles;
+    const int w = std::max(2, static_cast<int>(std::lround(step * ppu)));
+    const int h = std::max(2, static_cast<int>(std::lround(t * ppu)));
+    const QString key = QStringLiteral("%1|%2|%3").arg(core.rgb()).arg(w).arg(h);
+    QImage tile;
+    {
+        QMutexLocker lock(&mutex);
+        tile = tiles.value(key);
+    }
+    if (tile.isNull()) {
+        tile = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter tp(&tile);
+        tp.setRenderHint(QPainter::Antialiasing);
+        QColor ridge = core.darker(250);
+        ridge.setAlphaF(0.55f);
+        tp.setPen(QPen(ridge, std::max(0.8, w * 0.28)));
+        // The slant wraps around the tile's width, so the tiles join without a seam.
+        for (int k = -1; k <= 1; ++k) {
+            tp.drawLine(QPointF(k * w, 0), QPointF(k * w + h * 0.45, h));
+        }
+        tp.end();
+        QMutexLocker lock(&mutex);
+        tiles.insert(key, tile);
+    }
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromScale(1 / ppu, 1 / ppu) * QTransform::fromTranslate(0, top));
+    return brush;
+}
+
 QMutex gCacheMutex;
 QHash<QString, QImage> gWoodCache;
-
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(static_cast<float>(a));
-    return c;
-}
 
 } // namespace
 
@@ -415,20 +444,12 @@ void FretboardArt::paintString(QPainter& p, const QRectF& rect, const StringLook
     }
     p.drawRect(body);
     if (look.wound && t >= 1.6) {
-        // The winding: fine slanted ridges along the string.
+        // The winding: fine slanted ridges along the string, one tile repeated.
         const double step = std::max(0.9, look.thickness * 0.55);
-        p.setPen(QPen(withAlpha(core.darker(250), 0.55), std::max(0.35, step * 0.28)));
-        p.setClipRect(body, Qt::IntersectClip);
-        const QRectF clip = p.clipBoundingRect().isEmpty() ? body : p.clipBoundingRect();
-        const double from = std::max(body.left(), clip.left() - t);
-        const double to = std::min(body.right(), clip.right() + t);
-        double x = std::floor(from / step) * step;
-        QVector<QLineF> lines;
-        lines.reserve(static_cast<int>((to - x) / step) + 2);
-        for (; x < to; x += step) {
-            lines.append(QLineF(x, body.top(), x + t * 0.45, body.bottom()));
-        }
-        p.drawLines(lines);
+        const QTransform d = p.deviceTransform();
+        const double ppu = std::max(1.0, std::hypot(d.m11(), d.m12())); // pixels per unit
+        p.setBrush(windingBrush(core, step, t, ppu, body.top()));
+        p.drawRect(body);
     }
     p.restore();
 }

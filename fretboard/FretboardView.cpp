@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTouchEvent>
@@ -357,13 +358,22 @@ QImage FretboardView::renderUnits(const QRectF& widgetRect, qreal dpr) {
     return img;
 }
 
-void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
+QString FretboardView::staticLayerKey(qreal dpr) const {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(QString::fromStdString(instrument()), QString::fromStdString(material().name))
+        .arg(leftHanded())
+        .arg(flipped())
+        .arg(viewScale())
+        .arg(dpr)
+        .arg(shared().settings().showFretNumbering());
+}
+
+void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
+    // What stays put: the stage, headstock, wood, body, wires, nut, inlays and fret numbers.
     const FretboardGeometry& g = fretGeometry();
     const QTransform toWidget = unitsToWidget();
     const double s = viewScale();
-    const double ppu = s * p.device()->devicePixelRatioF();
-    const double now = clockNow();
-    const double media = shared().queueMain().clock().now();
+    const double ppu = s * dpr;
     const int n = numberOfStrings();
     const int frets = supportedFrets();
     const double boardEnd = g.boardEnd();
@@ -372,29 +382,12 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
     auto visible = [&](const QRectF& unitRect) {
         return toWidget.mapRect(unitRect).intersects(exposed);
     };
-
     p.fillRect(exposed, QColor(18, 18, 21));
-
-    // ---- In the neck's own orientation ----
     p.save();
     p.setTransform(toWidget, true);
-
-    std::vector<double> ys;
-    QList<double> bodyYs;
-    QList<FretboardArt::StringLook> looks;
-    const auto model = instrumentModel();
-    const std::string stringBase = shared().instrumentStringBaseName(instrument());
-    for (int i = 0; i < n; ++i) {
-        ys.push_back(g.stringCentreY(i));
-        bodyYs.append(g.stringCentreY(i));
-        looks.append(FretboardArt::stringLook(stringBase, model->actualStringReferenceNote(i)));
-    }
-
-    // Headstock face left of the nut.
     const QRectF nut = toQ(g.nutRect(FretboardArt::kNutImageWidth / 2));
     FretboardArt::paintHeadstock(p, QRectF(0, nut.top(), nut.left(), nut.height()),
                                  material().name);
-    // Wood.
     for (int k = 0; k <= frets; ++k) {
         const QRectF piece = toQ(g.fretPieceRect(k));
         if (!visible(piece)) {
@@ -409,19 +402,25 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         FretboardArt::paintWoodPiece(p, piece, material().name, index, g.fretElementWidth(), ppu);
         FretboardArt::paintBoardShading(p, piece);
     }
-    // Body beyond the last fret.
     if (visible(QRectF(boardEnd, 0, contentWidth() - boardEnd, g.boardHeight()))) {
+        QList<double> ys;
+        QList<FretboardArt::StringLook> looks;
+        const auto model = instrumentModel();
+        const std::string base = shared().instrumentStringBaseName(instrument());
+        for (int i = 0; i < n; ++i) {
+            ys.append(g.stringCentreY(i));
+            looks.append(FretboardArt::stringLook(base, model->actualStringReferenceNote(i)));
+        }
         FretboardArt::paintBody(p, FretboardArt::bodyFor(instrument()), boardEnd, contentWidth(),
-                                g.boardHeight(), bodyYs, looks, top, bottom);
+                                g.boardHeight(), ys, looks, top, bottom);
         // The end of the board casts a shadow on the body.
         QLinearGradient shade(boardEnd, 0, boardEnd + 14, 0);
         shade.setColorAt(0, QColor(0, 0, 0, 130));
         shade.setColorAt(1, QColor(0, 0, 0, 0));
         p.fillRect(QRectF(boardEnd, top, 14, bottom - top + 6), shade);
     }
-    // Wires and their shadows.
-    const bool brass = shared().instrumentFretImageName(instrument()).find("Brass") !=
-                       std::string::npos;
+    const bool brass =
+        shared().instrumentFretImageName(instrument()).find("Brass") != std::string::npos;
     for (int k = 1; k <= frets; ++k) {
         const QRectF wire = toQ(g.fretWireRect(k));
         if (wire.left() >= boardEnd || !visible(wire.adjusted(-10, 0, 2, 0))) {
@@ -434,51 +433,14 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         QList<double> nutYs;
         for (int i = 0; i < n; ++i) {
             if (!(isABanjo5String() && i == 0)) {
-                nutYs.append(ys[static_cast<std::size_t>(i)]);
+                nutYs.append(g.stringCentreY(i));
             }
         }
         FretboardArt::paintNut(p, nut, nutYs);
     }
-    if (noteFinderLine()) {
-        p.fillRect(toQ(*noteFinderLine()), fillColour(ButtonFill::selected()));
-    }
-
-    // Strings: the part behind the nut or capo, then the part that vibrates.
-    for (int i = 0; i < n; ++i) {
-        const FretboardArt::StringLook& look = looks[i];
-        const UnitRect vib = g.stringRect(i, FretboardArt::kStringImageHeight);
-        double alpha = stringState(i).alpha;
-        double stretch = 1.0;
-        const double started = strumStarted_[static_cast<std::size_t>(i)];
-        if (started >= 0 && now - started < kStrumSeconds) {
-            // From faint and thick back to rest, like a string blurred by its swing.
-            const double t = (now - started) / kStrumSeconds;
-            const double ease = 1 - (1 - t) * (1 - t);
-            alpha = kUnplayedStringAlpha + (1 - kUnplayedStringAlpha) * ease;
-            stretch = kStringWidthStrumMultiplier - (kStringWidthStrumMultiplier - 1) * ease;
-        }
-        const bool shortString = isABanjo5String() && i == 0;
-        const double nutStart = shortString ? vib.x - 6 : 0;
-        const double edge = nutStringsEdge();
-        if (edge > nutStart + 1 && (!shortString || edge >= vib.x - 2)) {
-            p.setOpacity(1.0);
-            FretboardArt::paintString(p, QRectF(nutStart, vib.y, edge - nutStart, vib.height),
-                                      look);
-        }
-        p.setOpacity(alpha);
-        const QRectF vr(std::max(vib.x, edge), vib.y, vib.right() - std::max(vib.x, edge),
-                        vib.height);
-        if (vr.width() > 0 && visible(vr)) {
-            FretboardArt::paintString(p, vr, look, stretch);
-        }
-        p.setOpacity(1.0);
-    }
-    if (isABanjo5String() && n > 0) {
-        FretboardArt::paintBanjoNut(p, toQ(g.banjoNutRect()));
-    }
     p.restore();
 
-    // ---- Upright parts: their texts stay readable whatever the orientation ----
+    // Inlays and fret numbers are drawn upright, so the numbers read in every orientation.
     const bool numbers = shared().settings().showFretNumbering();
     const bool pearl = material().dotImage.find("Pearl") != std::string::npos;
     const QFont numberFont = unitFont("DejaVu Sans", 24 * s, QFont::Black, true);
@@ -499,7 +461,104 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
                              pearl ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 140), 0.8 * s);
         }
     }
+}
 
+void FretboardView::paintStaticTiles(QPainter& p, const QRectF& exposed) {
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QString key = staticLayerKey(dpr);
+    if (key != tilesKey_) {
+        tiles_.clear();
+        tilesKey_ = key;
+    }
+    const int first = std::max(0, static_cast<int>(std::floor(exposed.left() / kTileWidth)));
+    const int last = static_cast<int>(std::floor((exposed.right() - 0.001) / kTileWidth));
+    for (int i = first; i <= last; ++i) {
+        auto it = tiles_.find(i);
+        if (it == tiles_.end()) {
+            const QRectF tileRect(i * kTileWidth, 0, kTileWidth, height());
+            QImage tile((tileRect.size() * dpr).toSize(), QImage::Format_RGB32);
+            tile.setDevicePixelRatio(dpr);
+            QPainter tp(&tile);
+            tp.setRenderHint(QPainter::Antialiasing);
+            tp.setRenderHint(QPainter::TextAntialiasing);
+            tp.setRenderHint(QPainter::SmoothPixmapTransform);
+            tp.translate(-tileRect.topLeft());
+            paintStatic(tp, tileRect, dpr);
+            tp.end();
+            it = tiles_.insert(i, tile);
+        }
+        p.drawImage(QPointF(i * kTileWidth, 0), *it);
+    }
+}
+
+void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
+    const FretboardGeometry& g = fretGeometry();
+    const QTransform toWidget = unitsToWidget();
+    const double s = viewScale();
+    const double now = clockNow();
+    const double media = shared().queueMain().clock().now();
+    const int n = numberOfStrings();
+    const int frets = supportedFrets();
+    const double top = g.yoffset();
+    const double bottom = top + g.fretElementHeight();
+    auto visible = [&](const QRectF& unitRect) {
+        return toWidget.mapRect(unitRect).intersects(exposed);
+    };
+
+    // Tiles and button discs are drawn at the device's density: blit them pixel for pixel.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    paintStaticTiles(p, exposed);
+
+    // ---- In the neck's own orientation: what changes ----
+    p.save();
+    p.setTransform(toWidget, true);
+    if (noteFinderLine()) {
+        p.fillRect(toQ(*noteFinderLine()), fillColour(ButtonFill::selected()));
+    }
+    const auto model = instrumentModel();
+    const std::string stringBase = shared().instrumentStringBaseName(instrument());
+    const QRectF exposedUnits = toWidget.inverted().mapRect(exposed);
+    // Strings: the part behind the nut or capo, then the part that vibrates.
+    for (int i = 0; i < n; ++i) {
+        const FretboardArt::StringLook look =
+            FretboardArt::stringLook(stringBase, model->actualStringReferenceNote(i));
+        const UnitRect vib = g.stringRect(i, FretboardArt::kStringImageHeight);
+        double alpha = stringState(i).alpha;
+        double stretch = 1.0;
+        const double started = strumStarted_[static_cast<std::size_t>(i)];
+        if (started >= 0 && now - started < kStrumSeconds) {
+            // From faint and thick back to rest, like a string blurred by its swing.
+            const double t = (now - started) / kStrumSeconds;
+            const double ease = 1 - (1 - t) * (1 - t);
+            alpha = kUnplayedStringAlpha + (1 - kUnplayedStringAlpha) * ease;
+            stretch = kStringWidthStrumMultiplier - (kStringWidthStrumMultiplier - 1) * ease;
+        }
+        const bool shortString = isABanjo5String() && i == 0;
+        const double nutStart = shortString ? vib.x - 6 : 0;
+        const double edge = nutStringsEdge();
+        if (edge > nutStart + 1 && (!shortString || edge >= vib.x - 2)) {
+            const QRectF nr(nutStart, vib.y, edge - nutStart, vib.height);
+            if (visible(nr)) {
+                p.setOpacity(1.0);
+                FretboardArt::paintString(p, nr, look);
+            }
+        }
+        p.setOpacity(alpha);
+        // Only the exposed stretch is painted: a string is as long as the neck.
+        const double from = std::max({vib.x, edge, exposedUnits.left() - 4});
+        const double to = std::min(vib.right(), exposedUnits.right() + 4);
+        if (to > from) {
+            FretboardArt::paintString(p, QRectF(from, vib.y, to - from, vib.height), look,
+                                      stretch);
+        }
+        p.setOpacity(1.0);
+    }
+    if (isABanjo5String() && n > 0 && visible(toQ(g.banjoNutRect()))) {
+        FretboardArt::paintBanjoNut(p, toQ(g.banjoNutRect()));
+    }
+    p.restore();
+
+    // ---- Upright parts: their texts stay readable whatever the orientation ----
     if (capoShown()) {
         const UnitRect cr = capoRect();
         const QRectF r = uprightRect(cr);
@@ -508,7 +567,6 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
             p.setOpacity(capoOpacity());
             p.translate(r.topLeft());
             p.scale(s, s);
-            // The pad's ends follow the board's edges in the upright frame.
             // The capo is centred on the board, so its pad fits whichever way up it is drawn.
             FretboardArt::paintCapo(p, QRectF(0, 0, cr.width, cr.height), top - cr.y,
                                     bottom - cr.y);
@@ -516,7 +574,6 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         }
     }
 
-    const QFont titleFont = unitFont("DejaVu Sans", 22 * s, QFont::Bold);
     for (int i = 0; i < FretboardGeometry::kMaxStrings; ++i) {
         for (int f = 0; f <= frets; ++f) {
             const StringButton* b = stringButton(i, f);
@@ -527,7 +584,6 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
             if (!r.intersects(exposed)) {
                 continue;
             }
-            p.setFont(titleFont);
             paintButton(p, *b, r, media);
         }
     }
@@ -549,24 +605,64 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
     }
 }
 
+const QPixmap& FretboardView::buttonSprite(const QColor& fill, bool coloured, qreal dpr) {
+    const double s = viewScale();
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(fill.rgba()).arg(coloured).arg(s).arg(dpr);
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) {
+        return *it;
+    }
+    // The disc with its shadow and rim, drawn once per colour and scale.
+    const double size = (FretboardGeometry::kButtonSize + 8) * s;
+    QPixmap pm(QSizeF(size * dpr, size * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = kButtonRadius * s;
+    const QPointF c(4 * s + radius, 4 * s + radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawEllipse(c + QPointF(1.2 * s, 1.8 * s), radius, radius);
+    p.setBrush(fill);
+    p.drawEllipse(c, radius, radius);
+    p.setPen(QPen(coloured ? fill.lighter(150) : QColor(255, 255, 255, 60), 1.3 * s));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, radius - 0.7 * s, radius - 0.7 * s);
+    p.end();
+    return *sprites_.insert(key, pm);
+}
+
+const FretboardView::Title& FretboardView::titleText(const QString& text, double width) {
+    auto it = titles_.find(text);
+    if (it != titles_.end() && it->scale == viewScale()) {
+        return *it;
+    }
+    Title t;
+    t.scale = viewScale();
+    t.font = fittedFont(unitFont("DejaVu Sans", 22 * viewScale(), QFont::Bold), text, width);
+    t.text = QStaticText(text);
+    t.text.setTextFormat(Qt::PlainText);
+    t.text.prepare(QTransform(), t.font);
+    return *titles_.insert(text, t);
+}
+
 void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF& r,
                                 double media) {
     const double s = viewScale();
-    p.save();
-    p.setOpacity(b.alpha());
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const bool faded = b.alpha() < 1.0;
+    if (faded) {
+        p.save();
+        p.setOpacity(b.alpha());
+    }
     const QColor fill = fillColour(b.fill());
     const QPointF c = r.center();
     const double radius = r.width() / 2;
     if (fill.alpha() > 0) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 60));
-        p.drawEllipse(c + QPointF(1.2 * s, 1.8 * s), radius, radius);
-        p.setBrush(fill);
-        p.drawEllipse(c, radius, radius);
-        const bool coloured = b.fill().kind != ButtonFill::Kind::Plain;
-        p.setPen(QPen(coloured ? fill.lighter(150) : QColor(255, 255, 255, 60), 1.3 * s));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, radius - 0.7 * s, radius - 0.7 * s);
+        p.drawPixmap(QPointF(r.left() - 4 * s, r.top() - 4 * s),
+                     buttonSprite(fill, b.fill().kind != ButtonFill::Kind::Plain, dpr));
     }
     if (b.flashedAt() >= 0 && media - b.flashedAt() < kFlashSeconds) {
         // The glow of a highlighted button.
@@ -578,21 +674,27 @@ void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF
         p.drawEllipse(c, radius * 1.5, radius * 1.5);
     }
     if (!b.title().empty()) {
-        const QString text = QString::fromStdString(b.title());
-        p.setFont(fittedFont(p.font(), text, r.width() * 0.9));
+        const Title& title = titleText(QString::fromStdString(b.title()), r.width() * 0.9);
+        p.setFont(title.font);
+        const QSizeF size = title.text.size();
+        const QPointF at(c.x() - size.width() / 2, c.y() - size.height() / 2);
         const bool darkText = b.fill().kind == ButtonFill::Kind::Plain &&
                               material().tone != shared().tr("DARK");
         if (darkText) {
             p.setPen(QColor(20, 16, 12));
-            p.drawText(r, Qt::AlignCenter, text);
         } else {
-            drawShadowedText(p, r, text, Qt::white, QColor(0, 0, 0, 170), 1.2 * s);
+            p.setPen(QColor(0, 0, 0, 170));
+            p.drawStaticText(at + QPointF(1.2 * s, 1.2 * s), title.text);
+            p.setPen(Qt::white);
         }
+        p.drawStaticText(at, title.text);
     }
     if (b.notUsedImage()) {
         FretboardArt::paintNotUsed(p, r);
     }
-    p.restore();
+    if (faded) {
+        p.restore();
+    }
 }
 
 void FretboardView::paintKeyboard(QPainter& p, const QRectF& exposed) {

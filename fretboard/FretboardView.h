@@ -7,6 +7,8 @@
 #include "fretboard/FretboardModel.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QStaticText>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -73,7 +75,18 @@ protected:
     FretboardView* feedbackView() override { return this; }
 
 private:
+    struct Title {
+        QFont font;
+        QStaticText text;
+        double scale = 0;
+    };
     void paintNeck(QPainter& p, const QRectF& exposed);
+    /// The parts that never move, cached in tiles of the view at the screen's density.
+    void paintStaticTiles(QPainter& p, const QRectF& exposed);
+    void paintStatic(QPainter& p, const QRectF& exposed, qreal devicePixelRatio);
+    QString staticLayerKey(qreal devicePixelRatio) const;
+    const QPixmap& buttonSprite(const QColor& fill, bool coloured, qreal devicePixelRatio);
+    const Title& titleText(const QString& text, double width);
     void paintKeyboard(QPainter& p, const QRectF& exposed);
     void paintButton(QPainter& p, const StringButton& b, const QRectF& r, double now);
     QColor fillColour(const ButtonFill& fill) const;
@@ -104,6 +117,13 @@ private:
     bool pinchStarted_ = false;
     double pinchStartDistance_ = 0;
     bool nativeGesture_ = false;
+
+    // Painting caches: the still layer in tiles, the button discs, the titles laid out.
+    static constexpr int kTileWidth = 512; // px
+    QString tilesKey_;
+    QHash<int, QImage> tiles_;
+    QHash<QString, QPixmap> sprites_;
+    QHash<QString, Title> titles_;
 };
 
 } // namespace veltano

@@ -1,0 +1,150 @@
+// How long the fretboard takes to show a voicing and to relabel every button, painting included,
+// on the largest neck (seven strings, frets 0 to 24); and how much memory its pictures keep.
+// Aim: under 4 ms each, so neither drops a frame.
+
+#include "fretboard/FretboardArt.h"
+#include "fretboard/FretboardView.h"
+#include "platform/DisplayTimer.h"
+#include "platform/KeyValueStore.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/PropertyList.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace veltano;
+
+namespace {
+
+ManualClock gClock;
+
+std::unique_ptr<VeltanoSharedData> makeShared() {
+    SharedDataEnvironment env;
+    env.store = std::make_shared<MemoryKeyValueStore>();
+    env.tableLoader = [](const std::string& name) {
+        return PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/" + name + ".plist");
+    };
+    env.translate = [](const std::string& s) { return s; };
+    env.mainQueue = std::make_shared<ManualMainQueue>(gClock);
+    env.makeQueue = [](const std::string&, QueueKind) {
+        return std::make_shared<ManualMainQueue>(gClock);
+    };
+    env.makeDisplayTimer = [] { return std::make_unique<ManualDisplayTimer>(); };
+    env.clock = &gClock;
+    auto shared = std::make_unique<VeltanoSharedData>(std::move(env));
+    shared->initialize();
+    return shared;
+}
+
+struct Bench {
+    Bench() : shared(makeShared()), view(*shared, "7-String Guitar") {
+        auto model = view.instrumentModel();
+        chords = model->chordsForNoteName("C", "Major", 0, model->numberOfStrings());
+        // What a window shows: 1200 × 300 px of the neck from the nut.
+        visible = QRectF(0, 0, 1200, 300);
+        view.renderUnits(visible, 1.0); // the wood is made once, before timing
+        view.renderUnits(visible, 2.0);
+    }
+    std::unique_ptr<VeltanoSharedData> shared;
+    FretboardView view;
+    InstrumentToolsModel::ChordList chords;
+    QRectF visible;
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+void BM_ShowVoicing(benchmark::State& state) {
+    Bench& b = bench();
+    const qreal dpr = static_cast<qreal>(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Chord& chord = (*b.chords)[i++ % std::min<std::size_t>(b.chords->size(), 16)];
+        b.view.showFingerPositions(chord);
+        benchmark::DoNotOptimize(b.view.renderUnits(b.visible, dpr));
+    }
+}
+BENCHMARK(BM_ShowVoicing)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_RelabelWholeBoard(benchmark::State& state) {
+    Bench& b = bench();
+    const qreal dpr = static_cast<qreal>(state.range(0));
+    bool flat = false;
+    b.view.setClearFretboardMode(3);
+    for (auto _ : state) {
+        // A key change respells every note: every button of 7 strings × 25 frets is retitled.
+        b.shared->setCurrentKey(flat ? "F" : "G");
+        flat = !flat;
+        b.view.updateFretboardButtonText();
+        b.view.clearFretboardButtonStatus();
+        benchmark::DoNotOptimize(b.view.renderUnits(b.visible, dpr));
+    }
+    b.view.setClearFretboardMode(1);
+}
+BENCHMARK(BM_RelabelWholeBoard)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_RelabelModelOnly(benchmark::State& state) {
+    Bench& b = bench();
+    b.view.setClearFretboardMode(3);
+    for (auto _ : state) {
+        b.view.updateFretboardButtonText();
+    }
+    b.view.setClearFretboardMode(1);
+}
+BENCHMARK(BM_RelabelModelOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintWholeNeck(benchmark::State& state) {
+    Bench& b = bench();
+    const QRectF neck(0, 0, (b.view.fretGeometry().boardEnd() + 400), 300);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.view.renderUnits(neck, 1.0));
+    }
+}
+BENCHMARK(BM_PaintWholeNeck)->Unit(benchmark::kMillisecond);
+
+void BM_MakeWoodForAScreen(benchmark::State& state) {
+    Bench& b = bench();
+    const qreal dpr = static_cast<qreal>(state.range(0));
+    for (auto _ : state) {
+        FretboardArt::clearCache();
+        benchmark::DoNotOptimize(b.view.renderUnits(b.visible, dpr));
+    }
+    state.counters["wood_bytes"] = static_cast<double>(FretboardArt::cacheBytes());
+}
+BENCHMARK(BM_MakeWoodForAScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PictureMemory(benchmark::State& state) {
+    Bench& b = bench();
+    // Every material at 1× and 2×, as a session that visits every instrument would keep.
+    FretboardArt::clearCache();
+    for (auto _ : state) {
+        for (const char* instrument : {"Electric Guitar", "Acoustic Guitar", "Classical Guitar",
+                                       "Mandolin", "Ukulele", "Baritone Ukulele"}) {
+            FretboardView v(*b.shared, instrument);
+            v.renderUnits(QRectF(0, 0, v.fretGeometry().boardEnd() + 400, 300), 1.0);
+            v.renderUnits(QRectF(0, 0, v.fretGeometry().boardEnd() + 400, 300), 2.0);
+        }
+    }
+    state.counters["wood_MB"] = static_cast<double>(FretboardArt::cacheBytes()) / 1e6;
+    state.counters["model_KB"] =
+        static_cast<double>(sizeof(FretboardView) + 7 * 25 * sizeof(StringButton) +
+                            84 * sizeof(PianoKey)) /
+        1e3;
+}
+BENCHMARK(BM_PictureMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

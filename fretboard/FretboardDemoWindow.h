@@ -1,0 +1,53 @@
+#pragma once
+// A small window that shows one instrument's fretboard on its own, without the tool screens: C
+// major's first voicing, the C major scale's first position (played note by note), the chord
+// detective, the label modes and the orientations. Started with `veltano --fretboard-demo NAME`.
+
+#include "fretboard/FretboardController.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QLabel;
+class QScrollArea;
+
+namespace veltano {
+
+class FretboardView;
+class ScalePlaybackPacer;
+class VeltanoSharedData;
+
+class FretboardDemoWindow : public QWidget, public FretboardController {
+    Q_OBJECT
+public:
+    FretboardDemoWindow(VeltanoSharedData& shared, const std::string& instrument,
+                        QWidget* parent = nullptr);
+    ~FretboardDemoWindow() override;
+
+    FretboardView& fretboard() { return *view_; }
+    void showChord();
+    void showScale();
+    void startDetective();
+
+    // What the fretboard reports.
+    void selectedNoteOnFretboard(int string, int note) override;
+    void playNotes(const MutableIntArray& notes, bool reverse, FretboardModel* fretboard,
+                   int delayMs) override;
+    void moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) override;
+    void keyBoardKeyDown(PianoKey* key) override;
+
+private:
+    void reorient();
+
+    VeltanoSharedData& shared_;
+    std::unique_ptr<FretboardView> view_;
+    std::unique_ptr<ScalePlaybackPacer> pacer_;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* status_ = nullptr;
+    enum class Showing { Chord, Scale, Detective } showing_ = Showing::Chord;
+    std::vector<int> keyboardNotes_;
+};
+
+} // namespace veltano
