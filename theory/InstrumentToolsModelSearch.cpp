@@ -570,6 +570,7 @@ Chord InstrumentToolsModel::makeChord(SearchState& state, const KeptVoicing& voi
 
 FingeringPriority InstrumentToolsModel::chordPriority(const Chord& voicing, int capo) const {
     std::vector<int> frets;
+    frets.reserve(static_cast<std::size_t>(voicing.count()));
     for (int i = 0; i < voicing.count(); ++i) {
         frets.push_back(voicing.noteAtIndex(i));
     }
@@ -580,6 +581,7 @@ FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord
                                                                      const FretCounts& counts,
                                                                      int capo) const {
     std::vector<int> frets;
+    frets.reserve(static_cast<std::size_t>(voicing.count()));
     for (int i = 0; i < voicing.count(); ++i) {
         frets.push_back(voicing.noteAtIndex(i));
     }
