@@ -32,8 +32,8 @@ const std::map<QString, Command>& commands() {
         {"tables",
          {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
         {"chords",
-         {"chords ROOT TYPE [--capo N] [--advanced] [--inversions] [--max-fret F]\n"
-          "                  the voicings of a chord, best first",
+         {"chords ROOT TYPE | CHORD [--capo N] [--advanced] [--inversions] [--max-fret F]\n"
+          "                  the voicings of a chord (C Major, or Am7), best first",
           {"--instrument", "--capo", "--max-fret"},
           &runChords,
           true}},
