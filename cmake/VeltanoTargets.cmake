@@ -55,6 +55,17 @@ function(veltano_gtest name)
     endif()
 endfunction()
 
+# A QtTest suite for widgets, run headless.
+function(veltano_qtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_compile_definitions(${name} PRIVATE VELTANO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+    veltano_compile_options(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
 function(veltano_concurrent_tests_target)
     if(VELTANO_CONCURRENT_TESTS)
         add_custom_target(concurrent_tests DEPENDS ${VELTANO_CONCURRENT_TESTS})

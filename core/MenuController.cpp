@@ -139,6 +139,12 @@ void MenuController::makeItems() {
             items_[category][name]->setEnabled(true);
         }
     }
+    // Switching tools and asking for help are always possible from the menu bar.
+    for (const char* category : {"Features", "Help"}) {
+        for (auto& [name, i] : items_[category]) {
+            i->setEnabled(true);
+        }
+    }
     helpItem_ = std::make_shared<CustomMenuItem>("Help", tr_("Help"), "info", MenuCommand{});
     helpItem_->setEnabled(true);
     dirty_ = true;  // the first updateMenus builds the sections
@@ -208,26 +214,25 @@ void logChange(std::map<std::string, std::vector<std::string>>& log, const std::
 }
 }  // namespace
 
-void MenuController::setEnabledForCategory(const std::string& category, const std::string& name, bool enabled) {
+void MenuController::setLogged(const std::string& category, const std::string& name, bool value,
+                               bool (CustomMenuItem::*get)() const, void (CustomMenuItem::*set)(bool),
+                               std::map<std::string, std::vector<std::string>>& log) {
     auto i = item(category, name);
-    if (!i || i->enabled() == enabled) {
+    if (!i || ((*i).*get)() == value) {
         return;
     }
-    i->setEnabled(enabled);
-    logChange(enablingLog_, category, name, enabled);
+    ((*i).*set)(value);
+    logChange(log, category, name, value);
     dirty_ = true;
     notify(*i);
 }
 
+void MenuController::setEnabledForCategory(const std::string& category, const std::string& name, bool enabled) {
+    setLogged(category, name, enabled, &CustomMenuItem::enabled, &CustomMenuItem::setEnabled, enablingLog_);
+}
+
 void MenuController::setHiddenForCategory(const std::string& category, const std::string& name, bool hidden) {
-    auto i = item(category, name);
-    if (!i || i->hidden() == hidden) {
-        return;
-    }
-    i->setHidden(hidden);
-    logChange(hidingLog_, category, name, hidden);
-    dirty_ = true;
-    notify(*i);
+    setLogged(category, name, hidden, &CustomMenuItem::hidden, &CustomMenuItem::setHidden, hidingLog_);
 }
 
 void MenuController::setStatusForCategory(const std::string& category, const std::string& name, int status) {

@@ -62,6 +62,10 @@ public:
 private:
     bool alwaysEnabled(const std::string& category, const std::string& name) const;
     void notify(const CustomMenuItem& item) const;
+    /// Sets a flag that the current screen's changes log, so that they can be undone.
+    void setLogged(const std::string& category, const std::string& name, bool value,
+                   bool (CustomMenuItem::*get)() const, void (CustomMenuItem::*set)(bool),
+                   std::map<std::string, std::vector<std::string>>& log);
     void makeItems();
 
     Translate tr_;

@@ -41,3 +41,14 @@ public:
 };
 
 } // namespace veltano
+
+namespace veltano {
+
+/// The metronome, as far as the application's life cycle needs it.
+class MetronomeControl {
+public:
+    virtual ~MetronomeControl() = default;
+    virtual void stop() = 0;
+};
+
+}  // namespace veltano

@@ -77,6 +77,22 @@ VeltanoSharedData::VeltanoSharedData(SharedDataEnvironment env)
     if (!env_.notifications) {
         env_.notifications = &NotificationCenter::defaultCenter();
     }
+    // The display timer sleeps while nobody listens to its tick or pulse, and wakes for the first
+    // listener (an idle window then costs no CPU).
+    env_.notifications->setObserverAddedHandler([this, alive = alive_](const std::string& name) {
+        if (name != kDisplayTick && name != kPlayNote) {
+            return;
+        }
+        auto wake = [this, alive] {
+            if (*alive && displayLinkIdle_) {
+                displayLinkIdle_ = false;
+                applyDisplayLinkState();
+            }
+        };
+        if (env_.mainQueue) {
+            env_.mainQueue->post(wake);
+        }
+    });
     settings_->setInstrumentLeftHandler([this](const std::string& old) {
         if (auto player = getAudioPlayer(old)) {
             player->allNotesOff();
@@ -85,6 +101,8 @@ VeltanoSharedData::VeltanoSharedData(SharedDataEnvironment env)
 }
 
 VeltanoSharedData::~VeltanoSharedData() {
+    *alive_ = false;
+    env_.notifications->setObserverAddedHandler(nullptr);
     settings_->setInstrumentLeftHandler(nullptr);
     // Workers may still hold tasks that reach back into this object: stop them first.
     chordCalc_.reset();
@@ -420,35 +438,25 @@ std::string VeltanoSharedData::resolveInstrument(const std::string& stored, bool
     return second ? defaultInstrument2() : defaultInstrument();
 }
 
-std::string VeltanoSharedData::currentInstrument() const {
+std::string VeltanoSharedData::resolvedOnce(std::optional<std::string>& slot, bool second) const {
     {
         std::lock_guard lock(selectionMutex_);
-        if (currentInstrument_) {
-            return *currentInstrument_;
+        if (slot) {
+            return *slot;
         }
     }
-    const std::string resolved = resolveInstrument(settings_->currentInstrument(), false);
+    const std::string stored = second ? settings_->currentInstrument2() : settings_->currentInstrument();
+    const std::string resolved = resolveInstrument(stored, second);
     std::lock_guard lock(selectionMutex_);
-    if (!currentInstrument_) {
-        currentInstrument_ = resolved;
+    if (!slot) {
+        slot = resolved;
     }
-    return *currentInstrument_;
+    return *slot;
 }
 
-std::string VeltanoSharedData::currentInstrument2() const {
-    {
-        std::lock_guard lock(selectionMutex_);
-        if (currentInstrument2_) {
-            return *currentInstrument2_;
-        }
-    }
-    const std::string resolved = resolveInstrument(settings_->currentInstrument2(), true);
-    std::lock_guard lock(selectionMutex_);
-    if (!currentInstrument2_) {
-        currentInstrument2_ = resolved;
-    }
-    return *currentInstrument2_;
-}
+std::string VeltanoSharedData::currentInstrument() const { return resolvedOnce(currentInstrument_, false); }
+
+std::string VeltanoSharedData::currentInstrument2() const { return resolvedOnce(currentInstrument2_, true); }
 
 void VeltanoSharedData::setCurrentInstrument(const std::string& requested) {
     const std::string name = hasInstrument(requested) ? requested : defaultInstrument();
@@ -737,7 +745,15 @@ DisplayTimer& VeltanoSharedData::displayLinkTimer() {
 }
 
 void VeltanoSharedData::pauseDisplayLink(bool paused) {
-    displayLinkTimer().setPaused(paused);
+    displayLinkPaused_ = paused;
+    if (!paused) {
+        displayLinkIdle_ = false;
+    }
+    applyDisplayLinkState();
+}
+
+void VeltanoSharedData::applyDisplayLinkState() {
+    displayLinkTimer().setPaused(displayLinkPaused_ || displayLinkIdle_);
 }
 
 void VeltanoSharedData::stopDisplayLink() {
@@ -745,9 +761,16 @@ void VeltanoSharedData::stopDisplayLink() {
         displayTimer_->setPaused(true);
         displayTimer_.reset();
     }
+    displayLinkPaused_ = true;
 }
 
 void VeltanoSharedData::syncFired() {
+    if (env_.notifications->observerCount(kDisplayTick) == 0 &&
+        env_.notifications->observerCount(kPlayNote) == 0) {
+        displayLinkIdle_ = true;
+        applyDisplayLinkState();
+        return;
+    }
     if (env_.mainQueue) {
         env_.notifications->postOn(*env_.mainQueue, Notification{kDisplayTick, {}, {}});
     }

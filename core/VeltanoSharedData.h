@@ -369,7 +369,10 @@ private:
                                  const std::string& fallback) const;
     void writeInstrumentKey(const std::string& name, const char* key, const Value& v);
     std::string resolveInstrument(const std::string& stored, bool second) const;
+    /// The instrument of a slot, resolved against the table on first read and kept.
+    std::string resolvedOnce(std::optional<std::string>& slot, bool second) const;
     void recomputeKeyIsFlat();
+    void applyDisplayLinkState();
     TaskQueue& queue(const std::string& label, QueueKind kind, std::shared_ptr<TaskQueue>& slot,
                      std::once_flag& once);
     std::shared_ptr<FretlightDiscovery> fretlightDiscovery();
@@ -422,6 +425,9 @@ private:
     std::once_flag chordCalcOnce_, highOnce_, fretlightOnce_, bgOnce_, playNotesOnce_;
     std::shared_ptr<TaskQueue> chordCalc_, high_, fretlightQueue_, bg_, playNotes_;
     std::unique_ptr<DisplayTimer> displayTimer_;
+    bool displayLinkPaused_ = true;  // as the screens asked
+    bool displayLinkIdle_ = false;   // asleep because nobody listens to it
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     double nextPulseTime_ = 0; // s on the media clock; main thread only
 };
 

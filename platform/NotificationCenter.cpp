@@ -32,11 +32,16 @@ NotificationCenter::Token NotificationCenter::addObserver(const std::string& nam
                                                           Callback callback) {
     auto entry = std::make_shared<Token::Entry>();
     entry->callback = std::move(callback);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto& list = observers_[name];
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
                list.end());
     list.push_back(entry);
+    auto added = observerAdded_;
+    lock.unlock();
+    if (added) {
+        added(name);
+    }
     return Token(entry);
 }
 
@@ -64,6 +69,11 @@ void NotificationCenter::post(const Notification& n) {
 
 void NotificationCenter::postOn(TaskQueue& queue, Notification n) {
     queue.post([this, n = std::move(n)] { post(n); });
+}
+
+void NotificationCenter::setObserverAddedHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(mutex_);
+    observerAdded_ = std::move(handler);
 }
 
 int NotificationCenter::observerCount(const std::string& name) const {

@@ -60,10 +60,14 @@ public:
     /// Delivers later on the given queue (for example the main queue).
     void postOn(TaskQueue& queue, Notification n);
     int observerCount(const std::string& name) const;
+    /// Told of the name whenever an observer is added (on the adding thread), so a source of
+    /// events can sleep while nobody listens.
+    void setObserverAddedHandler(std::function<void(const std::string&)> handler);
 
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<std::weak_ptr<Token::Entry>>> observers_;
+    std::function<void(const std::string&)> observerAdded_;
 };
 
 } // namespace veltano

@@ -58,7 +58,7 @@ QString Paths::resourcesDirectory() {
     // Build tree: build/<folder>/program with build/resources; install tree: bin/ with
     // share/veltano.
     for (const QString& candidate : {exe + "/resources", exe + "/../resources",
-                                     exe + "/../../resources", exe + "/../share/veltano"}) {
+                                     exe + "/../../resources", exe + "/../../../resources", exe + "/../share/veltano"}) {
         if (QFileInfo::exists(candidate + "/tables")) {
             return QDir(candidate).canonicalPath();
         }

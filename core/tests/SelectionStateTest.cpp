@@ -149,6 +149,24 @@ TEST_F(SelectionState, PlayNotePulsesFollowTheIntervalAndStopWhilePaused) {
     EXPECT_EQ(pulses.size(), before);
 }
 
+TEST_F(SelectionState, DisplayTimerSleepsWhileNobodyListensAndWakesForAListener) {
+    VeltanoSharedData& s = start();
+    ASSERT_FALSE(timer->isPaused());
+    timer->fire();  // nobody listens
+    EXPECT_TRUE(timer->isPaused());
+    int ticks = 0;
+    auto token = center.addObserver("com.orvanta.displayTimerTickEvent", [&](const Notification&) { ++ticks; });
+    mainQueue->runPending();
+    EXPECT_FALSE(timer->isPaused());
+    timer->fire();
+    mainQueue->runPending();
+    EXPECT_GE(ticks, 1);
+    s.pauseDisplayLink(true);  // a screen's pause outlasts any listener
+    auto other = center.addObserver("com.orvanta.playNoteNotification", [](const Notification&) {});
+    mainQueue->runPending();
+    EXPECT_TRUE(timer->isPaused());
+}
+
 TEST_F(SelectionState, FretlightSwitchStartsDiscoveryOnlyFromNotConnected) {
     VeltanoSharedData& s = start();
     std::vector<std::string> statuses;

@@ -1,0 +1,84 @@
+// Veltano: the desktop application.
+
+#include "core/MenuController.h"
+#include "core/VeltanoSharedData.h"
+#include "core/ui/AppDelegate.h"
+#include "core/ui/IconCache.h"
+#include "core/ui/RootController.h"
+#include "core/ui/Theme.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/QtDisplayTimer.h"
+#include "screens/InfoView.h"
+#include "screens/WelcomeScreen.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+using namespace veltano;
+
+int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Veltano");
+    QApplication::setApplicationName("Veltano");
+    QApplication::setApplicationVersion(VELTANO_VERSION);
+    QApplication::setDesktopFileName("veltano");
+    QApplication::setWindowIcon(IconCache::icon("veltano"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Chords, scales, tuner and metronome for fretted instruments.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption reset("reset-settings", "Remove every stored setting when the window next opens.");
+    parser.addOption(reset);
+    parser.process(app);
+
+    SharedDataEnvironment env = SharedDataEnvironment::standard();
+    AppDelegate::registerSettingsDefaults(*env.store, Paths::resourcesDirectory() + "/Settings.bundle/Root.plist");
+    if (parser.isSet(reset)) {
+        env.store->setBool("RESET_APP_KEY", true);
+        env.store->synchronize();
+    }
+    env.makeDisplayTimer = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return std::make_unique<QtDisplayTimer>(screen ? screen->refreshRate() : 60.0);
+    };
+    VeltanoSharedData::installEnvironment(std::move(env));
+    VeltanoSharedData& shared = VeltanoSharedData::sharedInstance();
+    Theme::apply(app);
+
+    ScreenRegistry registry;
+    registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+        return new WelcomeScreen(s, parent);
+    });
+
+    AppDelegate delegate(shared, registry, MenuController::shared());
+    QPointer<InfoView> help;
+    delegate.setHelpPresenter([&](const QString& page) {
+        if (!help) {
+            help = new InfoView([&delegate](const QString& p) { return delegate.helpPageFile(p); },
+                                [](const QUrl& url) { QDesktopServices::openUrl(url); }, delegate.supportMailUrl());
+            help->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        if (help->loadLocalPage(page) || !help->currentPage().isEmpty()) {
+            help->show();
+            help->raise();
+            help->activateWindow();
+        }
+    });
+    delegate.willFinishLaunching();
+    delegate.connectMainWindow();
+    QTimer::singleShot(0, &app, [&sinceStart] {
+        qCInfo(lcCore) << "main window shown" << sinceStart.elapsed() << "ms after start";
+    });
+    const int rc = app.exec();
+    delete help.data();
+    return rc;
+}

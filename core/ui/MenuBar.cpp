@@ -1,0 +1,79 @@
+#include "core/ui/MenuBar.h"
+
+#include "core/MenuController.h"
+#include "core/ui/IconCache.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace veltano {
+
+namespace {
+QVariant toVariant(const Value& v) {
+    if (v.isString()) {
+        return QString::fromStdString(v.toString());
+    }
+    if (v.isInteger()) {
+        return static_cast<int>(v.toInt());
+    }
+    return {};
+}
+}  // namespace
+
+MenuBar::MenuBar(MenuController& model, std::function<void(const QString&, const QVariant&)> command,
+                 QWidget* parent)
+    : QMenuBar(parent), model_(model), command_(std::move(command)) {
+    for (const auto& category : MenuController::menuOrder()) {
+        QMenu* menu = addMenu(tr(category.c_str()));
+        menu->setObjectName(QString::fromStdString(category));
+        for (const auto& item : model_.itemsOf(category)) {
+            if (item->identifier() == "Rate Veltano") {
+                continue;  // no store page to rate in on the desktop
+            }
+            if (category == "Help" && item->identifier() == "Overview") {
+                menu->addSeparator();
+            }
+            const MenuCommand& c = item->macMenuItem();
+            QAction* action = menu->addAction(QString::fromStdString(c.title));
+            if (!c.iconName.empty()) {
+                action->setIcon(IconCache::icon(QString::fromStdString(c.iconName)));
+            }
+            if (c.keyEquivalent) {
+                action->setShortcut(QKeySequence(QString("Ctrl+%1").arg(QChar(c.keyEquivalent).toUpper())));
+            }
+            const QString cat = QString::fromStdString(c.category);
+            const QVariant value = toVariant(c.value);
+            action->setData(value);
+            connect(action, &QAction::triggered, this, [this, cat, value] {
+                if (command_) {
+                    command_(cat, value);
+                }
+            });
+            actions_.insert(item.get(), action);
+            mirror(*item);
+        }
+    }
+    model_.setChangeHandler([this](const CustomMenuItem& item) { mirror(item); });
+}
+
+MenuBar::~MenuBar() { model_.setChangeHandler(nullptr); }
+
+void MenuBar::mirror(const CustomMenuItem& item) {
+    QAction* action = actions_.value(&item);
+    if (!action) {
+        return;
+    }
+    const MenuCommand& c = item.macMenuItem();
+    action->setText(QString::fromStdString(c.title));
+    action->setCheckable(c.stateOn);
+    action->setChecked(c.stateOn);
+    action->setEnabled(!c.disabled);
+    action->setVisible(!c.hidden);
+}
+
+QAction* MenuBar::commandFor(const QString& category, const QString& name) const {
+    auto item = model_.item(category.toStdString(), name.toStdString());
+    return item ? actions_.value(item.get()) : nullptr;
+}
+
+}  // namespace veltano

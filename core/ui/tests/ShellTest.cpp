@@ -1,0 +1,333 @@
+// The application shell driven as a user would: tools in their tabs, next and previous with
+// wrap-around, menu-bar commands, the in-app menu delivering one choice, the desktop life cycle,
+// the reset request, auxiliary windows, and pictures of the window for review.
+
+#include "core/MenuController.h"
+#include "core/VeltanoSharedData.h"
+#include "core/ui/AppDelegate.h"
+#include "core/ui/HamburgerMenu.h"
+#include "core/ui/MenuBar.h"
+#include "core/ui/RootController.h"
+#include "core/ui/StatusPanel.h"
+#include "core/ui/Theme.h"
+#include "core/ui/ToolScreen.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/PropertyList.h"
+#include "platform/QtMainQueue.h"
+#include "platform/SettingsFileStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace veltano;
+
+namespace {
+
+class TestScreen : public ToolScreen {
+public:
+    TestScreen(VeltanoSharedData& s, const ToolSpec& spec, QWidget* parent)
+        : ToolScreen(s, spec.identifier, spec.name, parent) {
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(spec.name, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(Theme::textFont(20));
+        layout->addWidget(label);
+    }
+    void menuStringItemSelected(const QString& item) override {
+        received << item;
+        ToolScreen::menuStringItemSelected(item);
+    }
+    QStringList received;
+};
+
+void registerTools(ScreenRegistry& registry, const QStringList& skip = {}) {
+    for (const auto& spec : ScreenRegistry::tools()) {
+        if (skip.contains(spec.identifier)) {
+            continue;
+        }
+        registry.registerScreen(spec.identifier, [spec](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+            return new TestScreen(s, spec, parent);
+        });
+    }
+}
+
+QStringList tabTexts(const RootController& root) {
+    QStringList out;
+    for (int i = 0; i < root.tabs()->count(); ++i) {
+        out << root.tabs()->tabText(i);
+    }
+    return out;
+}
+
+void savePicture(QWidget* w, const QString& name) {
+    QDir().mkpath(VELTANO_SCREENSHOT_DIR);
+    QVERIFY(w->grab().save(QString(VELTANO_SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir home;
+    std::unique_ptr<ScreenRegistry> registry;
+    std::unique_ptr<MenuController> menus;
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList opened;
+
+    VeltanoSharedData& shared() { return VeltanoSharedData::sharedInstance(); }
+    KeyValueStore& store() { return shared().settings().store(); }
+
+    void start(const QStringList& skip = {}) {
+        delegate.reset();
+        registry = std::make_unique<ScreenRegistry>();
+        registerTools(*registry, skip);
+        menus = std::make_unique<MenuController>();
+        delegate = std::make_unique<AppDelegate>(shared(), *registry, *menus);
+        delegate->setUrlOpener([this](const QUrl& url) { opened << url.toString(); });
+        QVERIFY(delegate->connectMainWindow());
+    }
+    RootController& root() { return *delegate->rootController(); }
+
+    /// The menu choices a screen receives, after the main queue has run.
+    QStringList choicesDelivered(TestScreen* screen) {
+        QTest::qWait(120);
+        QCoreApplication::processEvents();
+        return screen->received;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("VELTANO_HOME", home.path().toUtf8());
+        SharedDataEnvironment env = SharedDataEnvironment::standard();
+        VeltanoSharedData::installEnvironment(std::move(env));
+        shared();
+        Theme::apply(*qApp);
+    }
+
+    void cleanup() {
+        delegate.reset();
+        store().remove("lastTool");
+    }
+
+    void toolsAppearInTabOrderAndWrapAround() {
+        start();
+        QCOMPARE(tabTexts(root()), QStringList({"Chords", "Scales", "Song Writer", "Comparison", "Note Finder",
+                                                "Fretboard Game", "Canvas", "Jam"}));
+        QCOMPARE(root().windowTitle(), QString("Veltano-Chords"));
+        root().selectPreviousIndex();
+        QCOMPARE(root().selectedIndex(), 7);
+        QCOMPARE(root().windowTitle(), QString("Veltano-Jam"));
+        root().selectNextIndex();
+        QCOMPARE(root().selectedIndex(), 0);
+        QTest::keyClick(&root(), Qt::Key_Right);
+        QCOMPARE(root().selectedIndex(), 1);
+        QTest::keyClick(&root(), Qt::Key_Left);
+        QTest::keyClick(&root(), Qt::Key_Left);
+        QCOMPARE(root().selectedIndex(), 7);
+        root().changeRootViewControllerTo("NoSuchVC");
+        QCOMPARE(root().selectedIndex(), 0);
+    }
+
+    void missingToolsAreSkippedAndLaterOnesMoveUp() {
+        start({"ScalesVC", "SongWriterVC"});
+        QCOMPARE(root().toolCount(), 6);
+        QCOMPARE(root().getIndexForTitle("ComparisonVC"), 1);
+        root().changeRootViewControllerTo("JamVC");
+        QCOMPARE(root().selectedIndex(), 5);
+        QCOMPARE(root().getIndexForTitle("ScalesVC"), 0);
+    }
+
+    void secondMainWindowRequestBuildsNothing() {
+        start();
+        RootController* first = delegate->rootController();
+        QVERIFY(!delegate->connectMainWindow());
+        QCOMPARE(delegate->rootController(), first);
+        QCOMPARE(first->toolCount(), 8);
+        QVERIFY(!first->buildToolList());
+        QCOMPARE(first->toolCount(), 8);
+    }
+
+    void featuresValuesSelectTools() {
+        start();
+        const QStringList expected = {"ChordsVC",     "ScalesVC",        "SongWriterVC",      "NoteFinderVC",
+                                      "ComparisonVC", "FretboardGameVC", "FretboardCanvasVC", "JamVC"};
+        for (int n = 0; n < 8; ++n) {
+            delegate->menuCommand("Features", n);
+            QCOMPARE(root().selectedScreen()->identifier(), expected[n]);
+        }
+        delegate->menuCommand("Features", 8);
+        QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
+        delegate->menuCommand("Features", QString("3"));  // not a number: nothing
+        QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
+    }
+
+    void menuBarCommandsCarryShortcutsAndMirrorTheModel() {
+        start();
+        MenuBar* bar = delegate->menuBar();
+        QAction* tuner = bar->commandFor("Tools", "Instrument Tuner");
+        QVERIFY(tuner);
+        QCOMPARE(tuner->shortcut(), QKeySequence("Ctrl+T"));
+        QCOMPARE(bar->commandFor("Features", "Comparison")->shortcut(), QKeySequence("Ctrl+I"));
+        QVERIFY(!bar->commandFor("Fretboard", "Chord Fingering")->isEnabled());
+        menus->setMenuData({{"Fretboard Root Items", {"Chord Fingering"}}});
+        QVERIFY(bar->commandFor("Fretboard", "Chord Fingering")->isEnabled());
+        menus->setHiddenForCategory("Extras", "Fretlight Guitar Config", true);
+        QVERIFY(!bar->commandFor("Extras", "Fretlight Guitar Config")->isVisible());
+        menus->setCheckedForCategory("Fretboard", "Capo", true);
+        QVERIFY(bar->commandFor("Fretboard", "Capo")->isChecked());
+        menus->reverseChanges();
+        QVERIFY(!bar->commandFor("Fretboard", "Chord Fingering")->isEnabled());
+        QVERIFY(bar->commandFor("Extras", "Fretlight Guitar Config")->isVisible());
+
+        bar->commandFor("Features", "Jam")->trigger();
+        QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
+        auto* jam = static_cast<TestScreen*>(root().selectedScreen());
+        tuner->trigger();
+        delegate->menuCommand("Tools", 7);  // no such command: nothing
+        QCOMPARE(choicesDelivered(jam), QStringList({"Instrument Tuner"}));
+    }
+
+    void inAppMenuShowsTheSharedSectionsAndDeliversOneChoice() {
+        start();
+        auto* chords = static_cast<TestScreen*>(root().selectedScreen());
+        root().show();
+        HamburgerMenu* menu = delegate->hamburgerMenu();
+        QTest::mouseClick(root().menuButton(), Qt::LeftButton);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->visibleRows(), QStringList({"Help", "[Tools]", "[Fretboard]", "[Extras]"}));
+        menu->toggleSection(2);
+        QVERIFY(menu->isSectionOpen(2));
+        QCOMPARE(menu->visibleRows().mid(3, 3), QStringList({"Fretboard Notes", "String Tuning", "Capo"}));
+        QCOMPARE(menu->preferredSize().width(), 400);
+        QCOMPARE(menu->preferredSize().height(), 85 + 50 + 3 * 50 + 3 * 40 + 3 * 10);
+        savePicture(menu, "in-app-menu");
+
+        menu->choose("Capo");
+        menu->choose("String Tuning");  // the first choice is already on its way
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(choicesDelivered(chords), QStringList({"Capo"}));
+        QVERIFY(menu->selection().isEmpty());
+        menu->choose("");
+        QCOMPARE(choicesDelivered(chords), QStringList({"Capo"}));
+    }
+
+    void menuChoicesReachOnlyTheScreenOnShow() {
+        start();
+        auto* chords = static_cast<TestScreen*>(root().screenAt(0));
+        auto* scales = static_cast<TestScreen*>(root().screenAt(1));
+        RootController::showItem("Settings");
+        QCOMPARE(choicesDelivered(chords), QStringList({"Settings"}));
+        root().setVCFromIndex(1);
+        RootController::showItem("Scale Table");
+        QCOMPARE(choicesDelivered(scales), QStringList({"Scale Table"}));
+        QCOMPARE(chords->received, QStringList({"Settings"}));
+        QVERIFY(chords->lastChoiceId() != scales->lastChoiceId());
+    }
+
+    void lifeCycleFollowsMinimisingNotFocus() {
+        start();
+        int background = 0;
+        int foreground = 0;
+        auto b = shared().notifications().addObserver("com.orvanta.NotifyEnterBackground",
+                                                      [&](const Notification&) { ++background; });
+        auto f = shared().notifications().addObserver("com.orvanta.NotifyEnterForeground",
+                                                      [&](const Notification&) { ++foreground; });
+        shared().settings().setShowUnplayableChords(true);
+        QVERIFY(delegate->isActive());
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);  // focus elsewhere
+        QVERIFY(delegate->isActive());
+        QCOMPARE(background, 0);
+        QVERIFY(shared().settings().showUnplayableChords());
+
+        root().showMinimized();
+        QCoreApplication::processEvents();
+        Q_EMIT root().minimizedChanged(true);
+        QVERIFY(!delegate->isActive());
+        QCOMPARE(background, 1);
+        QVERIFY(!shared().settings().showUnplayableChords());
+        Q_EMIT root().minimizedChanged(false);
+        QVERIFY(delegate->isActive());
+        QCOMPARE(foreground, 1);
+        QCOMPARE(background, 1);
+    }
+
+    void activationCountsSessionsAndHonoursTheResetRequest() {
+        start();
+        const auto sessions = store().integerValue("AppSessionCount");
+        QVERIFY(sessions >= 1);
+        QVERIFY(store().hasKey("FirstOpen"));
+        QCOMPARE(QString::fromStdString(*store().stringValue("version_preference")), QString(VELTANO_VERSION_TEXT));
+        store().setString("key", "E♭");
+        store().setBool("RESET_APP_KEY", true);
+        delegate->sceneWillResignActive();
+        delegate->sceneDidBecomeActive();
+        QVERIFY(!store().hasKey("key"));
+        QVERIFY(!store().boolValue("RESET_APP_KEY"));
+        QCOMPARE(store().integerValue("AppSessionCount"), 1);
+    }
+
+    void lastToolComesBackAfterARestart() {
+        start();
+        root().changeRootViewControllerTo("NoteFinderVC");
+        delegate.reset();  // the window is gone; the choice stays
+        start();
+        QCOMPARE(root().selectedScreen()->identifier(), QString("NoteFinderVC"));
+    }
+
+    void auxiliaryWindowsOpenOnceAndReopen() {
+        start();
+        AuxiliaryWindows& aux = delegate->auxiliaryWindows();
+        QVERIFY(!aux.show(AuxiliaryWindows::Kind::InstrumentTuner));  // nothing provides it yet
+        aux.registerContent(AuxiliaryWindows::Kind::Metronome, [](QWidget* parent) {
+            return new QLabel("tick", parent);
+        });
+        QVERIFY(aux.showForItem("Metromome"));
+        QWidget* first = aux.window(AuxiliaryWindows::Kind::Metronome);
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QString("Metronome"));
+        QVERIFY(AppDelegate::metronomeShowing());
+        QVERIFY(aux.show(AuxiliaryWindows::Kind::Metronome));
+        QCOMPARE(aux.window(AuxiliaryWindows::Kind::Metronome), first);
+        first->close();
+        QVERIFY(!AppDelegate::metronomeShowing());
+        QVERIFY(aux.show(AuxiliaryWindows::Kind::Metronome));
+        QVERIFY(aux.window(AuxiliaryWindows::Kind::Metronome) != nullptr);
+    }
+
+    void helpActionsAndAnchors() {
+        start();
+        QCOMPARE(AppDelegate::helpAnchor("Chord Detective"), QString("ChordDetective"));
+        QCOMPARE(AppDelegate::helpAnchor("a;b/c?d:e@f&g=h+i$j,k l"), QString("abcdefghijkl"));
+        delegate->helpAction("Contact Us");
+        delegate->helpAction("Rate Veltano");
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].startsWith("mailto:"));
+        QVERIFY(opened[0].contains("subject=Veltano"));
+        QStringList shown;
+        delegate->setHelpPresenter([&](const QString& page) { shown << page; });
+        delegate->helpAction("../../../etc/passwd");  // never leaves the help folder
+        QVERIFY(shown.isEmpty() || shown.last() == "Overview");
+    }
+
+    void pictureOfTheMainWindow() {
+        start();
+        root().resize(1200, 760);
+        root().show();
+        root().statusPanel()->setAudioOutput("no audio device");
+        QVERIFY(QTest::qWaitForWindowExposed(&root()));
+        savePicture(&root(), "main-window");
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
