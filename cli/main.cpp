@@ -2,6 +2,7 @@
 // data.
 
 #include "cli/CliOutput.h"
+#include "cli/RenderCommand.h"
 #include "cli/TablesCommand.h"
 #include "core/VeltanoSharedData.h"
 
@@ -25,6 +26,12 @@ const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> table{
         {"tables",
          {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
+        {"render",
+         {"render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav",
+          {"--instrument", "--strum", "--seconds", "--output"}, &runRender}},
+        {"play",
+         {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
+          {"--instrument", "--strum", "--seconds"}, &runPlay}},
     };
     return table;
 }

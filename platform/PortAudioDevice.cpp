@@ -50,10 +50,32 @@ std::mutex& paMutex() {
     return m;
 }
 
+// PortAudio stays initialised for the life of the process: terminating it makes ALSA unload the
+// plugins it opened, and a new list of devices is only read after a device went away.
+bool paReady = false;
+
+PaError ensureInitialised(bool rescan) {
+    if (paReady && rescan) {
+        Pa_Terminate();
+        paReady = false;
+    }
+    if (!paReady) {
+        const PaError e = Pa_Initialize();
+        if (e != paNoError) {
+            return e;
+        }
+        paReady = true;
+    }
+    return paNoError;
+}
+
 PaDeviceIndex findDevice(const std::string& preferred, std::string& chosen) {
     const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
     std::vector<std::string> wanted;
-    if (const char* env = std::getenv("VELTANO_AUDIO_DEVICE"); env && *env) {
+    // A device named by the environment is the only one taken.
+    const char* env = std::getenv("VELTANO_AUDIO_DEVICE");
+    const bool strict = env && *env;
+    if (strict) {
         wanted.emplace_back(env);
     }
     if (!preferred.empty()) {
@@ -63,6 +85,9 @@ PaDeviceIndex findDevice(const std::string& preferred, std::string& chosen) {
         wanted.emplace_back(n);
     }
     const PaDeviceIndex count = Pa_GetDeviceCount();
+    if (strict) {
+        wanted.resize(1);
+    }
     for (const auto& name : wanted) {
         for (PaDeviceIndex i = 0; i < count; ++i) {
             const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
@@ -73,7 +98,7 @@ PaDeviceIndex findDevice(const std::string& preferred, std::string& chosen) {
             }
         }
     }
-    for (PaDeviceIndex i = 0; i < count; ++i) {
+    for (PaDeviceIndex i = 0; i < count && !strict; ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
         if (info && info->maxOutputChannels >= 2) {
             chosen = info->name;
@@ -109,7 +134,8 @@ bool PortAudioDevice::open(RenderCallback callback) {
     callback_ = std::move(callback);
     finished_ = false;
     QuietStderr quiet;
-    if (const PaError e = Pa_Initialize(); e != paNoError) {
+    // A second open follows a lost stream: the devices are read again.
+    if (const PaError e = ensureInitialised(initialised_); e != paNoError) {
         error_ = Pa_GetErrorText(e);
         return false;
     }
@@ -118,8 +144,6 @@ bool PortAudioDevice::open(RenderCallback callback) {
     const PaDeviceIndex device = findDevice(preferred_, chosen);
     if (device == paNoDevice) {
         error_ = "no output device";
-        Pa_Terminate();
-        initialised_ = false;
         return false;
     }
     PaStreamParameters out{};
@@ -139,8 +163,6 @@ bool PortAudioDevice::open(RenderCallback callback) {
     }
     if (e != paNoError) {
         error_ = std::string(Pa_GetErrorText(e)) + " (" + chosen + ")";
-        Pa_Terminate();
-        initialised_ = false;
         return false;
     }
     stream_ = stream;
@@ -157,10 +179,6 @@ void PortAudioDevice::close() {
         Pa_AbortStream(s);
         Pa_CloseStream(s);
         stream_ = nullptr;
-    }
-    if (initialised_) {
-        Pa_Terminate();
-        initialised_ = false;
     }
 }
 

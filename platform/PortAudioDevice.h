@@ -13,7 +13,8 @@ namespace veltano {
 class PortAudioDevice : public AudioDevice {
 public:
     /// `preferredName` picks the device by name; empty tries "pulse", "pipewire", "default"
-    /// and then the first device with outputs ($VELTANO_AUDIO_DEVICE overrides).
+    /// and then the first device with outputs. $VELTANO_AUDIO_DEVICE names the only device to
+    /// take.
     explicit PortAudioDevice(std::string preferredName = {});
     ~PortAudioDevice() override;
     PortAudioDevice(const PortAudioDevice&) = delete;
