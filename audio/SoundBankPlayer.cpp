@@ -47,7 +47,7 @@ SoundBankPlayer::~SoundBankPlayer() {
 
 const std::map<std::string, int>& SoundBankPlayer::instrumentNames() {
     static const std::map<std::string, int> names{
-        {"Acoustic", 0}, {"Electric", 1}, {"Bass", 2},      {"Mandolin", 3}, {"Banjo", 4},
+        {"Acoustic", 0}, {"Electric", 1}, {"Bass", 2},      {"Mandolin", 3},  {"Banjo", 4},
         {"Ukulele", 5},  {"Piano", 6},    {"Classical", 7}, {"Balalaika", 5},
     };
     return names;

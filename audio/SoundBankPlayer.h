@@ -92,8 +92,8 @@ public:
     std::map<int, double> playingNotes() const;
     std::size_t queuedNoteCount() const;
 
-    static constexpr double kHungNoteSeconds = 7.0;   // s a note may sound unattended
-    static constexpr double kCheckInterval = 1.0;     // s between hung-note checks
+    static constexpr double kHungNoteSeconds = 7.0; // s a note may sound unattended
+    static constexpr double kCheckInterval = 1.0;   // s between hung-note checks
 
 private:
     explicit SoundBankPlayer(Context context);
@@ -117,7 +117,7 @@ private:
     std::string lastSoundName_;
     float reverbValue_ = 0;
     float distortionValue_ = 0;
-    float preGainDb_ = 0;         // dB in force
+    float preGainDb_ = 0;            // dB in force
     float distortionMixInForce_ = 0; // % in force (setDistortionWithGain leaves distortionValue)
     std::map<int, double> playingNotes_;
     bool initialized_ = false;
@@ -126,7 +126,7 @@ private:
     int currentSoundBank_ = -1;
     std::shared_ptr<SoundFontNode> node_; // the loaded program ("sampler")
     int nodeProgram_ = -1;
-    AudioEngine::NodeId nodeId_ = 0;     // non-zero while attached ("engine running")
+    AudioEngine::NodeId nodeId_ = 0; // non-zero while attached ("engine running")
     bool timerStarted_ = false;
     NotificationCenter::Token tunerToken_;
     std::shared_ptr<void> configurationToken_;

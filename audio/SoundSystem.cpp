@@ -73,6 +73,11 @@ std::string SoundSystem::bankPath() const {
     return bankOverride_.empty() ? defaultBank_ : bankOverride_;
 }
 
+std::string SoundSystem::bankFile() const {
+    std::lock_guard lock(mutex_);
+    return bankOverride_;
+}
+
 void SoundSystem::setBankFile(const std::string& path) {
     std::lock_guard lock(mutex_);
     bankOverride_ = path;
@@ -141,12 +146,12 @@ void SoundSystem::preparePercussion() {
             continue;
         }
         std::string error;
-        auto samples = SoundFontNode::renderNote(path, it->second.bank, it->second.preset,
-                                                 it->second.key, kPercussionVelocity,
-                                                 kPercussionSeconds, &error);
+        auto samples =
+            SoundFontNode::renderNote(path, it->second.bank, it->second.preset, it->second.key,
+                                      kPercussionVelocity, kPercussionSeconds, &error);
         if (samples.empty()) {
-            qCWarning(lcAudio) << "percussion sound" << name << "unavailable:"
-                               << QString::fromStdString(error);
+            qCWarning(lcAudio) << "percussion sound" << name
+                               << "unavailable:" << QString::fromStdString(error);
             continue;
         }
         float peak = 0;

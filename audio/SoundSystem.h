@@ -49,6 +49,8 @@ public:
 
     /// The SoundFont in use.
     std::string bankPath() const;
+    /// The file that replaces the map's default bank; empty when none does.
+    std::string bankFile() const;
     /// Uses another SoundFont from now on (players made later, and restarts); empty restores the
     /// map's default.
     void setBankFile(const std::string& path);

@@ -30,6 +30,12 @@ VeltanoAudioPlayer::~VeltanoAudioPlayer() = default;
 std::shared_ptr<SoundBankPlayer> VeltanoAudioPlayer::player() {
     std::lock_guard lock(playerMutex_);
     if (!player_) {
+        // The bank file setting, when there is one, serves every sound made from now on.
+        const auto bank = context_->store().stringValue(kSoundBankFileKey);
+        auto sound = context_->sound();
+        if (bank && *bank != sound->bankFile()) {
+            sound->setBankFile(*bank);
+        }
         auto p = SoundBankPlayer::create(
             {context_->sound(), &context_->store(), &context_->notifications()});
         p->setInstrument(soundID_);

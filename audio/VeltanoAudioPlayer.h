@@ -60,9 +60,11 @@ public:
     /// through the play-notes queue.
     void playNoteToMidi(int note);
 
-    static constexpr double kMidiNoteSeconds = 0.4;      // s from MIDI note-on to note-off
-    static constexpr double kKeyDownSeconds = 0.4;       // s a piano key is shown down
+    static constexpr double kMidiNoteSeconds = 0.4; // s from MIDI note-on to note-off
+    static constexpr double kKeyDownSeconds = 0.4;  // s a piano key is shown down
     static constexpr std::uint8_t kMidiVelocity = 64;
+    /// Settings key of a SoundFont file that replaces the default bank.
+    static constexpr const char* kSoundBankFileKey = "soundBankFile";
 
 private:
     void feedback(const ScheduledNote& note);

@@ -66,8 +66,8 @@ std::optional<int> parseNote(const QString& word) {
 struct Request {
     std::vector<int> notes;
     std::string sound;
-    int strum = 0;          // ms
-    double seconds = 0;     // s
+    int strum = 0;      // ms
+    double seconds = 0; // s
     QString output;
 };
 
@@ -111,8 +111,8 @@ std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args,
     // An instrument of the table plays its sound; any other name is taken as a sound.
     const std::string name = args.value("--instrument", "Ukulele").toStdString();
     if (shared.instrumentRecord(name)) {
-        r.sound = shared.instrumentPianoSound(name) ? "Piano"
-                                                    : shared.instrumentSoundIdentifier(name);
+        r.sound =
+            shared.instrumentPianoSound(name) ? "Piano" : shared.instrumentSoundIdentifier(name);
     } else {
         r.sound = name;
     }
@@ -192,7 +192,8 @@ int runRender(VeltanoSharedData& shared, const Args& args) {
     c.mapFile = Paths::resourcesDirectory().toStdString() + "/sounds/SoundBankMap.plist";
     auto sound = std::make_shared<SoundSystem>(std::move(c));
     auto player = std::make_shared<VeltanoAudioPlayer>(
-        r->sound, makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
+        r->sound,
+        makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
     player->player();
     if (!sound->bankStatus().empty()) {
         printError(qs(sound->bankStatus()));
@@ -241,7 +242,8 @@ int runPlay(VeltanoSharedData& shared, const Args& args) {
         return kExitNoDevice;
     }
     auto player = std::make_shared<VeltanoAudioPlayer>(
-        r->sound, makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
+        r->sound,
+        makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
     player->player();
     if (!sound->bankStatus().empty()) {
         printError(qs(sound->bankStatus()));

@@ -28,10 +28,12 @@ const std::map<QString, Command>& commands() {
          {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
         {"render",
          {"render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav",
-          {"--instrument", "--strum", "--seconds", "--output"}, &runRender}},
+          {"--instrument", "--strum", "--seconds", "--output"},
+          &runRender}},
         {"play",
          {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
-          {"--instrument", "--strum", "--seconds"}, &runPlay}},
+          {"--instrument", "--strum", "--seconds"},
+          &runPlay}},
     };
     return table;
 }

@@ -42,10 +42,10 @@ void registerMidiService(ServiceRegistry& services,
     if (!makePorts) {
         makePorts = [] { return makeRtMidiPorts(); };
     }
-    services.registerFactory<MidiConnection>(
-        "midi", [makePorts]() -> std::shared_ptr<MidiConnection> {
-            return std::make_shared<MIDI>(makePorts());
-        });
+    services.registerFactory<MidiConnection>("midi",
+                                             [makePorts]() -> std::shared_ptr<MidiConnection> {
+                                                 return std::make_shared<MIDI>(makePorts());
+                                             });
 }
 
 } // namespace veltano

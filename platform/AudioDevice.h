@@ -21,6 +21,8 @@ public:
     /// The device's name while open.
     virtual std::string name() const = 0;
     virtual std::string error() const = 0;
+    /// Output latency the device reported for the open stream (s); 0 when unknown.
+    virtual double latency() const { return 0; }
 };
 
 } // namespace veltano

@@ -198,13 +198,13 @@ void AudioEngine::startStream() {
     pendingCount_ = 0;
     anchorValid_ = false;
     released_.clear();
-    const bool ok =
-        device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
+    const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
     streamActive_.store(ok);
     if (ok) {
         status_ = device_->name();
         statusLogged_ = false;
-        qCInfo(lcPlatform) << "audio output:" << QString::fromStdString(status_);
+        qCInfo(lcPlatform) << "audio output:" << QString::fromStdString(status_) << "latency"
+                           << device_->latency() * 1000.0 << "ms";
     } else {
         status_ = "no audio device";
         if (!statusLogged_) {

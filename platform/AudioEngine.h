@@ -24,7 +24,14 @@ class AudioDevice;
 
 /// A message to one node, applied on the render thread at its frame.
 struct AudioEvent {
-    enum class Type : std::uint8_t { NoteOn, NoteOff, AllNotesOff, AllSoundsOff, Parameter, Trigger };
+    enum class Type : std::uint8_t {
+        NoteOn,
+        NoteOff,
+        AllNotesOff,
+        AllSoundsOff,
+        Parameter,
+        Trigger
+    };
     Type type = Type::NoteOn;
     int key = 0;      // note number, sample slot or parameter id
     int value = 0;    // velocity 1-127
@@ -42,9 +49,9 @@ public:
 
 class AudioEngine {
 public:
-    static constexpr int kSampleRate = 44100;   // Hz
-    static constexpr int kPeriodFrames = 256;   // frames asked of the device
-    static constexpr int kMaxFrames = 4096;     // frames rendered in one piece
+    static constexpr int kSampleRate = 44100; // Hz
+    static constexpr int kPeriodFrames = 256; // frames asked of the device
+    static constexpr int kMaxFrames = 4096;   // frames rendered in one piece
     static constexpr int kMaxNodes = 64;
     static constexpr int kMaxPendingEvents = 4096;
     using NodeId = std::uint32_t;
@@ -163,7 +170,7 @@ private:
     std::vector<float> left_, right_;
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<std::uint64_t> dropped_{0};
-    double anchor_ = 0;     // s, media time of the next device frame (smoothed)
+    double anchor_ = 0; // s, media time of the next device frame (smoothed)
     bool anchorValid_ = false;
     std::mutex offlineRender_; // one offline render at a time
 };

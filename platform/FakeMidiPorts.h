@@ -17,7 +17,8 @@ public:
         double time = 0; // s on the clock
     };
 
-    explicit FakeMidiPorts(const MediaClock& clock, std::vector<std::string> destinations = {"Synth"})
+    explicit FakeMidiPorts(const MediaClock& clock,
+                           std::vector<std::string> destinations = {"Synth"})
         : clock_(clock), names_(std::move(destinations)) {}
 
     bool isAvailable() const override { return true; }

@@ -108,8 +108,8 @@ PaDeviceIndex findDevice(const std::string& preferred, std::string& chosen) {
     return paNoDevice;
 }
 
-int streamCallback(const void*, void* output, unsigned long frames,
-                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
+int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags, void* self) {
     static_cast<PortAudioDevice*>(self)->deliver(static_cast<float*>(output),
                                                  static_cast<int>(frames));
     return paContinue;
@@ -167,6 +167,8 @@ bool PortAudioDevice::open(RenderCallback callback) {
     }
     stream_ = stream;
     name_ = chosen;
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+    latency_ = info ? info->outputLatency : 0.0;
     error_.clear();
     return true;
 }

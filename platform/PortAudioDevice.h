@@ -25,19 +25,20 @@ public:
     bool isActive() const override;
     std::string name() const override { return name_; }
     std::string error() const override { return error_; }
+    double latency() const override { return latency_; }
 
     // Called by PortAudio on its own thread.
     void deliver(float* out, int frames) { callback_(out, frames); }
     void markFinished() { finished_ = true; }
 
 private:
-
     std::string preferred_;
     std::string name_;
     std::string error_;
     RenderCallback callback_;
     void* stream_ = nullptr;
     bool initialised_ = false;
+    double latency_ = 0; // s
     std::atomic<bool> finished_{false};
 };
 

@@ -32,8 +32,8 @@ void SampleNode::render(float* left, float* right, int frames) {
             continue;
         }
         const auto& sound = sounds_[s];
-        const std::size_t n =
-            std::min(static_cast<std::size_t>(frames), sound.size() - std::min(v.position, sound.size()));
+        const std::size_t n = std::min(static_cast<std::size_t>(frames),
+                                       sound.size() - std::min(v.position, sound.size()));
         for (std::size_t i = 0; i < n; ++i) {
             const float x = sound[v.position + i] * v.volume;
             left[i] += x;

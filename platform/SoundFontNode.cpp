@@ -13,9 +13,9 @@ namespace veltano {
 
 namespace {
 
-constexpr int kBlock = 64;            // frames: FluidSynth's internal block
-constexpr int kChannel = 0;           // the one internal channel every note plays on
-constexpr int kReverbSendCc = 91;     // MIDI controller: effects 1 depth (reverb send)
+constexpr int kBlock = 64;        // frames: FluidSynth's internal block
+constexpr int kChannel = 0;       // the one internal channel every note plays on
+constexpr int kReverbSendCc = 91; // MIDI controller: effects 1 depth (reverb send)
 // The reverberated signal comes out of FluidSynth far quieter than the dry one; this brings a
 // fully wet mix near the loudness of the dry sound.
 constexpr float kWetGain = 4.0f;
@@ -60,8 +60,8 @@ struct Synth {
     }
 };
 
-bool makeSynth(Synth& s, const std::string& path, int bank, int preset, int polyphony,
-               bool reverb, std::string* error) {
+bool makeSynth(Synth& s, const std::string& path, int bank, int preset, int polyphony, bool reverb,
+               std::string* error) {
     quietFluidLog();
     std::lock_guard lock(loadMutex());
     s.settings = new_fluid_settings();
@@ -89,8 +89,8 @@ bool makeSynth(Synth& s, const std::string& path, int bank, int preset, int poly
     }
     if (fluid_synth_program_select(s.synth, kChannel, id, bank, preset) != FLUID_OK) {
         if (error) {
-            *error = "no preset " + std::to_string(bank) + ":" + std::to_string(preset) + " in " +
-                     path;
+            *error =
+                "no preset " + std::to_string(bank) + ":" + std::to_string(preset) + " in " + path;
         }
         return false;
     }
@@ -278,9 +278,8 @@ void SoundFontNode::render(float* left, float* right, int frames) {
     }
 }
 
-std::vector<float> SoundFontNode::renderNote(const std::string& path, int bank, int preset,
-                                             int key, int velocity, double seconds,
-                                             std::string* error) {
+std::vector<float> SoundFontNode::renderNote(const std::string& path, int bank, int preset, int key,
+                                             int velocity, double seconds, std::string* error) {
     if (!isSoundFont(path)) {
         if (error) {
             *error = "sound bank missing or not a SoundFont: " + path;

@@ -61,7 +61,7 @@ private:
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::vector<float> dryL_, dryR_, wetL_, wetR_;
     float reverbMix_ = 0;
-    float preGain_ = 1;       // linear
+    float preGain_ = 1; // linear
     float distortionMix_ = 0;
 };
 

@@ -40,8 +40,8 @@ TEST(DeviceOutput, PlayedNoteMeasures440HzAtTheSink) {
     QTemporaryDir dir;
     const QString raw = dir.path() + "/monitor.raw";
     QProcess recorder;
-    recorder.start("parecord", {"-d", "testsink.monitor", "--raw", "--format=s16le",
-                                "--rate=44100", "--channels=2", "--latency-msec=10", raw});
+    recorder.start("parecord", {"-d", "testsink.monitor", "--raw", "--format=s16le", "--rate=44100",
+                                "--channels=2", "--latency-msec=10", raw});
     ASSERT_TRUE(recorder.waitForStarted(5000));
     // An idle null sink can deliver nothing for a while: wait until the file grows.
     for (int i = 0; i < 100 && QFile(raw).size() == 0; ++i) {

@@ -22,9 +22,9 @@ TEST(SoundBankPlayerRules, VelocityIsGainTimes127WithinOneTo127) {
     const struct {
         float gain;
         std::optional<int> velocity;
-    } rows[] = {{0.5f, 63}, {0.8f, 101}, {1.0f, 127}, {0.0f, 1},      {-0.3f, 1},
-                {2.0f, 127}, {0.01f, 1}, {kNaN, std::nullopt},
-                {std::numeric_limits<float>::infinity(), 127}};
+    } rows[] = {{0.5f, 63}, {0.8f, 101},          {1.0f, 127},
+                {0.0f, 1},  {-0.3f, 1},           {2.0f, 127},
+                {0.01f, 1}, {kNaN, std::nullopt}, {std::numeric_limits<float>::infinity(), 127}};
     for (const auto& row : rows) {
         EXPECT_EQ(SoundBankPlayer::velocityForGain(row.gain), row.velocity) << row.gain;
     }
@@ -34,8 +34,8 @@ TEST(SoundBankPlayerRules, StoredConcertAOutsideItsRangeStartsAt440) {
     const struct {
         double stored;
         float used;
-    } rows[] = {{0, 440}, {409.9, 440}, {470.1, 440}, {std::nan(""), 440},
-                {410, 410}, {470, 470},  {445, 445}};
+    } rows[] = {{0, 440},   {409.9, 440}, {470.1, 440}, {std::nan(""), 440},
+                {410, 410}, {470, 470},   {445, 445}};
     for (const auto& row : rows) {
         OfflineSound s;
         s.context->store_.setReal("referenceFrequency", row.stored);
@@ -101,7 +101,10 @@ TEST(SoundBankPlayerRules, AudioInterruptionEndingWithResumeRestarts) {
     const struct {
         std::optional<std::int64_t> type, options;
         bool running;
-    } rows[] = {{1, 1, false}, {0, 0, false}, {std::nullopt, 1, false}, {0, std::nullopt, false},
+    } rows[] = {{1, 1, false},
+                {0, 0, false},
+                {std::nullopt, 1, false},
+                {0, std::nullopt, false},
                 {0, 1, true}};
     for (const auto& row : rows) {
         p->shutdownEngine();

@@ -91,7 +91,8 @@ inline std::optional<std::size_t> firstDifference(const std::vector<float>& a,
                                                   const std::vector<float>& b) {
     const std::size_t n = std::min(a.size(), b.size()) / 2;
     for (std::size_t i = 0; i < n; ++i) {
-        if (std::fabs(a[2 * i] - b[2 * i]) > 1e-7f || std::fabs(a[2 * i + 1] - b[2 * i + 1]) > 1e-7f) {
+        if (std::fabs(a[2 * i] - b[2 * i]) > 1e-7f ||
+            std::fabs(a[2 * i + 1] - b[2 * i + 1]) > 1e-7f) {
             return i;
         }
     }

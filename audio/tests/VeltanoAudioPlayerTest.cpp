@@ -79,6 +79,21 @@ TEST(VeltanoAudioPlayerRules, SamplerIsMadeOnFirstUseWithTheSettingsOfThatMoment
     EXPECT_FLOAT_EQ(p->existingPlayer()->reverbValue(), 60.0f);
 }
 
+TEST(VeltanoAudioPlayerRules, BankFileSettingReplacesTheDefaultBank) {
+    OfflineSound s;
+    s.context->store_.setString(VeltanoAudioPlayer::kSoundBankFileKey, "/nonexistent/Other.sf2");
+    auto p = std::make_shared<VeltanoAudioPlayer>("Ukulele", s.context);
+    p->playSoundByNote(69);
+    EXPECT_EQ(s.system->bankPath(), "/nonexistent/Other.sf2");
+    EXPECT_FALSE(p->player()->isEngineRunning());
+    EXPECT_FALSE(s.system->bankStatus().empty());
+    EXPECT_EQ(rms(leftOf(s.render(0.1))), 0.0);
+    s.context->store_.setString(VeltanoAudioPlayer::kSoundBankFileKey, "");
+    p->clearPlayers();
+    p->playSoundByNote(69);
+    EXPECT_GT(rms(leftOf(s.render(0.2))), 0.001);
+}
+
 TEST(VeltanoAudioPlayerRules, ScheduledNotesShowOnTheFretboardWhenTheySound) {
     OfflineSound s;
     RecordingFretboard board(s.context->clock);
@@ -137,8 +152,8 @@ TEST(VeltanoAudioPlayerMidi, EchoSendsNoteOnAndNoteOff400msLater) {
     };
     for (const auto& row : rows) {
         OfflineSound s;
-        auto ports = std::make_unique<FakeMidiPorts>(s.context->clock,
-                                                     std::vector<std::string>{"A", "B"});
+        auto ports =
+            std::make_unique<FakeMidiPorts>(s.context->clock, std::vector<std::string>{"A", "B"});
         auto* fake = ports.get();
         s.context->midiConnection = std::make_shared<MIDI>(std::move(ports));
         s.context->midiOn = true;

@@ -2,16 +2,16 @@
 // sound, detached nodes are released once the render thread has let go, senders on several
 // threads while a device thread renders, and a device that goes away and comes back.
 
-#include "platform/AudioDevice.h"
 #include "platform/AudioEngine.h"
+#include "platform/AudioDevice.h"
 #include "platform/SoundFontNode.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <condition_variable>
+#include <map>
 #include <thread>
 
 namespace veltano {
@@ -129,7 +129,8 @@ TEST(AudioEngine, FirstNoteOfASoundFontStartsWithinAQuarterBlock) {
         }
         ASSERT_LT(first, out.size()) << offset;
         EXPECT_GE(static_cast<int>(first), offset);
-        EXPECT_LE(static_cast<int>(first), offset + 15 + 1) << offset; // +1: the attack's first frame is 0
+        EXPECT_LE(static_cast<int>(first), offset + 15 + 1)
+            << offset; // +1: the attack's first frame is 0
     }
 }
 
