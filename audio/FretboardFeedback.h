@@ -5,6 +5,7 @@
 
 namespace veltano {
 
+class FretboardView;
 class StringButton;
 
 class FretboardFeedback {

@@ -1,6 +1,7 @@
 #include "audio/VeltanoAudioPlayer.h"
 
 #include "audio/AudioLog.h"
+#include "theory/MidiNote.h"
 
 #include <algorithm>
 
@@ -186,7 +187,8 @@ void VeltanoAudioPlayer::playNoteToMidi(int note) {
     if (!context_->midiMode()) {
         return;
     }
-    if (note < 0 || note > 127) {
+    const MidiNote midiNote(note);
+    if (midiNote.note() < 0 || midiNote.note() > 127) {
         // A data byte above 127 would read as a status byte at the other end.
         return;
     }
@@ -201,12 +203,12 @@ void VeltanoAudioPlayer::playNoteToMidi(int note) {
             midi->sendBytes(bytes, 3);
         }
     };
-    queue.post([ctx = context_, channel, send, note] {
+    queue.post([ctx = context_, channel, send, midiNote] {
         *channel = std::clamp(ctx->midiChannel(), 1, 16);
-        send(static_cast<std::uint8_t>(0x90 + *channel - 1), note);
+        send(static_cast<std::uint8_t>(0x90 + *channel - 1), midiNote.note());
     });
-    queue.postAt(offAt, [channel, send, note] {
-        send(static_cast<std::uint8_t>(0x80 + *channel - 1), note);
+    queue.postAt(offAt, [channel, send, midiNote] {
+        send(static_cast<std::uint8_t>(0x80 + *channel - 1), midiNote.note());
     });
 }
 

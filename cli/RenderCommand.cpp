@@ -3,6 +3,7 @@
 #include "audio/SoundServices.h"
 #include "audio/SoundSystem.h"
 #include "audio/VeltanoAudioPlayer.h"
+#include "cli/NoteInput.h"
 #include "core/VeltanoSharedData.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/Paths.h"
@@ -27,42 +28,6 @@ constexpr double kDefaultSeconds = 2.0; // s
 constexpr double kPlayPreRoll = 0.3; // s
 constexpr double kRenderStep = 0.01; // s rendered between runs of the timers
 
-/// "69", "A4", "C#3", "E♭4", "Bb2": a MIDI note number 0 to 127.
-std::optional<int> parseNote(const QString& word) {
-    bool ok = false;
-    const int n = word.toInt(&ok);
-    if (ok) {
-        return n >= 0 && n <= 127 ? std::optional<int>(n) : std::nullopt;
-    }
-    static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-    if (word.isEmpty()) {
-        return std::nullopt;
-    }
-    const QChar letter = word[0].toUpper();
-    if (letter < 'A' || letter > 'G') {
-        return std::nullopt;
-    }
-    int pc = kSteps[letter.unicode() - 'A'];
-    int i = 1;
-    while (i < word.size()) {
-        const QChar c = word[i];
-        if (c == '#' || c == QChar(0x266F)) {
-            ++pc;
-        } else if (c == 'b' || c == QChar(0x266D)) {
-            --pc;
-        } else {
-            break;
-        }
-        ++i;
-    }
-    const int octave = word.mid(i).toInt(&ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    const int note = (octave + 1) * 12 + pc;
-    return note >= 0 && note <= 127 ? std::optional<int>(note) : std::nullopt;
-}
-
 struct Request {
     std::vector<int> notes;
     std::string sound;
@@ -79,7 +44,7 @@ std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args,
             r.output = args.positional[++i];
             continue;
         }
-        const auto note = parseNote(w);
+        const auto note = midiNoteFromInput(w);
         if (!note) {
             printError("not a note: \"" + w + "\" (a MIDI number 0-127 or a name like A4)");
             return std::nullopt;
@@ -124,8 +89,9 @@ void playNotes(VeltanoAudioPlayer& player, const Request& r) {
         if (r.strum == 0) {
             player.playSoundByNote(r.notes[i]);
         } else {
-            player.scheduleNotetoBePlayed({r.notes[i], static_cast<int>(i), nullptr, nullptr},
-                                          static_cast<int>(i) * r.strum);
+            player.scheduleNotetoBePlayed(
+                NoteToBePlayed(r.notes[i], static_cast<int>(i), nullptr, nullptr),
+                static_cast<int>(i) * r.strum);
         }
     }
 }

@@ -1,10 +1,13 @@
 // veltano-cli: the engine from the command line, for players and for checking it against outside
 // data.
 
+#include "cli/ChordCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/RenderCommand.h"
+#include "cli/ScaleCommands.h"
 #include "cli/TablesCommand.h"
 #include "core/VeltanoSharedData.h"
+#include "platform/KeyValueStore.h"
 
 #include <QCoreApplication>
 
@@ -20,16 +23,44 @@ struct Command {
     const char* usage;
     QStringList optionsWithValue;
     std::function<int(VeltanoSharedData&, const Args&)> run;
+    /// Runs on the settings of a fresh install plus its options: the stored settings are neither
+    /// read nor changed, so the answer depends on the command line alone.
+    bool freshSettings = false;
 };
 
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> table{
         {"tables",
          {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
+        {"chords",
+         {"chords ROOT TYPE [--capo N] [--advanced] [--inversions] [--max-fret F]\n"
+          "                  the voicings of a chord, best first",
+          {"--instrument", "--capo", "--max-fret"},
+          &runChords,
+          true}},
+        {"name",
+         {"name NOTE... [--key K] [--root NOTE]\n"
+          "                  Chord Detective on MIDI numbers or names with octave (C4 E4 G4)",
+          {"--instrument", "--key", "--root"},
+          &runName,
+          true}},
+        {"scale",
+         {"scale KEY TYPE [--mode M] [--capo N]\n"
+          "                  the scale's positions on the neck and all its notes",
+          {"--instrument", "--mode", "--capo"},
+          &runScale,
+          true}},
+        {"key",
+         {"key KEY SCALE [--next ROOT [--seventh]]\n"
+          "                  notes, chords of the degrees, chord patterns, chords to follow",
+          {"--instrument", "--next"},
+          &runKey,
+          true}},
         {"render",
          {"render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav",
           {"--instrument", "--strum", "--seconds", "--output"},
-          &runRender}},
+          &runRender,
+          true}},
         {"play",
          {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
           {"--instrument", "--strum", "--seconds"},
@@ -43,6 +74,8 @@ void usage() {
     for (const auto& [name, cmd] : commands()) {
         printLine(QString("  ") + cmd.usage);
     }
+    printLine("Every command takes --json; the engine commands take --instrument NAME "
+              "(default \"Ukulele\").");
 }
 
 } // namespace
@@ -62,6 +95,11 @@ int main(int argc, char* argv[]) {
         printError("unknown command \"" + name + "\"");
         usage();
         return 2;
+    }
+    if (it->second.freshSettings) {
+        SharedDataEnvironment env = SharedDataEnvironment::standard();
+        env.store = std::make_shared<MemoryKeyValueStore>();
+        VeltanoSharedData::installEnvironment(std::move(env));
     }
     VeltanoSharedData& shared = VeltanoSharedData::sharedInstance();
     return it->second.run(shared, parseArgs(words, it->second.optionsWithValue));

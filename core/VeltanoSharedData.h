@@ -345,6 +345,9 @@ public:
     const RelativeTable& scaleIntervalsBasic() const override {
         return tables_.scaleIntervalsBasic().entries();
     }
+    const RelativeTable& scaleIntervalsAdvanced() const override {
+        return tables_.scaleIntervalsAdvanced().entries();
+    }
     std::shared_ptr<const ScaleDefinition>
     getScaleDefinition(const std::string& name) const override {
         return tables_.getScaleDefinition(name);

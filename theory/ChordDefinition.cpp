@@ -1,5 +1,7 @@
 #include "theory/ChordDefinition.h"
 
+#include "theory/TheoryContext.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -13,7 +15,8 @@ constexpr std::string_view kSharp = "\u266F";
 
 int countOf(std::string_view text, std::string_view what) {
     int n = 0;
-    for (std::size_t pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + what.size())) {
+    for (std::size_t pos = text.find(what); pos != std::string_view::npos;
+         pos = text.find(what, pos + what.size())) {
         ++n;
     }
     return n;
@@ -35,7 +38,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-}  // namespace
+} // namespace
 
 int ChordDefinition::semitonesForDegree(int degree) {
     static constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23};
@@ -57,7 +60,8 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
         if (const auto open = token.find('('); open != std::string::npos) {
             optional = true;
             const auto close = token.find(')', open + 1);
-            text = token.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+            text = token.substr(open + 1,
+                                close == std::string::npos ? std::string::npos : close - open - 1);
         }
         text = trim(text);
 
@@ -101,7 +105,8 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
 }
 
 void ChordDefinition::sortChordNotes(std::vector<int>& notes) {
-    std::stable_sort(notes.begin(), notes.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](int a, int b) { return std::abs(a) < std::abs(b); });
 }
 
 std::vector<int> ChordDefinition::rawToRelative(int offset) const {
@@ -136,4 +141,52 @@ void ChordDefinition::buildPossibleChordValues() {
     }
 }
 
-}  // namespace veltano
+namespace {
+
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
+
+const std::string& entryOr(const std::vector<std::string>& names, int index) {
+    static const std::string kEmpty;
+    return index >= 0 && static_cast<std::size_t>(index) < names.size()
+               ? names[static_cast<std::size_t>(index)]
+               : kEmpty;
+}
+
+} // namespace
+
+std::string ChordDefinition::realNoteName(int position, int key,
+                                          const TheoryContext& context) const {
+    if (position < 0 || position >= count_) {
+        return {};
+    }
+    const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(position));
+    const int accidental = static_cast<int>(noteTypeArray_.intAtIndexWithIndex(position));
+    const int pc = mod12(key + std::abs(v) - 1);
+    bool sharps = false;
+    if (v < 0) {
+        sharps = false;
+    } else if (context.currentKeyIsFlat()) {
+        sharps = accidental == 1;
+    } else if (sharpMarks_[static_cast<std::size_t>(position)]) {
+        sharps = true;
+    } else {
+        sharps = accidental >= 0;
+    }
+    return entryOr(sharps ? context.sharpNoteArray() : context.flatNoteArray(), pc);
+}
+
+std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset,
+                                                 const TheoryContext& context) const {
+    const int wanted = mod12(std::abs(note) - offset);
+    for (int p = 0; p < count_; ++p) {
+        const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(p));
+        if (mod12(key + std::abs(v) - 1) == wanted) {
+            return realNoteName(p, mod12(key + offset), context);
+        }
+    }
+    return "X";
+}
+
+} // namespace veltano

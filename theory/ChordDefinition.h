@@ -9,6 +9,8 @@
 
 namespace veltano {
 
+class TheoryContext;
+
 class ChordDefinition {
 public:
     ChordDefinition() = default;
@@ -38,9 +40,23 @@ public:
     std::vector<int> rawScaleToRelative() const { return rawToRelative(-1); }
     static void sortChordNotes(std::vector<int>& notes);
 
-    /// The note-value lists a played chord may match: without the optional notes, then with all of them.
-    /// Built with the definition, so parallel searches share it read-only.
-    const std::vector<std::vector<int>>& possibleChordValues() const { return possibleChordValues_; }
+    /// The note-value lists a played chord may match: without the optional notes, then with all of
+    /// them. Built with the definition, so parallel searches share it read-only.
+    const std::vector<std::vector<int>>& possibleChordValues() const {
+        return possibleChordValues_;
+    }
+
+    /// Name of the note of token `position` in the key of pitch class `key`, spelled as the token
+    /// asks (its accidental, the sharp marks of a sharp chord name, the current key's flat rule);
+    /// empty past the last token.
+    std::string realNoteName(int position, int key, const TheoryContext& context) const;
+    std::string realNoteNameForKey(int position, int key, const TheoryContext& context) const {
+        return realNoteName(position, key, context);
+    }
+    /// Name of `note` as the token that sounds its pitch class spells it, with the definition's
+    /// root `offset` semitones above `key`; "X" when no token sounds it.
+    std::string realNoteNameForNote(int note, int key, int offset,
+                                    const TheoryContext& context) const;
 
     /// Semitones above the root of a major-scale degree 1 to 14; -1 for anything else.
     static int semitonesForDegree(int degree);
@@ -64,14 +80,4 @@ private:
     std::vector<std::vector<int>> possibleChordValues_;
 };
 
-/// A chord definition used for a scale.
-class ScaleDefinition : public ChordDefinition {
-public:
-    ScaleDefinition() { isScale_ = true; }
-    explicit ScaleDefinition(const std::vector<std::string>& tokens, std::string name = {})
-        : ChordDefinition(tokens, std::move(name)) {
-        isScale_ = true;
-    }
-};
-
-}  // namespace veltano
+} // namespace veltano

@@ -16,4 +16,4 @@ int ChordPatterns::recordAt(int record, int field) const {
     return fields_[static_cast<std::size_t>(record * 4 + field)];
 }
 
-}  // namespace veltano
+} // namespace veltano

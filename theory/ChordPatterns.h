@@ -7,7 +7,8 @@ namespace veltano {
 
 class ChordPatterns {
 public:
-    explicit ChordPatterns(int records = 0) : fields_(static_cast<std::size_t>(records > 0 ? records : 0) * 4, 0) {}
+    explicit ChordPatterns(int records = 0)
+        : fields_(static_cast<std::size_t>(records > 0 ? records : 0) * 4, 0) {}
 
     int count() const { return static_cast<int>(fields_.size() / 4); }
     /// Out-of-range records or fields are ignored.
@@ -19,4 +20,4 @@ private:
     std::vector<int> fields_;
 };
 
-}  // namespace veltano
+} // namespace veltano

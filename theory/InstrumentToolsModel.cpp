@@ -5,10 +5,12 @@
 namespace veltano {
 
 InstrumentToolsModel::InstrumentToolsModel(std::string instrument, TheoryContext& context)
-    : context_(context), currentInstrument_(instrument.empty() ? "Electric Guitar" : std::move(instrument)) {
+    : context_(context),
+      currentInstrument_(instrument.empty() ? "Electric Guitar" : std::move(instrument)) {
     const std::vector<int> notes = context_.instrumentStringNotes(currentInstrument_);
     const int declared = context_.instrumentNumberOfStrings(currentInstrument_);
-    numberOfStrings_ = std::clamp(std::min<int>(declared, static_cast<int>(notes.size())), 0, kMaxStrings);
+    numberOfStrings_ =
+        std::clamp(std::min<int>(declared, static_cast<int>(notes.size())), 0, kMaxStrings);
     for (int i = 0; i < numberOfStrings_; ++i) {
         stringNotes_[static_cast<std::size_t>(i)] =
             static_cast<std::int16_t>(std::clamp(notes[static_cast<std::size_t>(i)], -120, 247));
@@ -17,7 +19,10 @@ InstrumentToolsModel::InstrumentToolsModel(std::string instrument, TheoryContext
         m.store(0, std::memory_order_relaxed);
     }
     isABanjo5String_ = currentInstrument_ == context_.tr("Banjo");
+    setMaxChordSpanValue();
 }
+
+InstrumentToolsModel::~InstrumentToolsModel() = default;
 
 std::string InstrumentToolsModel::currentInstrument() const {
     std::lock_guard lock(nameMutex_);
@@ -95,6 +100,23 @@ void InstrumentToolsModel::saveStringNoteModifiers() {
     loadStringNoteModifiers();
 }
 
+long InstrumentToolsModel::stringNoteModifierHash() const {
+    long sum = 1234;
+    for (int i = 0; i < numberOfStrings_; ++i) {
+        sum += static_cast<long>(i + getStringModifier(i) + 23) * actualStringReferenceNote(i);
+    }
+    return sum;
+}
+
+std::vector<int> InstrumentToolsModel::soundingOpenNotes() const {
+    std::vector<int> notes;
+    notes.reserve(static_cast<std::size_t>(numberOfStrings_));
+    for (int i = 0; i < numberOfStrings_; ++i) {
+        notes.push_back(actualStringReferenceNote(i));
+    }
+    return notes;
+}
+
 std::string InstrumentToolsModel::tuningKey() const {
     std::string key;
     for (int i = 0; i < numberOfStrings_; ++i) {
@@ -113,11 +135,12 @@ int InstrumentToolsModel::openStringNumberForMIDINote(int note) const {
     return -1;
 }
 
-int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
+std::optional<int> InstrumentToolsModel::knownNoteNumberForString(const std::string& name) const {
     std::string text = name;
     // Names are counted in characters: "E♭" is two characters but four bytes.
     auto characters = [](const std::string& s) {
-        return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return std::count_if(s.begin(), s.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     };
     if (characters(text) > 2) {
         text = text.substr(0, text.find(' '));
@@ -130,7 +153,11 @@ int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
     if (auto it = std::find(alternate.begin(), alternate.end(), text); it != alternate.end()) {
         return static_cast<int>(std::distance(alternate.begin(), it)) % 12;
     }
-    return 0;
+    return std::nullopt;
+}
+
+int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
+    return knownNoteNumberForString(name).value_or(0);
 }
 
 std::string InstrumentToolsModel::realNoteForKey(int note, bool flat) const {
@@ -141,10 +168,12 @@ std::string InstrumentToolsModel::realNoteForKey(int note, bool flat) const {
         return list[static_cast<std::size_t>(pc)];
     }
     const auto& fallback = flat ? context_.flatNoteArray() : context_.sharpNoteArray();
-    return static_cast<std::size_t>(pc) < fallback.size() ? fallback[static_cast<std::size_t>(pc)] : std::string();
+    return static_cast<std::size_t>(pc) < fallback.size() ? fallback[static_cast<std::size_t>(pc)]
+                                                          : std::string();
 }
 
-std::string InstrumentToolsModel::realNoteNameForKeyName(int note, const std::string& keyName) const {
+std::string InstrumentToolsModel::realNoteNameForKeyName(int note,
+                                                         const std::string& keyName) const {
     return realNoteForKey(note, context_.checkKeyIsFlat(keyName));
 }
 
@@ -152,4 +181,4 @@ std::string InstrumentToolsModel::realNoteName(int note) const {
     return realNoteForKey(note, context_.currentKeyIsFlat());
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -1,26 +1,50 @@
 #pragma once
-// The theory engine of one instrument: strings and tuning, note names, chords and scales.
+// The theory engine of one instrument: strings and tuning, note names, chord recognition, the
+// voicing search with fingering and scoring, chord tones, scales, keys and progressions.
+//
+// Every operation may run on any thread. The searches keep their working state on their own stack
+// and share only the caches, which a shared mutex guards; so parallel searches on one engine are
+// safe. The instrument fields change only through the retuning setters (atomics).
 
+#include "theory/Chord.h"
+#include "theory/ChordTone.h"
+#include "theory/FingeringPriority.h"
+#include "theory/NoteFinderNotes.h"
+#include "theory/RecognitionRecord.h"
+#include "theory/Scale.h"
 #include "theory/TheoryContext.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace veltano {
 
 class InstrumentToolsModel {
 public:
     static constexpr int kMaxStrings = 12;
+    /// Voicings best first; shared with the cache, so never changed after the search.
+    using ChordList = std::shared_ptr<const std::vector<Chord>>;
+    /// (fret, number of strings on it), ascending by fret.
+    using FretCounts = std::vector<std::pair<int, int>>;
 
     InstrumentToolsModel(std::string instrument, TheoryContext& context);
-    virtual ~InstrumentToolsModel() = default;
+    virtual ~InstrumentToolsModel();
     InstrumentToolsModel(const InstrumentToolsModel&) = delete;
     InstrumentToolsModel& operator=(const InstrumentToolsModel&) = delete;
 
     TheoryContext& context() const { return context_; }
+
+    // ---- Strings and tuning ----
 
     std::string currentInstrument() const;
     void setCurrentInstrument(const std::string& name);
@@ -40,24 +64,154 @@ public:
     /// Reads this instrument's stored retuning; true when any string is retuned.
     bool loadStringNoteModifiers();
     void saveStringNoteModifiers();
-    /// The exact retuning values, for cache keys (no two tunings share one).
+    /// A number that changes with the tuning; it can repeat for different tunings, so caches key on
+    /// tuningKey() instead.
+    long stringNoteModifierHash() const;
+    /// The exact sounding open notes, for cache keys (no two tunings share one).
     std::string tuningKey() const;
     /// String number (N - entry) of the first open string sounding the note; -1 when none.
     int openStringNumberForMIDINote(int note) const;
 
-    /// Pitch class of a note name (text after a space is ignored when longer than two characters).
+    // ---- Note names ----
+
+    /// Pitch class of a note name (text after a space is ignored when longer than two characters);
+    /// 0 for a name in neither note list.
     int noteNumberForString(const std::string& name) const;
+    /// The same, but nothing for a name in neither note list.
+    std::optional<int> knownNoteNumberForString(const std::string& name) const;
     std::string realNoteForKey(int note, bool flat) const;
     std::string realNoteNameForKeyName(int note, const std::string& keyName) const;
     std::string realNoteName(int note) const;
 
     static int pitchClass(int note) { return ((note % 12) + 12) % 12; }
 
+    // ---- Chord recognition and chord names ----
+
+    /// Chord Detective on the non-negative notes among the first `count` entries.
+    std::vector<RecognitionRecord> chordRecogniser(const MutableIntArray& notes) const;
+    /// Chord Detective on MIDI notes (0 to 127; others are ignored). A value of 10000 or more marks
+    /// the reference note (value - 10000). Empty for no notes.
+    std::vector<RecognitionRecord> chordRecogniserRaw(const std::vector<int>& values) const;
+    /// Whether the played interval classes (1-based, sorted) are this chord type.
+    static bool chordMatch(const ChordDefinition& definition, const std::vector<int>& intervals);
+    /// "♭n" for the semitones one below major-scale degree n; nothing otherwise.
+    static std::optional<std::string> noteDegree(int semitones, const std::vector<int>& majorScale);
+    /// Root name and chord type name of a written chord ("C♯m", "D o", "G", "Cmaj7", "E♭ 7th");
+    /// nothing for an unknown root or type.
+    std::optional<std::pair<std::string, std::string>>
+    determineNoteAndchordType(const std::string& name) const;
+    /// The best voicing of a written chord, with its root name set; nothing when unknown or
+    /// unplayable.
+    std::optional<Chord> determineChordNotes(const std::string& name);
+    /// The names of the touched notes, each once, in order.
+    std::string selectedNoteText(const MutableIntArray& notes) const;
+    std::string selectedNoteText(const std::vector<int>& notes) const;
+    /// Degree and note of every token of the type in the root's key ("  1(C)    3(E)  ..."); empty
+    /// for an unknown type.
+    std::string chordDetailString(const std::string& rootName, const std::string& type) const;
+
+    // ---- Voicing search ----
+
+    /// Every playable voicing of the chord, best first. `root` is a pitch class, `capo` the lowest
+    /// usable fret, `strings` how many string entries take part, `highestFret` the top of the neck.
+    ChordList chordsForNote(int root, const std::string& type, int capo, int strings,
+                            int highestFret);
+    /// The same up to the instrument's highest fret.
+    ChordList chordsForNote(int root, const std::string& type, int capo, int strings);
+    /// The same from a root name; empty for an unknown name.
+    ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo,
+                                int strings);
+    ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo,
+                                int strings, int highestFret);
+    /// The voicings without capo, every played fret raised by `offset` (shapes relative to a capo).
+    ChordList chordsForNoteNameWithOffset(const std::string& root, const std::string& type,
+                                          int offset, int strings);
+
+    /// Frets already seen by one search (shared by every bass choice of that search only).
+    struct SeenVoicings;
+    /// Enumerates every combination of one candidate fret per string, keeps those holding every
+    /// chord tone (and their copies with top strings dropped, each fret list once per search),
+    /// scores them and appends the playable ones to `results`.
+    void addChordstoArray(const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results,
+                          int bassFret, const std::vector<int>& values, int root, int bassChoice,
+                          int capo, const std::shared_ptr<const ChordDefinition>& definition,
+                          SeenVoicings& seen) const;
+    /// Adds a candidate fret to a string's set, replacing the "not played" placeholder.
+    static void updateChordArray(std::vector<MutableIntSet>& candidates, int string, int fret);
+    /// Fingering of a voicing whose priority is its playability score (lower is easier).
+    FingeringPriority chordPriority(const Chord& voicing, int capo) const;
+    FingeringPriority chordPlayabilityAndFingering(const Chord& voicing, const FretCounts& counts,
+                                                   int capo) const;
+    /// Stretch between successive fingers.
+    static int addFingeringDifficulty(const FingeringPriority& fingering);
+    /// Widest fret span of a voicing: 5 with the advanced setting on, else 4.
+    void setMaxChordSpanValue();
+    int maxChordSpan() const { return maxChordSpan_.load(std::memory_order_relaxed); }
+    void clearChordArrayCache();
+    void clearChordToneArrayCache();
+    std::shared_ptr<const ChordTone>
+    chordToneForNote(int root, const std::string& type,
+                     std::shared_ptr<const ChordDefinition> definition);
+
+    // ---- Scales, keys and progressions ----
+
+    /// Playing positions of the scale in the key and mode, then the layout of all its notes last.
+    /// `capo` is the lowest usable fret (-1 without capo). Empty for fewer than 4 strings, an
+    /// unknown type or a mode outside the scale.
+    std::vector<Scale> scalesForScaleTypeWithMode(int mode, int key, const std::string& type,
+                                                  int capo, int strings) const;
+    std::vector<Scale> scalesForScaleType(int key, const std::string& type, int capo,
+                                          int strings) const;
+    std::vector<Scale> scalesForNoteName(const std::string& keyName, const std::string& type,
+                                         int capo, int strings) const;
+    std::vector<Scale> scalesForNoteNameWithMode(int mode, const std::string& keyName,
+                                                 const std::string& type, int capo,
+                                                 int strings) const;
+    /// The scale's definition, or the major scale's for an unknown type.
+    std::shared_ptr<const ScaleDefinition> scaleDefinitionForKey(const std::string& keyName,
+                                                                 const std::string& type) const;
+    /// "degree(note)" for every note of the scale in the key, such as "♭3(E♭)".
+    std::vector<std::string> scaleNotesOfKey(const std::string& keyName,
+                                             const std::string& type) const;
+    std::vector<std::string> notesOfMajorKey(const std::string& keyName) const;
+    /// Name of scale degree `degree` (1 to 7; negative for the degree a semitone lower; 0 gives "_
+    /// ") in mode `mode` of the key; empty for a degree or mode outside the scale.
+    std::string noteOfScale(const std::string& scale, int degree, int mode, int key) const;
+    /// noteOfScale followed by the chord quality ("Dm ", "Bo ", "G ").
+    std::string chordOfScale(const std::string& scale, int degree, int mode, int key) const;
+    /// Every chord pattern as four chords of the key ("C  F  G  C ").
+    std::vector<std::string> chordProgressionArrayForScale(int key,
+                                                           const std::string& scale = {}) const;
+    std::vector<std::string> chordPattern(const std::string& keyName,
+                                          const std::string& scale) const;
+    /// Chords that may follow the chord on `chordRoot` in the key: the main ones, then one slot per
+    /// alternative (an empty string for an alternative already offered).
+    std::vector<std::string> nextLogicalChordsOfScale(const std::string& scale, int key,
+                                                      int chordRoot, bool seventh = false) const;
+    const Value& progressions() const;
+    NoteFinderNotes
+    noteFinderNotesInt(int key, const std::shared_ptr<const ScaleDefinition>& definition) const;
+
 protected:
     TheoryContext& context_;
 
 private:
+    struct SearchState;
+    struct Candidates;
+    struct KeptVoicing;
+
     bool validEntry(int entry) const { return entry >= 0 && entry < numberOfStrings_; }
+    void searchVoicings(SearchState& state) const;
+    void enumerate(SearchState& state, const Candidates* candidates, const std::vector<int>& values,
+                   int bassChoice) const;
+    void scoreAndKeep(SearchState& state, std::span<const int> frets, int penalty) const;
+    Chord makeChord(SearchState& state, const KeptVoicing& voicing) const;
+    FingeringPriority priorityOfFrets(std::span<const int> frets, int capo) const;
+    FingeringPriority fingeringOfFrets(std::span<const int> frets,
+                                       std::span<const std::pair<int, int>> counts, int capo) const;
+    const std::string& slashSuffix(SearchState& state, int pitchClass) const;
+    std::vector<int> soundingOpenNotes() const;
+    std::vector<int> scaleRelative(const std::string& type) const;
 
     mutable std::mutex nameMutex_;
     std::string currentInstrument_;
@@ -65,6 +219,12 @@ private:
     std::array<std::atomic<std::int8_t>, kMaxStrings> stringNoteModifiers_{};
     int numberOfStrings_ = 0;
     bool isABanjo5String_ = false;
+    std::atomic<int> maxChordSpan_{4};
+
+    mutable std::shared_mutex chordCacheMutex_;
+    std::unordered_map<std::string, ChordList> chordArrayCache_;
+    mutable std::shared_mutex toneCacheMutex_;
+    std::unordered_map<std::string, std::shared_ptr<const ChordTone>> chordToneArrayCache_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -5,9 +5,11 @@
 
 namespace veltano {
 
-MutableIntArray::MutableIntArray(int capacity) : slots_(static_cast<std::size_t>(std::max(capacity, 0)), -1) {}
+MutableIntArray::MutableIntArray(int capacity)
+    : slots_(static_cast<std::size_t>(std::max(capacity, 0)), -1) {}
 
-MutableIntArray::MutableIntArray(int capacity, std::int64_t value) : MutableIntArray(std::max(capacity, 1)) {
+MutableIntArray::MutableIntArray(int capacity, std::int64_t value)
+    : MutableIntArray(std::max(capacity, 1)) {
     slots_[0] = value;
     count_ = 1;
 }
@@ -61,23 +63,8 @@ void MutableIntArray::clear() {
     count_ = 0;
 }
 
-void MutableIntArray::sort() { std::sort(slots_.begin(), slots_.end()); }
-
-std::int64_t MutableIntSet::intAtIndexWithIndex(int index) const {
-    if (index < 0 || index >= count()) {
-        return -1;
-    }
-    return values_[static_cast<std::size_t>(index)];
+void MutableIntArray::sort() {
+    std::sort(slots_.begin(), slots_.end());
 }
 
-bool MutableIntSet::containsIntWithValue(std::int64_t value) const {
-    return std::find(values_.begin(), values_.end(), value) != values_.end();
-}
-
-void MutableIntSet::addIntWithValue(std::int64_t value) {
-    if (!containsIntWithValue(value)) {
-        values_.push_back(value);
-    }
-}
-
-}  // namespace veltano
+} // namespace veltano

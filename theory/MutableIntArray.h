@@ -1,5 +1,8 @@
 #pragma once
-// Fixed-capacity array of note values. Slots never written read -1, as does any index past the capacity.
+// Fixed-capacity array of note values. Slots never written read -1, as does any index past the
+// capacity.
+
+#include "theory/MutableIntSet.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +25,8 @@ public:
     void setIntAtIndexWithIndex(int index, std::int64_t value);
     /// Appends at `count`; a full array drops the value and logs it.
     void addIntWithValue(std::int64_t value);
-    /// Removes slot `index`, moving later slots down; capacity and count shrink by one (count never below 0).
+    /// Removes slot `index`, moving later slots down; capacity and count shrink by one (count never
+    /// below 0).
     void removeIntAtIndexWithIndex(int index);
     bool containsIntWithValue(std::int64_t value) const;
     void clear();
@@ -36,22 +40,4 @@ private:
     int count_ = 0;
 };
 
-/// Insertion-ordered set of integers.
-class MutableIntSet {
-public:
-    MutableIntSet() = default;
-    explicit MutableIntSet(std::int64_t value) { values_.push_back(value); }
-
-    int count() const { return static_cast<int>(values_.size()); }
-    std::int64_t intAtIndexWithIndex(int index) const;
-    bool containsIntWithValue(std::int64_t value) const;
-    void addIntWithValue(std::int64_t value);
-    void clear() { values_.clear(); }
-    const std::vector<std::int64_t>& values() const { return values_; }
-    bool operator==(const MutableIntSet&) const = default;
-
-private:
-    std::vector<std::int64_t> values_;
-};
-
-}  // namespace veltano
+} // namespace veltano

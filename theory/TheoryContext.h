@@ -5,6 +5,7 @@
 
 #include "theory/ChordDefinition.h"
 #include "theory/ChordPatterns.h"
+#include "theory/ScaleDefinition.h"
 #include "theory/Value.h"
 
 #include <memory>
@@ -36,7 +37,8 @@ public:
     virtual bool showUnplayableChords() const = 0;
     /// The instrument's stored per-string retuning in semitones; empty when none is stored.
     virtual std::vector<int> alternateTuning(const std::string& instrument) const = 0;
-    virtual void setAlternateTuning(const std::string& instrument, const std::vector<int>& modifiers) = 0;
+    virtual void setAlternateTuning(const std::string& instrument,
+                                    const std::vector<int>& modifiers) = 0;
 
     // Current selection.
     virtual std::string currentKey() const = 0;
@@ -59,7 +61,8 @@ public:
     virtual std::shared_ptr<const std::vector<std::string>> allChordTypes() const = 0;
     virtual std::shared_ptr<const std::vector<std::string>> allChordTypesBasic() const = 0;
     /// Lookup by name, then through the abbreviations; nothing for an unknown type.
-    virtual std::shared_ptr<const ChordDefinition> getChordTypeDefinition(const std::string& name) const = 0;
+    virtual std::shared_ptr<const ChordDefinition>
+    getChordTypeDefinition(const std::string& name) const = 0;
     virtual std::optional<std::vector<int>> getChordTypeDefArray(const std::string& name) const = 0;
     /// The abbreviation of a chord type name, or the name itself.
     virtual std::string chordAbbreviation(const std::string& name) const = 0;
@@ -67,16 +70,21 @@ public:
     // Scale tables.
     /// The basic scales, or basic and advanced together while the advanced setting is on.
     virtual const RelativeTable& scaleIntervalsBasic() const = 0;
-    virtual std::shared_ptr<const ScaleDefinition> getScaleDefinition(const std::string& name) const = 0;
+    /// The basic and advanced scales together, whatever the advanced setting.
+    virtual const RelativeTable& scaleIntervalsAdvanced() const = 0;
+    virtual std::shared_ptr<const ScaleDefinition>
+    getScaleDefinition(const std::string& name) const = 0;
     virtual const std::vector<int>& minorIntervals() const = 0;
-    virtual std::optional<std::string> scaleModeNameForScale(const std::string& scale, int mode) const = 0;
+    virtual std::optional<std::string> scaleModeNameForScale(const std::string& scale,
+                                                             int mode) const = 0;
     virtual const ChordPatterns& chordPatternArray() const = 0;
 
-    /// A data table read by the engine itself ("MovableChordShapes", "Progressions"); null when missing.
+    /// A data table read by the engine itself ("MovableChordShapes", "Progressions"); null when
+    /// missing.
     virtual const Value& bundleTable(const std::string& name) const = 0;
 
     /// Display words through the localisation lookup.
     virtual std::string tr(const std::string& key) const = 0;
 };
 
-}  // namespace veltano
+} // namespace veltano

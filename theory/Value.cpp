@@ -70,7 +70,8 @@ bool Dict::operator==(const Dict& other) const {
 namespace {
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) {
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) {
         s.remove_prefix(1);
     }
     return s;
@@ -115,13 +116,16 @@ std::int64_t clampToInt64(double d) {
     return static_cast<std::int64_t>(d);
 }
 
-}  // namespace
+} // namespace
 
 std::int64_t Value::toInt(std::int64_t fallback) const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Integer: return std::get<std::int64_t>(v_);
-    case Type::Real: return clampToInt64(std::get<double>(v_));
+    case Type::Bool:
+        return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+        return std::get<std::int64_t>(v_);
+    case Type::Real:
+        return clampToInt64(std::get<double>(v_));
     case Type::String: {
         const auto& s = std::get<std::string>(v_);
         if (auto i = leadingInt(s)) {
@@ -132,36 +136,45 @@ std::int64_t Value::toInt(std::int64_t fallback) const {
         }
         return fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 double Value::toDouble(double fallback) const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<std::int64_t>(v_));
-    case Type::Real: return std::get<double>(v_);
+    case Type::Bool:
+        return std::get<bool>(v_) ? 1.0 : 0.0;
+    case Type::Integer:
+        return static_cast<double>(std::get<std::int64_t>(v_));
+    case Type::Real:
+        return std::get<double>(v_);
     case Type::String: {
         if (auto d = leadingDouble(std::get<std::string>(v_))) {
             return *d;
         }
         return fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 std::string Value::toString(std::string fallback) const {
     switch (type()) {
-    case Type::String: return std::get<std::string>(v_);
-    case Type::Integer: return std::to_string(std::get<std::int64_t>(v_));
+    case Type::String:
+        return std::get<std::string>(v_);
+    case Type::Integer:
+        return std::to_string(std::get<std::int64_t>(v_));
     case Type::Real: {
         char buf[64];
         auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(v_));
         return ec == std::errc() ? std::string(buf, ptr) : fallback;
     }
-    case Type::Bool: return std::get<bool>(v_) ? "true" : "false";
-    default: return fallback;
+    case Type::Bool:
+        return std::get<bool>(v_) ? "true" : "false";
+    default:
+        return fallback;
     }
 }
 
@@ -212,8 +225,8 @@ std::vector<int> intList(const Value& v) {
         out.reserve(a->size());
         for (const auto& e : *a) {
             const auto i = e.toInt(0);
-            out.push_back(static_cast<int>(std::clamp<std::int64_t>(i, std::numeric_limits<int>::min(),
-                                                                  std::numeric_limits<int>::max())));
+            out.push_back(static_cast<int>(std::clamp<std::int64_t>(
+                i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
         }
     }
     return out;
@@ -232,4 +245,4 @@ std::vector<std::string> stringList(const Value& v) {
     return out;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -46,7 +46,7 @@ struct Bytes {
 };
 
 struct Date {
-    double secondsSince2001 = 0;  // s, the property-list epoch
+    double secondsSince2001 = 0; // s, the property-list epoch
     bool operator==(const Date&) const = default;
 };
 
@@ -79,9 +79,11 @@ public:
     bool isArray() const { return type() == Type::Array; }
     bool isDict() const { return type() == Type::Dict; }
 
-    /// Integer value of a number, or of a string that starts with one ("12" reads 12); else the fallback.
+    /// Integer value of a number, or of a string that starts with one ("12" reads 12); else the
+    /// fallback.
     std::int64_t toInt(std::int64_t fallback = 0) const;
-    /// Real value of a number or a numeric string (decimal point, whatever the locale); else the fallback.
+    /// Real value of a number or a numeric string (decimal point, whatever the locale); else the
+    /// fallback.
     double toDouble(double fallback = 0) const;
     /// The text of a string value; numbers as their decimal text; anything else the fallback.
     std::string toString(std::string fallback = {}) const;
@@ -104,20 +106,33 @@ public:
     static const Value& null();
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, Array, Dict> v_;
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, Array, Dict>
+        v_;
 };
 
 // Dictionary members that need the complete value type.
-inline std::size_t Dict::size() const { return entries_.size(); }
-inline bool Dict::empty() const { return entries_.empty(); }
-inline std::vector<Dict::Entry>::const_iterator Dict::begin() const { return entries_.begin(); }
-inline std::vector<Dict::Entry>::const_iterator Dict::end() const { return entries_.end(); }
-inline const Dict::Entry& Dict::front() const { return entries_.front(); }
-inline const Dict::Entry& Dict::back() const { return entries_.back(); }
+inline std::size_t Dict::size() const {
+    return entries_.size();
+}
+inline bool Dict::empty() const {
+    return entries_.empty();
+}
+inline std::vector<Dict::Entry>::const_iterator Dict::begin() const {
+    return entries_.begin();
+}
+inline std::vector<Dict::Entry>::const_iterator Dict::end() const {
+    return entries_.end();
+}
+inline const Dict::Entry& Dict::front() const {
+    return entries_.front();
+}
+inline const Dict::Entry& Dict::back() const {
+    return entries_.back();
+}
 
 /// The integers of an array value (each element read with toInt); empty for anything else.
 std::vector<int> intList(const Value& v);
 /// The strings of an array value (non-strings skipped); empty for anything else.
 std::vector<std::string> stringList(const Value& v);
 
-}  // namespace veltano
+} // namespace veltano

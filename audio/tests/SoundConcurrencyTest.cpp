@@ -32,7 +32,7 @@ TEST(SoundConcurrency, NotesFromManyThreadsWhileRendering) {
             for (int i = 0; i < 50; ++i) {
                 const int n = 48 + (t * 7 + i) % 24;
                 player->playSoundByNote(n, 0.6f);
-                player->scheduleNotetoBePlayed({n + 1, t, nullptr, nullptr}, i % 3);
+                player->scheduleNotetoBePlayed(ScheduledNote{n + 1, t, nullptr, nullptr}, i % 3);
                 if (i % 10 == 9) {
                     t % 2 ? player->stopAllNotes() : player->player()->shutdownEngine();
                 }

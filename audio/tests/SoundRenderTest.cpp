@@ -89,7 +89,8 @@ TEST(SoundRender, StrumOnsetsAreThirtyMillisecondsApart) {
         player->player();
         for (int i = 0; i < 6; ++i) {
             if (i != skip) {
-                player->scheduleNotetoBePlayed({kChord[i], i, nullptr, nullptr}, i * 30);
+                player->scheduleNotetoBePlayed(ScheduledNote{kChord[i], i, nullptr, nullptr},
+                                               i * 30);
             }
         }
         return s.render(0.4);
@@ -111,7 +112,8 @@ TEST(SoundRender, StopMidStrumLeavesThreeOnsetsAndANewStrumRevivesNone) {
         player->player();
         for (int i = 0; i < 6; ++i) {
             if (i != skip) {
-                player->scheduleNotetoBePlayed({kChord[i], i, nullptr, nullptr}, i * 30);
+                player->scheduleNotetoBePlayed(ScheduledNote{kChord[i], i, nullptr, nullptr},
+                                               i * 30);
             }
         }
         auto out = s.render(0.07);
@@ -121,7 +123,8 @@ TEST(SoundRender, StopMidStrumLeavesThreeOnsetsAndANewStrumRevivesNone) {
         // A new strum on other notes, while the old ones would still have been pending.
         for (int i = 0; i < 6; ++i) {
             if (i + 6 != skip) {
-                player->scheduleNotetoBePlayed({kChord[i] + 12, i, nullptr, nullptr}, i * 30);
+                player->scheduleNotetoBePlayed(ScheduledNote{kChord[i] + 12, i, nullptr, nullptr},
+                                               i * 30);
             }
         }
         const auto rest = s.render(0.4);

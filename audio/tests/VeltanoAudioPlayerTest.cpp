@@ -100,11 +100,12 @@ TEST(VeltanoAudioPlayerRules, ScheduledNotesShowOnTheFretboardWhenTheySound) {
     auto p = std::make_shared<VeltanoAudioPlayer>("Ukulele", s.context);
     const double start = s.now();
     for (int i = 0; i < 4; ++i) {
-        p->scheduleNotetoBePlayed({60 + i, i, &board, nullptr}, i * 100);
+        p->scheduleNotetoBePlayed(ScheduledNote{60 + i, i, &board, nullptr}, i * 100);
     }
     s.render(0.25);
     p->stopAllNotes(); // strings 3 and 4 were still pending
-    p->scheduleNotetoBePlayed({72, 0, &board, reinterpret_cast<StringButton*>(&board)}, 50);
+    p->scheduleNotetoBePlayed(ScheduledNote{72, 0, &board, reinterpret_cast<StringButton*>(&board)},
+                              50);
     s.render(0.5);
     ASSERT_EQ(board.calls.size(), 5u);
     const double expected[] = {0.0, 0.1, 0.2, 0.3}; // s after the start
@@ -118,7 +119,7 @@ TEST(VeltanoAudioPlayerRules, ScheduledNotesShowOnTheFretboardWhenTheySound) {
     EXPECT_EQ(board.calls[4].what, "flash");
     EXPECT_NEAR(board.calls[3].time - start, 0.25 + 0.05, 0.011);
     s.context->instrument = "Piano";
-    p->playNote({64, 2, &board, nullptr});
+    p->playNote(ScheduledNote{64, 2, &board, nullptr});
     s.render(0.02);
     EXPECT_EQ(board.calls.back().what, "key");
     EXPECT_EQ(board.calls.back().value, 64);
@@ -129,13 +130,34 @@ TEST(VeltanoAudioPlayerRules, FlashesTheButtonOfAScheduledNote) {
     OfflineSound s;
     RecordingFretboard board(s.context->clock);
     auto p = std::make_shared<VeltanoAudioPlayer>("Ukulele", s.context);
-    p->scheduleNotetoBePlayed({72, 3, &board, reinterpret_cast<StringButton*>(&board)}, 0);
-    p->scheduleNotetoBePlayed({74, 1, nullptr, nullptr}, 0); // no fretboard: sound only
+    p->scheduleNotetoBePlayed(ScheduledNote{72, 3, &board, reinterpret_cast<StringButton*>(&board)},
+                              0);
+    p->scheduleNotetoBePlayed(ScheduledNote{74, 1, nullptr, nullptr},
+                              0); // no fretboard: sound only
     s.render(0.05);
     ASSERT_EQ(board.calls.size(), 2u);
     EXPECT_EQ(board.calls[0].what, "strum");
     EXPECT_EQ(board.calls[0].value, 3);
     EXPECT_EQ(board.calls[1].what, "flash");
+}
+
+TEST(VeltanoAudioPlayerRules, NoteRecordsReachTheirFretboardThroughTheResolver) {
+    OfflineSound s;
+    RecordingFretboard board(s.context->clock);
+    auto* view = reinterpret_cast<FretboardView*>(static_cast<FretboardFeedback*>(&board));
+    auto p = std::make_shared<VeltanoAudioPlayer>("Ukulele", s.context);
+    p->scheduleNotetoBePlayed(NoteToBePlayed(60, 1, view, nullptr), 0);
+    s.render(0.02);
+    EXPECT_TRUE(board.calls.empty()); // no resolver yet: sound only
+    VeltanoAudioPlayer::setFeedbackResolver(
+        [](FretboardView* v) { return reinterpret_cast<FretboardFeedback*>(v); });
+    p->scheduleNotetoBePlayed(NoteToBePlayed(62, 2, view, nullptr), 10);
+    p->playNote(NoteToBePlayed(64, 3, view, nullptr));
+    s.render(0.05);
+    VeltanoAudioPlayer::setFeedbackResolver(nullptr);
+    ASSERT_EQ(board.calls.size(), 2u);
+    EXPECT_EQ(board.calls[0].value, 3);
+    EXPECT_EQ(board.calls[1].value, 2);
 }
 
 struct MidiEchoCase {

@@ -28,9 +28,15 @@ TEST(Value, NumbersReadFromEveryScalarKind) {
         double asDouble;
     };
     const Case cases[] = {
-        {Value(12), 12, 12.0},       {Value("12"), 12, 12.0},    {Value(" 7 frets"), 7, 7.0},
-        {Value(2.9), 2, 2.9},        {Value("440.5"), 440, 440.5}, {Value(true), 1, 1.0},
-        {Value("garbage"), -5, -5.0}, {Value(), -5, -5.0},        {Value(Value::Array{}), -5, -5.0},
+        {Value(12), 12, 12.0},
+        {Value("12"), 12, 12.0},
+        {Value(" 7 frets"), 7, 7.0},
+        {Value(2.9), 2, 2.9},
+        {Value("440.5"), 440, 440.5},
+        {Value(true), 1, 1.0},
+        {Value("garbage"), -5, -5.0},
+        {Value(), -5, -5.0},
+        {Value(Value::Array{}), -5, -5.0},
         {Value(1e300), INT64_MAX, 1e300},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,197 @@
+#include "cli/ChordCommands.h"
+
+#include "cli/EngineSession.h"
+#include "cli/NoteInput.h"
+
+#include <QJsonArray>
+
+namespace veltano::cli {
+
+namespace {
+
+QJsonArray intArray(const std::vector<int>& values) {
+    QJsonArray a;
+    for (int v : values) {
+        a.append(v);
+    }
+    return a;
+}
+
+QString column(const QString& text, int width) {
+    return text.leftJustified(width, ' ');
+}
+
+} // namespace
+
+int runChords(VeltanoSharedData& shared, const Args& args) {
+    if (args.positional.size() != 2) {
+        printError("chords needs a ROOT and a TYPE, for example: chords C Major");
+        return 2;
+    }
+    const auto session = openEngine(shared, args);
+    if (!session) {
+        return 2;
+    }
+    const auto root = session->noteName(args.positional[0], "root");
+    if (!root) {
+        return 2;
+    }
+    const auto definition = shared.getChordTypeDefinition(args.positional[1].toStdString());
+    if (!definition) {
+        printError("unknown chord type \"" + args.positional[1] +
+                   "\" (a name such as Major or Minor 7th, or an abbreviation such as m7)");
+        return 2;
+    }
+    const int neck = shared.instrumentSupportedFrets(session->instrument);
+    const auto capo = intOption(args, "--capo", 0, 0, neck);
+    const auto maxFret = intOption(args, "--max-fret", neck, 0, 99);
+    if (!capo || !maxFret) {
+        return 2;
+    }
+    shared.settings().setAdvanced(args.has("--advanced"));
+    shared.settings().setShowInversions(args.has("--inversions"));
+    // As on the chord screen: the chord's root is the key, which decides the spelling.
+    shared.setCurrentKey(*root);
+    shared.setChordType(definition->name());
+
+    auto& model = *session->model;
+    const int rootClass = *session->pitchClassOf(*root);
+    const auto voicings = model.chordsForNote(rootClass, definition->name(), *capo,
+                                              model.numberOfStrings(), *maxFret);
+    const std::vector<int> open = session->openNotes();
+
+    if (args.json) {
+        QJsonArray list;
+        for (const Chord& chord : *voicings) {
+            std::vector<int> frets;
+            std::vector<int> fingers;
+            for (int s = 0; s < chord.count(); ++s) {
+                const int fret = chord.noteAtIndex(s);
+                frets.push_back(fret < 0 ? -1 : fret);
+                fingers.push_back(chord.fingerForString(s));
+            }
+            QJsonArray barres;
+            for (int f = 1; f <= 4; ++f) {
+                const auto& fingering = chord.fingering();
+                if (fingering.fingerisUsed(f) &&
+                    fingering.startForFinger(f) < fingering.endForFinger(f)) {
+                    barres.append(QJsonObject{{"finger", f},
+                                              {"fret", fingering.fretForFinger(f)},
+                                              {"first", fingering.startForFinger(f)},
+                                              {"last", fingering.endForFinger(f)}});
+                }
+            }
+            list.append(QJsonObject{{"frets", intArray(frets)},
+                                    {"fingers", intArray(fingers)},
+                                    {"priority", chord.priority()},
+                                    {"name", qs(chord.name())},
+                                    {"barres", barres}});
+        }
+        printJson(QJsonObject{{"instrument", qs(session->instrument)},
+                              {"root", qs(*root)},
+                              {"type", qs(definition->name())},
+                              {"strings", intArray(open)},
+                              {"voicings", list}});
+        return 0;
+    }
+
+    QStringList strings;
+    for (int note : open) {
+        strings << midiNoteName(note);
+    }
+    printLine(QString("%1 %2 on the %3 (%4)%5: %6 voicings")
+                  .arg(qs(*root), qs(definition->name()), qs(session->instrument),
+                       strings.join(" "), *capo > 0 ? QString(", capo %1").arg(*capo) : QString())
+                  .arg(voicings->size()));
+    int rank = 0;
+    for (const Chord& chord : *voicings) {
+        QStringList frets;
+        QStringList fingers;
+        for (int s = 0; s < chord.count(); ++s) {
+            const int fret = chord.noteAtIndex(s);
+            frets << (fret < 0 ? QString("x") : QString::number(fret));
+            const int finger = chord.fingerForString(s);
+            fingers << (finger == 0 ? QString("-") : QString::number(finger));
+        }
+        printLine(QString("%1 %2 fingers %3 %4 priority %5")
+                      .arg(QString::number(++rank) + ".", -4)
+                      .arg(column(frets.join(" "), 3 * chord.count()))
+                      .arg(column(fingers.join(" "), 2 * chord.count()))
+                      .arg(column(qs(*root + chord.name()), 6))
+                      .arg(chord.priority()));
+    }
+    return 0;
+}
+
+int runName(VeltanoSharedData& shared, const Args& args) {
+    if (args.positional.isEmpty()) {
+        printError("name needs notes, as MIDI numbers or names with octave: name C4 E4 G4");
+        return 2;
+    }
+    const auto session = openEngine(shared, args);
+    if (!session) {
+        return 2;
+    }
+    std::vector<int> notes;
+    for (const QString& word : args.positional) {
+        const auto note = midiNoteFromInput(word);
+        if (!note) {
+            printError("not a note from 0 to 127: \"" + word +
+                       "\" (use MIDI numbers or names "
+                       "with octave such as C4, F#3, Bb2)");
+            return 2;
+        }
+        notes.push_back(*note);
+    }
+    if (args.has("--key")) {
+        const auto key = session->noteName(args.value("--key"), "key");
+        if (!key) {
+            return 2;
+        }
+        shared.setCurrentKey(*key);
+    }
+    if (args.has("--root")) {
+        // The reference note: a played note by name with octave, or the first with that name.
+        const QString text = args.value("--root");
+        const auto exact = midiNoteFromInput(text);
+        const auto pitchClass = pitchClassFromInput(text);
+        bool marked = false;
+        for (int& note : notes) {
+            if ((exact && note == *exact) ||
+                (pitchClass && InstrumentToolsModel::pitchClass(note) == *pitchClass)) {
+                note += 10000;
+                marked = true;
+                break;
+            }
+        }
+        if (!marked) {
+            printError("the root \"" + text + "\" is none of the notes played");
+            return 2;
+        }
+    }
+
+    const auto records = session->model->chordRecogniserRaw(notes);
+    const std::string text = chordNameForArrayOfChords(records, shared);
+    if (args.json) {
+        QJsonArray list;
+        for (const auto& record : records) {
+            list.append(QJsonObject{
+                {"Type", qs(record.type)},
+                {"Modifier", qs(record.modifier)},
+                {"Key", record.key ? QJsonValue(qs(*record.key)) : QJsonValue(QJsonValue::Null)},
+                {"NumbersFound", record.numbersFound}});
+        }
+        printJson(QJsonObject{{"records", list}, {"text", qs(text)}});
+        return 0;
+    }
+    printLine(qs(text).trimmed());
+    for (const auto& record : records) {
+        printLine(
+            QString("  key \"%1\"  modifier \"%2\"  type \"%3\"  notes %4")
+                .arg(record.key ? qs(*record.key) : QString(), qs(record.modifier), qs(record.type))
+                .arg(record.numbersFound));
+    }
+    return 0;
+}
+
+} // namespace veltano::cli

@@ -1,0 +1,35 @@
+#pragma once
+// What every engine command starts with: the instrument's engine and the checked inputs.
+
+#include "cli/CliOutput.h"
+#include "core/VeltanoSharedData.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace veltano::cli {
+
+struct EngineSession {
+    VeltanoSharedData& shared;
+    std::string instrument;
+    std::shared_ptr<InstrumentToolsModel> model;
+
+    /// A note name the tables know ("C#" reads "C♯"); nothing, after an error line, otherwise.
+    std::optional<std::string> noteName(const QString& text, const char* what) const;
+    /// The root of a chord or the tonic of a key; nothing after an error line.
+    std::optional<int> pitchClassOf(const std::string& name) const;
+    /// Open notes in string-entry order, as the engine sounds them.
+    std::vector<int> openNotes() const;
+};
+
+/// Makes `--instrument NAME` (default "Ukulele") the current instrument; nothing, after an error
+/// line naming the instruments, when the tables have no such instrument.
+std::optional<EngineSession> openEngine(VeltanoSharedData& shared, const Args& args);
+
+/// An integer option within [lowest, highest]; the fallback when absent; nothing, after an error
+/// line, when it is not such a number.
+std::optional<int> intOption(const Args& args, const QString& name, int fallback, int lowest,
+                             int highest);
+
+} // namespace veltano::cli

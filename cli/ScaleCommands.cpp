@@ -1,0 +1,250 @@
+#include "cli/ScaleCommands.h"
+
+#include "cli/EngineSession.h"
+#include "cli/NoteInput.h"
+
+#include <QJsonArray>
+
+namespace veltano::cli {
+
+namespace {
+
+QJsonArray stringArray(const std::vector<std::string>& values) {
+    QJsonArray a;
+    for (const auto& v : values) {
+        a.append(qs(v));
+    }
+    return a;
+}
+
+/// Per string entry, the frets shown and which of them are roots.
+QJsonObject layoutJson(const Scale& scale) {
+    QJsonArray strings;
+    for (const auto& set : scale.data()) {
+        QJsonArray frets;
+        QJsonArray roots;
+        QJsonArray alternates;
+        for (const auto value : set.values()) {
+            const int fret = Scale::fretOf(value);
+            frets.append(fret);
+            if (Scale::isRoot(value)) {
+                roots.append(fret);
+            }
+            if (value < 0) {
+                alternates.append(fret);
+            }
+        }
+        strings.append(QJsonObject{{"frets", frets}, {"roots", roots}, {"alternates", alternates}});
+    }
+    return QJsonObject{{"rootNotes", scale.rootNotes()}, {"strings", strings}};
+}
+
+/// One line per string, the highest first as in tablature; roots carry a "*".
+void printLayout(const Scale& scale, const std::vector<int>& open) {
+    for (int s = scale.count() - 1; s >= 0; --s) {
+        QStringList frets;
+        for (const auto value : scale.data()[static_cast<std::size_t>(s)].values()) {
+            frets << QString::number(Scale::fretOf(value)) + (Scale::isRoot(value) ? "*" : "");
+        }
+        printLine(QString("    %1 | %2")
+                      .arg(midiNoteName(open[static_cast<std::size_t>(s)]), -4)
+                      .arg(frets.join(" ")));
+    }
+}
+
+/// The scale type by name; nothing after an error line.
+std::shared_ptr<const ScaleDefinition> scaleType(const VeltanoSharedData& shared,
+                                                 const QString& text) {
+    auto definition = shared.getScaleDefinition(text.toStdString());
+    if (!definition) {
+        printError("unknown scale \"" + text + "\" (a name such as Major, Minor or Dorian)");
+    }
+    return definition;
+}
+
+} // namespace
+
+int runScale(VeltanoSharedData& shared, const Args& args) {
+    if (args.positional.size() != 2) {
+        printError("scale needs a KEY and a TYPE, for example: scale A \"Minor Pentatonic\"");
+        return 2;
+    }
+    const auto session = openEngine(shared, args);
+    if (!session) {
+        return 2;
+    }
+    const auto key = session->noteName(args.positional[0], "key");
+    const auto definition = key ? scaleType(shared, args.positional[1]) : nullptr;
+    if (!definition) {
+        return 2;
+    }
+    const std::string type = definition->name();
+    // A mode by its index (0 is the scale itself) or by its name ("Dorian").
+    int mode = 0;
+    if (args.has("--mode")) {
+        const QString text = args.value("--mode");
+        bool number = false;
+        mode = text.toInt(&number);
+        if (!number) {
+            mode = -1;
+            for (int m = 0; m < definition->count(); ++m) {
+                if (shared.scaleModeNameForScale(type, m) == text.toStdString()) {
+                    mode = m;
+                    break;
+                }
+            }
+        }
+        if (mode < 0 || mode >= definition->count()) {
+            printError(
+                QString("--mode must be a mode of the scale: 0 to %1 or its name, not \"%2\"")
+                    .arg(definition->count() - 1)
+                    .arg(text));
+            return 2;
+        }
+    }
+    const auto capo =
+        intOption(args, "--capo", 0, 0, shared.instrumentSupportedFrets(session->instrument));
+    if (!capo) {
+        return 2;
+    }
+    shared.settings().setAdvanced(true); // every scale type of the tables
+    shared.setCurrentKey(*key);
+    shared.setScaleType(type);
+
+    const auto& model = *session->model;
+    const int keyClass = *session->pitchClassOf(*key);
+    const auto layouts = model.scalesForScaleTypeWithMode(
+        mode, keyClass, type, *capo > 0 ? *capo : -1, model.numberOfStrings());
+    if (layouts.empty()) {
+        printError(
+            QString("the %1 has too few strings for scale positions").arg(qs(session->instrument)));
+        return 1;
+    }
+    const std::vector<int> open = session->openNotes();
+    const std::string modeName = shared.scaleModeNameForScale(type, mode).value_or(std::string());
+    const auto notes = model.scaleNotesOfKey(*key, type);
+
+    if (args.json) {
+        QJsonArray positions;
+        for (std::size_t i = 0; i + 1 < layouts.size(); ++i) {
+            positions.append(layoutJson(layouts[i]));
+        }
+        QJsonArray strings;
+        for (int note : open) {
+            strings.append(note);
+        }
+        printJson(QJsonObject{{"instrument", qs(session->instrument)},
+                              {"key", qs(*key)},
+                              {"type", qs(type)},
+                              {"mode", mode},
+                              {"modeName", qs(modeName)},
+                              {"capo", *capo},
+                              {"strings", strings},
+                              {"notes", stringArray(notes)},
+                              {"positions", positions},
+                              {"allNotes", layoutJson(layouts.back())}});
+        return 0;
+    }
+    QStringList noteList;
+    for (const auto& n : notes) {
+        noteList << qs(n);
+    }
+    const bool showMode = mode > 0 && !modeName.empty();
+    printLine(QString("%1 %2%3 on the %4: %5")
+                  .arg(qs(*key), qs(type), showMode ? " (" + qs(modeName) + ")" : QString(),
+                       qs(session->instrument), noteList.join(" ")));
+    for (std::size_t i = 0; i + 1 < layouts.size(); ++i) {
+        printLine(QString("  Position %1").arg(i + 1));
+        printLayout(layouts[i], open);
+    }
+    printLine("  All notes");
+    printLayout(layouts.back(), open);
+    return 0;
+}
+
+int runKey(VeltanoSharedData& shared, const Args& args) {
+    if (args.positional.size() != 2) {
+        printError("key needs a KEY and a SCALE, for example: key G Major");
+        return 2;
+    }
+    const auto session = openEngine(shared, args);
+    if (!session) {
+        return 2;
+    }
+    const auto key = session->noteName(args.positional[0], "key");
+    const auto definition = key ? scaleType(shared, args.positional[1]) : nullptr;
+    if (!definition) {
+        return 2;
+    }
+    const std::string scale = definition->name();
+    std::optional<std::string> next;
+    if (args.has("--next")) {
+        next = session->noteName(args.value("--next"), "chord root");
+        if (!next) {
+            return 2;
+        }
+    }
+    shared.settings().setAdvanced(true);
+    shared.setCurrentKey(*key);
+    shared.setScaleType(scale);
+
+    const auto& model = *session->model;
+    const int keyClass = *session->pitchClassOf(*key);
+    const auto notes = model.scaleNotesOfKey(*key, scale);
+    std::vector<std::string> chords;
+    for (int degree = 1; degree <= 7; ++degree) {
+        const std::string chord = model.chordOfScale(scale, degree, 0, keyClass);
+        if (chord.empty()) {
+            break;
+        }
+        chords.push_back(chord);
+    }
+    const auto patterns = model.chordPattern(*key, scale);
+    const bool seventh = args.has("--seventh");
+    const auto following = next ? model.nextLogicalChordsOfScale(
+                                      scale, keyClass, *session->pitchClassOf(*next), seventh)
+                                : std::vector<std::string>{};
+
+    if (args.json) {
+        QJsonArray degrees;
+        for (std::size_t i = 0; i < chords.size(); ++i) {
+            degrees.append(
+                QJsonObject{{"degree", static_cast<int>(i + 1)}, {"chord", qs(chords[i])}});
+        }
+        QJsonObject out{{"key", qs(*key)},
+                        {"scale", qs(scale)},
+                        {"notes", stringArray(notes)},
+                        {"chords", degrees},
+                        {"patterns", stringArray(patterns)}};
+        if (next) {
+            out.insert("next", QJsonObject{{"root", qs(*next)},
+                                           {"seventh", seventh},
+                                           {"chords", stringArray(following)}});
+        }
+        printJson(out);
+        return 0;
+    }
+    QStringList noteList;
+    for (const auto& n : notes) {
+        noteList << qs(n);
+    }
+    printLine(QString("%1 %2: %3").arg(qs(*key), qs(scale), noteList.join(" ")));
+    QStringList chordList;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        chordList << QString("%1 %2").arg(i + 1).arg(qs(chords[i]).trimmed());
+    }
+    printLine("Chords: " + chordList.join(",  "));
+    printLine("Patterns:");
+    for (const auto& p : patterns) {
+        printLine("  " + qs(p).simplified());
+    }
+    if (next) {
+        printLine(QString("After %1%2:").arg(qs(*next), seventh ? " (sevenths)" : ""));
+        for (const auto& chord : following) {
+            printLine("  " + (chord.empty() ? QString("(already offered)") : qs(chord)));
+        }
+    }
+    return 0;
+}
+
+} // namespace veltano::cli

@@ -1,0 +1,340 @@
+// Chord Detective and the reading of written chord names.
+
+#include "theory/InstrumentToolsModel.h"
+
+#include <algorithm>
+#include <set>
+
+namespace veltano {
+
+namespace {
+
+constexpr int kReferenceMark = 10000;
+constexpr int kHighestMidiNote = 127;
+
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        return {};
+    }
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+/// Byte length of the UTF-8 character starting at `pos`.
+std::size_t characterLength(const std::string& s, std::size_t pos) {
+    std::size_t n = 1;
+    while (pos + n < s.size() && (static_cast<unsigned char>(s[pos + n]) & 0xC0) == 0x80) {
+        ++n;
+    }
+    return n;
+}
+
+const std::vector<int>* relativeEntry(const RelativeTable& table, const std::string& name) {
+    for (const auto& [key, values] : table) {
+        if (key == name) {
+            return &values;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool InstrumentToolsModel::chordMatch(const ChordDefinition& definition,
+                                      const std::vector<int>& intervals) {
+    const auto played = static_cast<int>(intervals.size());
+    if (played < definition.requiredNotes() || played > definition.count()) {
+        return false;
+    }
+    std::set<int> requiredFound;
+    for (const int c : intervals) {
+        int token = -1;
+        for (int i = 0; i < definition.count(); ++i) {
+            const auto v = definition.noteArray().intAtIndexWithIndex(i);
+            // A compound token (9th, 11th, 13th) names the interval class an octave lower.
+            if (v == c || v == c + 12) {
+                token = i;
+                break;
+            }
+        }
+        if (token < 0) {
+            return false;
+        }
+        if (!definition.optionalArray()[static_cast<std::size_t>(token)]) {
+            requiredFound.insert(c);
+        }
+    }
+    return static_cast<int>(requiredFound.size()) == definition.requiredNotes();
+}
+
+std::optional<std::string> InstrumentToolsModel::noteDegree(int semitones,
+                                                            const std::vector<int>& majorScale) {
+    const auto it = std::find(majorScale.begin(), majorScale.end(), semitones + 1);
+    if (it == majorScale.end()) {
+        return std::nullopt;
+    }
+    return "\u266D" + std::to_string(std::distance(majorScale.begin(), it) + 1);
+}
+
+std::vector<RecognitionRecord>
+InstrumentToolsModel::chordRecogniser(const MutableIntArray& notes) const {
+    std::vector<int> values;
+    for (int i = 0; i < notes.count(); ++i) {
+        const auto v = notes.intAtIndexWithIndex(i);
+        if (v >= 0 && v <= 2 * kReferenceMark) {
+            values.push_back(static_cast<int>(v));
+        }
+    }
+    return chordRecogniserRaw(values);
+}
+
+std::vector<RecognitionRecord>
+InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
+    // Notes outside MIDI's range are no notes; the mark moves a note to the front as reference.
+    std::vector<int> notes;
+    std::optional<int> reference;
+    for (const int value : values) {
+        if (value >= kReferenceMark) {
+            const int note = value - kReferenceMark;
+            if (note <= kHighestMidiNote) {
+                reference = note;
+                notes.push_back(note);
+            }
+        } else if (value >= 0 && value <= kHighestMidiNote) {
+            notes.push_back(value);
+        }
+    }
+    if (notes.empty()) {
+        return {};
+    }
+    const int h = reference.value_or(notes.front());
+
+    std::vector<int>
+        intervals; // interval classes above the reference, 1-based, in order of first appearance
+    for (const int note : notes) {
+        const int t = mod12(note - h) + 1;
+        if (std::find(intervals.begin(), intervals.end(), t) == intervals.end()) {
+            intervals.push_back(t);
+        }
+    }
+    const int m = static_cast<int>(intervals.size());
+
+    RecognitionRecord first;
+    first.type = context_.tr("rooted Chord");
+    first.key = realNoteName(h);
+    first.numbersFound = m;
+    std::vector<RecognitionRecord> records{first};
+
+    if (m == 1) {
+        records.back().type = context_.tr("Not a valid Chord");
+        return records;
+    }
+
+    std::vector<int> sorted = intervals;
+    std::sort(sorted.begin(), sorted.end());
+
+    if (m == 2) {
+        // Named by the interval above the reference note: a fifth is "5", a minor third "♭3".
+        const int d = sorted[1] - 1;
+        const std::vector<int>* major =
+            relativeEntry(context_.scaleIntervalsBasic(), context_.tr("Major"));
+        const std::vector<int> noScale;
+        const std::vector<int>& scale = major ? *major : noScale;
+        if (const auto it = std::find(scale.begin(), scale.end(), d); it != scale.end()) {
+            records.back().modifier = std::to_string(std::distance(scale.begin(), it) + 1);
+        } else {
+            records.back().modifier = noteDegree(d, scale).value_or(std::string());
+        }
+        records.back().type = context_.tr("Power");
+    }
+
+    const auto chordTypes = context_.allChordTypes();
+    bool matched = false;
+    const std::string referenceName = realNoteName(h);
+
+    // Names every chord type that the interval classes form when taken from the played note `w`
+    // interval classes above the reference (1 = the reference itself).
+    auto matchFrom = [&](int w) {
+        std::vector<int> relative;
+        relative.reserve(intervals.size());
+        for (const int s : intervals) {
+            relative.push_back(mod12(s - w) + 1);
+        }
+        std::sort(relative.begin(), relative.end());
+        const bool slash = w != 1;
+        const std::string key =
+            slash ? realNoteName(w + h + 11) + "/" + referenceName + " " : std::string();
+        if (!chordTypes) {
+            return;
+        }
+        for (const auto& name : *chordTypes) {
+            const auto definition = context_.getChordTypeDefinition(name);
+            if (!definition || !chordMatch(*definition, relative)) {
+                continue;
+            }
+            if (matched) {
+                records.push_back(records.back());
+            }
+            auto& record = records.back();
+            record.type.clear();
+            record.modifier = name;
+            if (slash) {
+                record.key = key;
+            }
+            matched = true;
+        }
+    };
+
+    matchFrom(1);
+    if (m < 3) {
+        return records;
+    }
+
+    // Second pass: the current key's note, when played, may be the root of an inversion. When it is
+    // the reference note itself (or not played) the pass would only repeat the first one as "C/C".
+    const int u = noteNumberForString(context_.currentKey());
+    int keyInterval = 1;
+    if (u != pitchClass(h)) {
+        for (const int s : intervals) {
+            if (mod12(s + h - 1) == u) {
+                keyInterval = s;
+                break;
+            }
+        }
+    }
+    if (keyInterval != 1) {
+        matchFrom(keyInterval);
+    }
+
+    // Still nothing: any other played note may be the root, whatever the key (E G C is C/E in G
+    // too).
+    if (!matched) {
+        for (const int s : intervals) {
+            if (s != 1 && s != keyInterval) {
+                matchFrom(s);
+            }
+        }
+    }
+    return records;
+}
+
+std::optional<std::pair<std::string, std::string>>
+InstrumentToolsModel::determineNoteAndchordType(const std::string& name) const {
+    if (name.empty() || name == "_") {
+        return std::nullopt;
+    }
+    auto suffixWord = [this](const std::string& suffix) -> std::string {
+        if (suffix == "m") {
+            return context_.tr("Minor");
+        }
+        if (suffix == "o") {
+            return context_.tr("Diminished");
+        }
+        if (suffix == "+") {
+            return context_.tr("Augmented");
+        }
+        return suffix;
+    };
+
+    std::string rootPart = name;
+    std::string type;
+    if (const auto space = name.find(' '); space != std::string::npos) {
+        rootPart = name.substr(0, space);
+        type = suffixWord(trimmed(name.substr(space + 1)));
+    }
+
+    std::string root = rootPart;
+    if (!rootPart.empty()) {
+        std::size_t rootLength = characterLength(rootPart, 0);
+        if (rootLength < rootPart.size()) {
+            const std::size_t next = characterLength(rootPart, rootLength);
+            const std::string second = rootPart.substr(rootLength, next);
+            if (second == "\u266F" || second == "\u266D") {
+                rootLength += next;
+            }
+        }
+        root = rootPart.substr(0, rootLength);
+        // The rest of a name written without a space ("Cm7", "F♯dim") is the chord type's
+        // abbreviation or name.
+        if (const std::string suffix = rootPart.substr(rootLength); !suffix.empty()) {
+            const std::string word = suffixWord(suffix);
+            type = type.empty() ? word : word + " " + type;
+        }
+    }
+    if (!knownNoteNumberForString(root)) {
+        return std::nullopt;
+    }
+    if (type.empty()) {
+        type = context_.tr("Major");
+    }
+    if (!context_.getChordTypeDefArray(type)) {
+        return std::nullopt;
+    }
+    // Abbreviations resolve to the chord type's own name, which is what the tables and screens use.
+    if (const auto definition = context_.getChordTypeDefinition(type);
+        definition && !definition->name().empty()) {
+        type = definition->name();
+    }
+    return std::make_pair(root, type);
+}
+
+std::optional<Chord> InstrumentToolsModel::determineChordNotes(const std::string& name) {
+    const auto resolved = determineNoteAndchordType(name);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    const ChordList voicings = chordsForNoteName(resolved->first, resolved->second,
+                                                 context_.capoPosition(), numberOfStrings_);
+    if (!voicings || voicings->empty()) {
+        return std::nullopt;
+    }
+    Chord best = voicings->front(); // a copy: the cached list is shared
+    best.setRootName(resolved->first);
+    return best;
+}
+
+std::string InstrumentToolsModel::selectedNoteText(const std::vector<int>& notes) const {
+    std::vector<std::string> seen;
+    std::string text;
+    for (const int note : notes) {
+        if (note < 0) {
+            continue;
+        }
+        std::string entry = " " + realNoteName(pitchClass(note)) + "  ";
+        if (std::find(seen.begin(), seen.end(), entry) == seen.end()) {
+            text += entry;
+            seen.push_back(std::move(entry));
+        }
+    }
+    return text;
+}
+
+std::string InstrumentToolsModel::selectedNoteText(const MutableIntArray& notes) const {
+    std::vector<int> values;
+    for (int i = 0; i < notes.count(); ++i) {
+        values.push_back(static_cast<int>(notes.intAtIndexWithIndex(i)));
+    }
+    return selectedNoteText(values);
+}
+
+std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
+                                                    const std::string& type) const {
+    const auto definition = context_.getChordTypeDefinition(type);
+    if (!definition) {
+        return {};
+    }
+    const int key = noteNumberForString(rootName);
+    std::string text;
+    for (int i = 0; i < definition->count(); ++i) {
+        text += "  " + definition->rawNoteTypeArray()[static_cast<std::size_t>(i)] + "(" +
+                definition->realNoteNameForKey(i, key, context_) + ")  ";
+    }
+    return text;
+}
+
+} // namespace veltano

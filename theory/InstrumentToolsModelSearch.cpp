@@ -1,0 +1,912 @@
+// The voicing search: candidate frets per string, every combination that holds all chord tones,
+// finger assignment, scoring and the per-engine caches.
+
+#include "theory/InstrumentToolsModel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace veltano {
+
+namespace {
+
+constexpr int kNotPlayed = Chord::kNotPlayed;
+constexpr int kUnplayable = 1000;        // a score this high drops the voicing
+constexpr int kTopFret = 99;             // frets above this never occur on a real neck
+constexpr int kBanjoShortStringFret = 5; // the banjo's short string starts here
+
+int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
+
+/// The first two characters (not bytes) of a note name: "E♭" stays whole.
+std::string firstTwoCharacters(const std::string& s) {
+    std::size_t pos = 0;
+    for (int chars = 0; chars < 2 && pos < s.size(); ++chars) {
+        ++pos;
+        while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) {
+            ++pos;
+        }
+    }
+    return s.substr(0, pos);
+}
+
+/// A fret list packed into 16 bytes: one byte per string, fret + 100, so "not played" (-99) is 1
+/// and a packed list is never all zero (the empty slot of the set below).
+struct FretKey {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const FretKey&) const = default;
+    bool empty() const { return low == 0 && high == 0; }
+};
+
+/// For each first dropped string k: the bytes kept, and "not played" in every dropped string's
+/// byte.
+struct DropMasks {
+    std::array<FretKey, InstrumentToolsModel::kMaxStrings + 1> keep{};
+    std::array<FretKey, InstrumentToolsModel::kMaxStrings + 1> notPlayed{};
+
+    explicit DropMasks(int strings) {
+        for (int k = 0; k <= strings; ++k) {
+            for (int b = 0; b < strings; ++b) {
+                const int shift = 8 * (b % 8);
+                std::uint64_t& keepWord = b < 8 ? keep[static_cast<std::size_t>(k)].low
+                                                : keep[static_cast<std::size_t>(k)].high;
+                std::uint64_t& droppedWord = b < 8 ? notPlayed[static_cast<std::size_t>(k)].low
+                                                   : notPlayed[static_cast<std::size_t>(k)].high;
+                if (b < k) {
+                    keepWord |= 0xFFULL << shift;
+                } else {
+                    droppedWord |= 0x01ULL << shift;
+                }
+            }
+        }
+    }
+    FretKey dropFrom(const FretKey& key, int k) const {
+        const auto i = static_cast<std::size_t>(k);
+        return {(key.low & keep[i].low) | notPlayed[i].low,
+                (key.high & keep[i].high) | notPlayed[i].high};
+    }
+};
+
+FretKey keyOf(std::span<const int> frets) {
+    FretKey key;
+    for (std::size_t i = 0; i < frets.size() && i < InstrumentToolsModel::kMaxStrings; ++i) {
+        const auto byte = static_cast<std::uint64_t>(std::clamp(frets[i] + 100, 0, 255));
+        if (i < 8) {
+            key.low |= byte << (8 * i);
+        } else {
+            key.high |= byte << (8 * (i - 8));
+        }
+    }
+    return key;
+}
+
+/// Positive interval values in order, each pitch class once: excluded notes are never candidates,
+/// and a repeated pitch class would make "every chord tone present" unreachable.
+std::vector<int> chordTones(const std::vector<int>& values) {
+    std::vector<int> tones;
+    for (const int v : values) {
+        if (v <= 0) {
+            continue;
+        }
+        const bool repeated =
+            std::any_of(tones.begin(), tones.end(), [v](int t) { return mod12(t - v) == 0; });
+        if (!repeated) {
+            tones.push_back(v);
+        }
+    }
+    return tones;
+}
+
+} // namespace
+
+/// The fret lists one search has produced, in an open-addressing table: the search asks it once
+/// for every voicing, so it must not allocate per entry.
+struct InstrumentToolsModel::SeenVoicings {
+    std::vector<FretKey> slots = std::vector<FretKey>(1024);
+    std::size_t used = 0;
+
+    /// True when the list was not there yet.
+    bool insert(const FretKey& key) {
+        if (2 * (used + 1) > slots.size()) {
+            grow();
+        }
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            if (slots[i].empty()) {
+                slots[i] = key;
+                ++used;
+                return true;
+            }
+            if (slots[i] == key) {
+                return false;
+            }
+        }
+    }
+
+private:
+    static std::size_t hash(const FretKey& key) {
+        std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ key.high * 0xC2B2AE3D27D4EB4FULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void grow() {
+        std::vector<FretKey> old(slots.size() * 2);
+        old.swap(slots);
+        used = 0;
+        for (const FretKey& key : old) {
+            if (!key.empty()) {
+                insert(key);
+            }
+        }
+    }
+};
+
+/// A voicing kept by a search, before it becomes a Chord (made once, in ranked order).
+struct InstrumentToolsModel::KeptVoicing {
+    std::array<std::int8_t, kMaxStrings> frets{};
+    int priority = 0;
+    int lowestPitchClass = 0;
+    FingeringPriority fingering;
+};
+
+/// Candidate frets of one string during one search.
+struct InstrumentToolsModel::Candidates {
+    static constexpr int kCapacity = 16;
+    std::array<int, kCapacity> fret{kNotPlayed};
+    int size = 1;
+
+    void reset(int value) {
+        fret[0] = value;
+        size = 1;
+    }
+    /// A fret replaces the "not played" placeholder; otherwise it joins the set.
+    void update(int value) {
+        if (size == 1 && (fret[0] == kNotPlayed || fret[0] == -1)) {
+            fret[0] = value;
+            return;
+        }
+        for (int i = 0; i < size; ++i) {
+            if (fret[static_cast<std::size_t>(i)] == value) {
+                return;
+            }
+        }
+        if (size < kCapacity) {
+            fret[static_cast<std::size_t>(size++)] = value;
+        }
+    }
+};
+
+/// Everything one search works on; private to that search.
+struct InstrumentToolsModel::SearchState {
+    int root = 0;
+    int capo = 0;
+    int strings = 0;
+    int highestFret = 0;
+    int span = 4;
+    bool showInversions = false;
+    bool flat = false;
+    std::array<int, kMaxStrings> open{};
+    std::shared_ptr<const ChordDefinition> definition;
+    SeenVoicings seen;
+    std::vector<KeptVoicing> kept;
+    std::array<std::optional<std::string>, 12> suffixes;
+};
+
+void InstrumentToolsModel::setMaxChordSpanValue() {
+    maxChordSpan_.store(context_.advanced() ? 5 : 4, std::memory_order_relaxed);
+}
+
+void InstrumentToolsModel::updateChordArray(std::vector<MutableIntSet>& candidates, int string,
+                                            int fret) {
+    if (string < 0 || static_cast<std::size_t>(string) >= candidates.size()) {
+        return;
+    }
+    MutableIntSet& set = candidates[static_cast<std::size_t>(string)];
+    if (set.containsIntWithValue(kNotPlayed) || set.containsIntWithValue(-1)) {
+        set = MutableIntSet(fret);
+    } else {
+        set.addIntWithValue(fret);
+    }
+}
+
+InstrumentToolsModel::ChordList
+InstrumentToolsModel::chordsForNote(int root, const std::string& type, int capo, int strings) {
+    return chordsForNote(root, type, capo, strings,
+                         context_.instrumentSupportedFrets(currentInstrument()));
+}
+
+InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteName(const std::string& root,
+                                                                        const std::string& type,
+                                                                        int capo, int strings) {
+    return chordsForNoteName(root, type, capo, strings,
+                             context_.instrumentSupportedFrets(currentInstrument()));
+}
+
+InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteName(const std::string& root,
+                                                                        const std::string& type,
+                                                                        int capo, int strings,
+                                                                        int highestFret) {
+    const auto note = knownNoteNumberForString(root);
+    if (!note) {
+        return std::make_shared<const std::vector<Chord>>();
+    }
+    return chordsForNote(*note, type, capo, strings, highestFret);
+}
+
+InstrumentToolsModel::ChordList
+InstrumentToolsModel::chordsForNoteNameWithOffset(const std::string& root, const std::string& type,
+                                                  int offset, int strings) {
+    const ChordList plain = chordsForNoteName(root, type, 0, strings);
+    auto shifted = std::make_shared<std::vector<Chord>>();
+    shifted->reserve(plain->size());
+    for (const Chord& voicing : *plain) {
+        Chord copy = voicing;
+        for (int i = 0; i < copy.count(); ++i) {
+            if (const int fret = copy.noteAtIndex(i); fret >= 0) {
+                copy.replaceNoteAtIndex(i, fret + offset);
+            }
+        }
+        shifted->push_back(std::move(copy));
+    }
+    return shifted;
+}
+
+InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root,
+                                                                    const std::string& type,
+                                                                    int capo, int strings,
+                                                                    int highestFret) {
+    setMaxChordSpanValue();
+    SearchState state;
+    state.root = pitchClass(root);
+    state.capo = std::max(capo, 0);
+    state.strings = std::clamp(strings, 0, numberOfStrings_);
+    state.highestFret = std::min(highestFret, kTopFret);
+    state.span = context_.advanced() ? 5 : 4;
+    state.showInversions = context_.showInversions();
+    state.flat = context_.currentKeyIsFlat();
+    for (int i = 0; i < state.strings; ++i) {
+        state.open[static_cast<std::size_t>(i)] = actualStringReferenceNote(i);
+    }
+
+    // Every input that shapes the list is in the key, the type name last so that no name can make
+    // two keys equal.
+    std::string key = std::to_string(state.root) + '|' + std::to_string(state.capo) + '|' +
+                      std::to_string(state.strings) + '|' + std::to_string(state.highestFret) + '|';
+    for (int i = 0; i < state.strings; ++i) {
+        key += std::to_string(state.open[static_cast<std::size_t>(i)]);
+        key += ',';
+    }
+    key += '|';
+    key += context_.advanced() ? '1' : '0';
+    key += state.showInversions ? '1' : '0';
+    key += context_.showUnplayableChords() ? '1' : '0';
+    key += context_.integrateInversions() ? '1' : '0';
+    key += state.flat ? '1' : '0'; // slash labels are spelled by the key's flat rule
+    key += '|';
+    key += type;
+    {
+        std::shared_lock lock(chordCacheMutex_);
+        if (const auto it = chordArrayCache_.find(key); it != chordArrayCache_.end()) {
+            return it->second;
+        }
+    }
+
+    state.definition = context_.getChordTypeDefinition(type);
+    if (state.definition) {
+        searchVoicings(state);
+    }
+    std::stable_sort(
+        state.kept.begin(), state.kept.end(),
+        [](const KeptVoicing& a, const KeptVoicing& b) { return a.priority < b.priority; });
+    auto ranked = std::make_shared<std::vector<Chord>>();
+    ranked->reserve(state.kept.size());
+    for (const KeptVoicing& voicing : state.kept) {
+        ranked->push_back(makeChord(state, voicing));
+    }
+    ChordList list = std::move(ranked);
+
+    std::unique_lock lock(chordCacheMutex_);
+    // A parallel search for the same key may have finished first; both lists are equal.
+    return chordArrayCache_.try_emplace(key, list).first->second;
+}
+
+void InstrumentToolsModel::searchVoicings(SearchState& state) const {
+    const int n_strings = state.strings;
+    const bool power = state.definition->name().find("Power") != std::string::npos;
+    const int lastBassString = n_strings - (power ? 2 : 3);
+    if (lastBassString < 0) {
+        return;
+    }
+    std::array<Candidates, kMaxStrings> candidates;
+    for (const auto& rawValues : state.definition->possibleChordValues()) {
+        const std::vector<int> values = chordTones(rawValues);
+        const int n = static_cast<int>(values.size());
+        if (n == 0) {
+            continue;
+        }
+        const bool inversions = !power && (n_strings < 6 || state.showInversions);
+        const int bassChoices = inversions ? n : 1;
+        for (int w = 0; w < bassChoices; ++w) {
+            for (int i = 0; i <= lastBassString; ++i) {
+                const int openBass = state.open[static_cast<std::size_t>(i)];
+                const int bassNote =
+                    mod12(values[static_cast<std::size_t>(w)] - 1) + state.root + 60;
+                const int off = (bassNote - openBass) % 12; // truncated: may be negative
+                int lowest = state.capo;
+                if (isABanjo5String_ && i == 0 && off < kBanjoShortStringFret &&
+                    state.capo < kBanjoShortStringFret) {
+                    lowest = kBanjoShortStringFret;
+                }
+                for (int o = off; o <= state.highestFret - state.span; o += 12) {
+                    if (o < lowest) {
+                        continue;
+                    }
+                    for (int s = 0; s < n_strings; ++s) {
+                        candidates[static_cast<std::size_t>(s)].reset(kNotPlayed);
+                    }
+                    candidates[static_cast<std::size_t>(i)].reset(o);
+                    for (int j = i + 1; j < n_strings; ++j) {
+                        const int here = mod12(o + state.open[static_cast<std::size_t>(j)]);
+                        for (int k = 1; k <= n; ++k) {
+                            const int tone =
+                                mod12(values[static_cast<std::size_t>(k % n)] + state.root + 11);
+                            int a = (tone - here) % 12;
+                            if (a <= -7) {
+                                a += 12;
+                            } else if (a > 6) {
+                                a -= 12;
+                            }
+                            const bool reachable =
+                                std::abs(a) < state.span || (o == lowest && std::abs(a) < 6);
+                            if (reachable && o + a >= lowest) {
+                                candidates[static_cast<std::size_t>(j)].update(o + a);
+                            }
+                        }
+                    }
+                    enumerate(state, candidates.data(), values, w);
+                }
+            }
+        }
+    }
+}
+
+void InstrumentToolsModel::addChordstoArray(
+    const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results, int bassFret,
+    const std::vector<int>& values, int root, int bassChoice, int capo,
+    const std::shared_ptr<const ChordDefinition>& definition, SeenVoicings& seen) const {
+    (void)bassFret; // already the bass string's only candidate
+    SearchState state;
+    state.root = pitchClass(root);
+    state.capo = std::max(capo, 0);
+    state.strings = std::min<int>(static_cast<int>(candidates.size()), numberOfStrings_);
+    state.span = maxChordSpan();
+    state.flat = context_.currentKeyIsFlat();
+    state.definition = definition;
+    std::array<Candidates, kMaxStrings> sets;
+    for (int s = 0; s < state.strings; ++s) {
+        state.open[static_cast<std::size_t>(s)] = actualStringReferenceNote(s);
+        const MutableIntSet& from = candidates[static_cast<std::size_t>(s)];
+        auto& to = sets[static_cast<std::size_t>(s)];
+        to.reset(kNotPlayed);
+        for (int k = 0; k < from.count(); ++k) {
+            to.update(static_cast<int>(from.intAtIndexWithIndex(k)));
+        }
+    }
+    const std::vector<int> tones = chordTones(values);
+    if (tones.empty() || bassChoice < 0 || bassChoice >= static_cast<int>(tones.size())) {
+        return;
+    }
+    std::swap(state.seen, seen);
+    enumerate(state, sets.data(), tones, bassChoice);
+    std::swap(state.seen, seen);
+    for (const KeptVoicing& voicing : state.kept) {
+        results.push_back(makeChord(state, voicing));
+    }
+}
+
+void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candidates,
+                                     const std::vector<int>& values, int bassChoice) const {
+    const int n_strings = state.strings;
+    const int tones = static_cast<int>(values.size());
+    const int penalty = n_strings <= 5 ? 10 + bassChoice : 100 * bassChoice;
+
+    // Pitch-class bit of each candidate, and what strings 0..s can still add, to skip combinations
+    // that cannot hold every chord tone.
+    unsigned target = 0;
+    for (const int v : values) {
+        target |= 1u << mod12(v + state.root + 11);
+    }
+    std::array<std::array<int, Candidates::kCapacity>, kMaxStrings> order{};
+    std::array<std::array<unsigned, Candidates::kCapacity>, kMaxStrings> bits{};
+    std::array<unsigned, kMaxStrings> reach{};
+    unsigned reachable = 0;
+    for (int s = 0; s < n_strings; ++s) {
+        const Candidates& c = candidates[s];
+        for (int k = 0; k < c.size; ++k) {
+            // Each string's candidates are visited from the second one, the first coming last.
+            const int fret = c.fret[static_cast<std::size_t>((k + 1) % c.size)];
+            order[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = fret;
+            const unsigned bit =
+                fret >= 0 ? 1u << mod12(state.open[static_cast<std::size_t>(s)] + fret) : 0u;
+            bits[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = bit;
+            reachable |= bit;
+        }
+        reach[static_cast<std::size_t>(s)] = reachable;
+    }
+    if ((reachable & target) != target) {
+        return;
+    }
+
+    const DropMasks drops(n_strings);
+
+    // Mixed-radix order with string 0 changing fastest: walk from the top string down.
+    std::array<int, kMaxStrings> frets{};
+    std::array<int, kMaxStrings> index{};
+    std::array<unsigned, kMaxStrings + 1> above{}; // pitch classes of strings s+1..N-1
+    int s = n_strings - 1;
+    above[static_cast<std::size_t>(n_strings)] = 0;
+    index[static_cast<std::size_t>(s)] = 0;
+    while (s < n_strings) {
+        const auto su = static_cast<std::size_t>(s);
+        const int size = candidates[s].size;
+        if (index[su] >= size) {
+            ++s;
+            if (s < n_strings) {
+                ++index[static_cast<std::size_t>(s)];
+            }
+            continue;
+        }
+        const unsigned have = above[su + 1] | bits[su][static_cast<std::size_t>(index[su])];
+        const unsigned possible = have | (s > 0 ? reach[su - 1] : 0u);
+        if ((possible & target) != target) {
+            ++index[su];
+            continue;
+        }
+        frets[su] = order[su][static_cast<std::size_t>(index[su])];
+        if (s > 0) {
+            above[su] = have;
+            --s;
+            index[static_cast<std::size_t>(s)] = 0;
+            continue;
+        }
+
+        // A full combination holding every chord tone. The string where the last missing tone
+        // appears ends the shortest copy; copies without the strings above it are voicings too.
+        int complete = n_strings - 1;
+        unsigned seenBits = 0;
+        int distinct = 0;
+        for (int t = 0; t < n_strings; ++t) {
+            const unsigned bit = bits[static_cast<std::size_t>(t)]
+                                     [static_cast<std::size_t>(index[static_cast<std::size_t>(t)])];
+            distinct += (bit == 0 || (seenBits & bit) != 0) ? 0 : 1;
+            seenBits |= bit;
+            if (distinct >= tones) {
+                complete = t;
+                break;
+            }
+        }
+        const std::span<const int> view(frets.data(), static_cast<std::size_t>(n_strings));
+        const FretKey full = keyOf(view);
+        if (state.seen.insert(full)) {
+            scoreAndKeep(state, view, penalty);
+        }
+        for (int k = complete + 1; k < n_strings; ++k) {
+            // Strings k and above dropped: their bytes become "not played".
+            if (!state.seen.insert(drops.dropFrom(full, k))) {
+                continue;
+            }
+            std::array<int, kMaxStrings> reduced = frets;
+            for (int t = k; t < n_strings; ++t) {
+                reduced[static_cast<std::size_t>(t)] = kNotPlayed;
+            }
+            scoreAndKeep(state,
+                         std::span<const int>(reduced.data(), static_cast<std::size_t>(n_strings)),
+                         penalty);
+        }
+        ++index[su];
+    }
+}
+
+const std::string& InstrumentToolsModel::slashSuffix(SearchState& state, int pc) const {
+    auto& slot = state.suffixes[static_cast<std::size_t>(pc)];
+    if (!slot) {
+        slot = pc == state.root ? std::string()
+                                : "/" + firstTwoCharacters(realNoteForKey(pc, state.flat));
+    }
+    return *slot;
+}
+
+void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int> frets,
+                                        int penalty) const {
+    int lowest = 0;
+    int highest = 0;
+    bool any = false;
+    int lowestSounding = 1 << 20;
+    for (std::size_t s = 0; s < frets.size(); ++s) {
+        const int fret = frets[s];
+        if (fret >= 0) {
+            lowestSounding = std::min(lowestSounding, state.open[s] + fret);
+        }
+        const int threshold = (isABanjo5String_ && s == 0) ? kBanjoShortStringFret : 0;
+        if (fret > threshold) {
+            lowest = any ? std::min(lowest, fret) : fret;
+            highest = any ? std::max(highest, fret) : fret;
+            any = true;
+        }
+    }
+    if (highest - lowest >= state.span) {
+        return;
+    }
+    FingeringPriority fingering = priorityOfFrets(frets, state.capo);
+    const int priority = penalty + lowest + fingering.priority();
+    if (priority >= kUnplayable) {
+        return;
+    }
+    KeptVoicing kept;
+    for (std::size_t s = 0; s < frets.size(); ++s) {
+        kept.frets[s] = static_cast<std::int8_t>(frets[s]);
+    }
+    kept.priority = priority;
+    kept.lowestPitchClass = pitchClass(lowestSounding);
+    kept.fingering = fingering;
+    state.kept.push_back(kept);
+}
+
+Chord InstrumentToolsModel::makeChord(SearchState& state, const KeptVoicing& voicing) const {
+    MutableIntArray notes(state.strings);
+    for (int s = 0; s < state.strings; ++s) {
+        notes.addIntWithValue(voicing.frets[static_cast<std::size_t>(s)]);
+    }
+    Chord chord(state.root, std::move(notes));
+    chord.setPriority(voicing.priority);
+    chord.setFingering(voicing.fingering);
+    chord.setChordDefinition(state.definition);
+    // The label names the lowest note that sounds, so a re-entrant tuning's C shape 0003, whose
+    // lowest note is C4, is plain C.
+    chord.setName(slashSuffix(state, voicing.lowestPitchClass));
+    return chord;
+}
+
+FingeringPriority InstrumentToolsModel::chordPriority(const Chord& voicing, int capo) const {
+    std::vector<int> frets;
+    for (int i = 0; i < voicing.count(); ++i) {
+        frets.push_back(voicing.noteAtIndex(i));
+    }
+    return priorityOfFrets(frets, capo);
+}
+
+FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord& voicing,
+                                                                     const FretCounts& counts,
+                                                                     int capo) const {
+    std::vector<int> frets;
+    for (int i = 0; i < voicing.count(); ++i) {
+        frets.push_back(voicing.noteAtIndex(i));
+    }
+    return fingeringOfFrets(frets, counts, capo);
+}
+
+FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets,
+                                                        int capo) const {
+    int base = 100;
+    int lo = 99;
+    int hi = 0;
+    for (const int fret : frets) {
+        if (fret < 0) {
+            base += 5;
+        } else if (fret == 0) {
+            base -= 2;
+        } else {
+            base -= 1;
+            lo = std::min(lo, fret);
+            hi = std::max(hi, fret);
+        }
+    }
+    const int position = (hi > lo && hi - lo <= 10) ? base + (hi - lo) * (hi - lo) + lo / 4 : base;
+
+    std::array<std::pair<int, int>, kMaxStrings> counts{};
+    int distinct = 0;
+    for (const int fret : frets) {
+        if (fret < 0) {
+            continue;
+        }
+        int k = 0;
+        while (k < distinct && counts[static_cast<std::size_t>(k)].first < fret) {
+            ++k;
+        }
+        if (k < distinct && counts[static_cast<std::size_t>(k)].first == fret) {
+            ++counts[static_cast<std::size_t>(k)].second;
+            continue;
+        }
+        for (int m = distinct; m > k; --m) {
+            counts[static_cast<std::size_t>(m)] = counts[static_cast<std::size_t>(m - 1)];
+        }
+        counts[static_cast<std::size_t>(k)] = {fret, 1};
+        ++distinct;
+    }
+    FingeringPriority fingering = fingeringOfFrets(
+        frets,
+        std::span<const std::pair<int, int>>(counts.data(), static_cast<std::size_t>(distinct)),
+        capo);
+    fingering.setPriority(position + distinct + addFingeringDifficulty(fingering) +
+                          fingering.priority());
+    return fingering;
+}
+
+FingeringPriority InstrumentToolsModel::fingeringOfFrets(
+    std::span<const int> frets, std::span<const std::pair<int, int>> counts, int capo) const {
+    const int n = static_cast<int>(frets.size());
+    auto fretAt = [&](int s) { return frets[static_cast<std::size_t>(s)]; };
+    // The banjo's short string at its fifth fret sounds its open note: no finger holds it.
+    const bool droneOpen = isABanjo5String_ && capo < kBanjoShortStringFret && n > 0 &&
+                           fretAt(0) == kBanjoShortStringFret;
+    auto fretted = [&](int s) {
+        const int f = fretAt(s);
+        return f > 0 && f != capo && !(droneOpen && s == 0);
+    };
+
+    // Frets that need fingers (the capo's fret counts as open), ascending, with their string
+    // counts.
+    std::array<std::pair<int, int>, kMaxStrings> distinct{};
+    int distinctCount = 0;
+    int needed = 0;
+    for (const auto& [fret, number] : counts) {
+        int strings = number;
+        if (droneOpen && fret == kBanjoShortStringFret) {
+            --strings;
+        }
+        if (fret <= 0 || fret == capo || strings <= 0 || distinctCount >= kMaxStrings) {
+            continue;
+        }
+        distinct[static_cast<std::size_t>(distinctCount++)] = {fret, strings};
+        needed += strings;
+    }
+    const int lowest = distinctCount > 0 ? distinct[0].first : 0;
+
+    struct Group {
+        int fret;
+        int first;
+        int last;
+    };
+    std::array<Group, kMaxStrings> groups{};
+    int groupCount = 0;
+    int partialBarres = 0;
+    int fingersLeft = needed;
+    for (int s = 0; s < n; ++s) {
+        if (!fretted(s)) {
+            continue;
+        }
+        const int f = fretAt(s);
+        if (groupCount > 0 && groups[static_cast<std::size_t>(groupCount - 1)].last == s - 1 &&
+            groups[static_cast<std::size_t>(groupCount - 1)].fret == f) {
+            groups[static_cast<std::size_t>(groupCount - 1)].last = s;
+            if (f != lowest) {
+                ++partialBarres;
+                --fingersLeft;
+            }
+        } else {
+            groups[static_cast<std::size_t>(groupCount++)] = {f, s, s};
+        }
+    }
+
+    int gaps = 0;
+    int previousPlayed = -1;
+    for (int s = 0; s < n; ++s) {
+        if (fretAt(s) >= 0) {
+            if (previousPlayed >= 0 && s - previousPlayed >= 2) {
+                ++gaps;
+            }
+            previousPlayed = s;
+        }
+    }
+
+    FingeringPriority fingering;
+    int h = 1;
+    bool ok = true;
+    bool unfingered = false;
+    int previousFret = 0;
+    for (int d = 0; d < distinctCount; ++d) {
+        const int fret = distinct[static_cast<std::size_t>(d)].first;
+        int firstGroup = -1;
+        int lastGroup = -1;
+        for (int g = 0; g < groupCount; ++g) {
+            if (groups[static_cast<std::size_t>(g)].fret == fret) {
+                firstGroup = firstGroup < 0 ? g : firstGroup;
+                lastGroup = g;
+            }
+        }
+        if (firstGroup < 0) {
+            previousFret = fret;
+            continue;
+        }
+        if (fret == lowest && needed >= 5) {
+            // A barre across every string from the fret's first group to its last.
+            const int first = groups[static_cast<std::size_t>(firstGroup)].first;
+            const int last = groups[static_cast<std::size_t>(lastGroup)].last;
+            for (int s = first; s < last; ++s) {
+                if (fretAt(s) < fret) {
+                    ok = false;
+                }
+            }
+            if (ok && h <= 4) {
+                fingering.setFingeringForFinger(h++, fret, first, last);
+                --fingersLeft;
+            }
+        } else {
+            if (previousFret > 0 && fret - previousFret >= 2 && fingersLeft <= 4 - h) {
+                // Spare fingers follow the frets: a gap of two frets skips a finger.
+                const int jump = fret - previousFret;
+                ++h;
+                for (int skips = 1; skips < jump - 1 && fingersLeft <= 4 - h; ++skips) {
+                    ++h;
+                }
+            }
+            for (int g = firstGroup; g <= lastGroup; ++g) {
+                const Group& group = groups[static_cast<std::size_t>(g)];
+                if (group.fret != fret) {
+                    continue;
+                }
+                const bool lastOfTop = g == lastGroup && d == distinctCount - 1;
+                if (lastOfTop && group.last - group.first == 1 && h < 4) {
+                    fingering.setFingeringForFinger(h, fret, group.first, group.first);
+                    fingering.setFingeringForFinger(h + 1, fret, group.last, group.last);
+                    h += 2;
+                    fingersLeft -= 2;
+                } else if (h < 5) {
+                    fingering.setFingeringForFinger(h++, fret, group.first, group.last);
+                    --fingersLeft;
+                } else {
+                    unfingered = true; // a fifth finger would be needed
+                }
+            }
+        }
+        previousFret = fret;
+    }
+
+    if (ok && !unfingered && fingersLeft <= 4) {
+        fingering.setPriority(partialBarres + kUnplayable * gaps);
+        return fingering;
+    }
+
+    // Too many fingers, or a barre over a string that sounds below it: try one barre on the lowest
+    // fret, then a second on the highest.
+    auto range = [&](int fret) {
+        int first = -1;
+        int last = -1;
+        for (int s = 0; s < n; ++s) {
+            if (fretted(s) && fretAt(s) == fret) {
+                first = first < 0 ? s : first;
+                last = s;
+            }
+        }
+        return std::pair<int, int>{first, last};
+    };
+    auto holdsUnder = [&](int fret, int first, int last, int skipFirst, int skipLast) {
+        for (int s = first; s <= last; ++s) {
+            if (s >= skipFirst && s <= skipLast) {
+                continue;
+            }
+            if (fretAt(s) < fret) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Fingers for a barred voicing: the barres, and one finger per remaining note in fret order.
+    auto barred = [&](int lowFret, std::pair<int, int> low, int highFret,
+                      std::pair<int, int> high) {
+        FingeringPriority result;
+        int finger = 1;
+        result.setFingeringForFinger(finger++, lowFret, low.first, low.second);
+        auto covered = [&](int s) {
+            const int f = fretAt(s);
+            if (highFret > 0 && s >= high.first && s <= high.second) {
+                return f == highFret;
+            }
+            return s >= low.first && s <= low.second && f == lowFret;
+        };
+        std::array<std::pair<int, int>, kMaxStrings> rest{};
+        int restCount = 0;
+        for (int s = 0; s < n; ++s) {
+            if (fretted(s) && !covered(s)) {
+                rest[static_cast<std::size_t>(restCount++)] = {fretAt(s), s};
+            }
+        }
+        std::sort(rest.begin(), rest.begin() + restCount);
+        bool highPlaced = highFret <= 0;
+        for (int k = 0; k < restCount && finger <= 4; ++k) {
+            if (!highPlaced && rest[static_cast<std::size_t>(k)].first >= highFret) {
+                result.setFingeringForFinger(finger++, highFret, high.first, high.second);
+                highPlaced = true;
+                if (finger > 4) {
+                    break;
+                }
+            }
+            const int s = rest[static_cast<std::size_t>(k)].second;
+            result.setFingeringForFinger(finger++, fretAt(s), s, s);
+        }
+        if (!highPlaced && finger <= 4) {
+            result.setFingeringForFinger(finger, highFret, high.first, high.second);
+        }
+        // A string muted between played ones cannot be fixed by a barre.
+        result.setPriority(kUnplayable * gaps);
+        return result;
+    };
+
+    if (distinctCount == 0) {
+        FingeringPriority unplayable;
+        unplayable.setPriority(kUnplayable);
+        return unplayable;
+    }
+    const int lowFret = distinct[0].first;
+    const auto low = range(lowFret);
+    int remaining = needed - distinct[0].second;
+    if (remaining < 4 && holdsUnder(lowFret, low.first, low.second, 1, 0)) {
+        return barred(lowFret, low, 0, {0, -1});
+    }
+    const int highFret = distinct[static_cast<std::size_t>(distinctCount - 1)].first;
+    const auto high = range(highFret);
+    remaining -= distinct[static_cast<std::size_t>(distinctCount - 1)].second;
+    if (highFret != lowFret && remaining < 3 &&
+        holdsUnder(highFret, high.first, high.second, 1, 0) &&
+        holdsUnder(lowFret, low.first, low.second, high.first, high.second)) {
+        return barred(lowFret, low, highFret, high);
+    }
+    FingeringPriority unplayable = fingering;
+    unplayable.setPriority(kUnplayable);
+    return unplayable;
+}
+
+int InstrumentToolsModel::addFingeringDifficulty(const FingeringPriority& fingering) {
+    int total = 0;
+    int previous = -1;
+    for (int finger = 1; finger <= 4; ++finger) {
+        if (!fingering.fingerisUsed(finger)) {
+            continue;
+        }
+        if (previous >= 0 && fingering.fretForFinger(previous) >= 1) {
+            const int df =
+                std::abs(fingering.fretForFinger(finger) - fingering.fretForFinger(previous));
+            const int ds =
+                std::abs(fingering.endForFinger(finger) - fingering.endForFinger(previous));
+            total += (df > 1 ? df : 0) + df * ds + (ds > 1 ? ds : 0);
+        }
+        previous = finger;
+    }
+    return std::clamp(total, -32768, 32767);
+}
+
+void InstrumentToolsModel::clearChordArrayCache() {
+    std::unique_lock lock(chordCacheMutex_);
+    chordArrayCache_.clear();
+}
+
+void InstrumentToolsModel::clearChordToneArrayCache() {
+    std::unique_lock lock(toneCacheMutex_);
+    chordToneArrayCache_.clear();
+}
+
+std::shared_ptr<const ChordTone>
+InstrumentToolsModel::chordToneForNote(int root, const std::string& type,
+                                       std::shared_ptr<const ChordDefinition> definition) {
+    const std::vector<int> open = soundingOpenNotes();
+    std::string key = std::to_string(root) + '|';
+    for (const int note : open) {
+        key += std::to_string(note);
+        key += ',';
+    }
+    key += '|';
+    key += type;
+    {
+        std::shared_lock lock(toneCacheMutex_);
+        if (const auto it = chordToneArrayCache_.find(key); it != chordToneArrayCache_.end()) {
+            return it->second;
+        }
+    }
+    auto tone =
+        std::make_shared<const ChordTone>(root, std::move(definition), open, isABanjo5String_);
+    std::unique_lock lock(toneCacheMutex_);
+    return chordToneArrayCache_.try_emplace(key, tone).first->second;
+}
+
+} // namespace veltano

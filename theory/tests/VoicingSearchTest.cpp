@@ -1,0 +1,360 @@
+// The voicing search: the best voicing of common chords on each named tuning with its fingers and
+// slash label, the span and inversion rules, scoring, what is never returned, the caches and bad
+// input.
+
+#include "theory/InstrumentToolsModel.h"
+#include "theory/tests/FakeTheoryContext.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace veltano;
+using veltano::fake::FakeTheoryContext;
+
+namespace {
+
+constexpr int X = Chord::kNotPlayed;
+
+std::vector<int> fretsOf(const Chord& c) {
+    std::vector<int> frets;
+    for (int i = 0; i < c.count(); ++i) {
+        frets.push_back(c.noteAtIndex(i));
+    }
+    return frets;
+}
+
+std::vector<int> fingersOf(const Chord& c) {
+    std::vector<int> fingers;
+    for (int i = 0; i < c.count(); ++i) {
+        fingers.push_back(c.fingerForString(i));
+    }
+    return fingers;
+}
+
+/// Lowest fretted fret (0 when none), as the ranking counts it.
+int lowestFret(const Chord& c, bool banjo) {
+    int lowest = 0;
+    for (int s = 0; s < c.count(); ++s) {
+        const int f = c.noteAtIndex(s);
+        if (f > ((banjo && s == 0) ? 5 : 0)) {
+            lowest = lowest == 0 ? f : std::min(lowest, f);
+        }
+    }
+    return lowest;
+}
+
+int spanOf(const Chord& c, bool banjo) {
+    int lo = 1000;
+    int hi = -1;
+    for (int s = 0; s < c.count(); ++s) {
+        const int f = c.noteAtIndex(s);
+        if (f > ((banjo && s == 0) ? 5 : 0)) {
+            lo = std::min(lo, f);
+            hi = std::max(hi, f);
+        }
+    }
+    return hi < 0 ? 0 : hi - lo;
+}
+
+std::vector<std::vector<int>> fretsOf(const InstrumentToolsModel::ChordList& list) {
+    std::vector<std::vector<int>> all;
+    for (const Chord& c : *list) {
+        all.push_back(fretsOf(c));
+    }
+    return all;
+}
+
+bool hasGap(const Chord& c) {
+    int previous = -1;
+    for (int s = 0; s < c.count(); ++s) {
+        if (c.noteAtIndex(s) >= 0) {
+            if (previous >= 0 && s - previous >= 2) {
+                return true;
+            }
+            previous = s;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(VoicingSearch, BestVoicingOfCommonChordsOnEachTuning) {
+    struct Case {
+        const char* instrument;
+        const char* root;
+        const char* type;
+        std::vector<int> frets;
+        std::vector<int> fingers;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, ""}, // TUNING_GCEA: C4 is the lowest
+                                                                   // note
+        {"Ukulele", "A", "Minor", {2, 0, 0, 0}, {1, 0, 0, 0}, "/C"},
+        {"Ukulele", "F", "Major", {2, 0, 1, 0}, {2, 0, 1, 0}, "/C"},
+        {"Ukulele", "G", "7th", {0, 2, 1, 2}, {0, 2, 1, 3}, "/D"},
+        {"Low G Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/G"}, // TUNING_LOW_G: G3
+                                                                           // sounds lowest
+        {"Low G Ukulele", "G", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""},
+        {"Electric Guitar",
+         "E",
+         "Major",
+         {0, 2, 2, 1, 0, 0},
+         {0, 2, 3, 1, 0, 0},
+         ""}, // TUNING_STANDARD_GUITAR
+        {"Electric Guitar", "C", "Major", {X, 3, 2, 0, 1, 0}, {0, 3, 2, 0, 1, 0}, ""},
+        {"Electric Guitar", "F", "Major", {1, 3, 3, 2, 1, 1}, {1, 3, 4, 2, 1, 1}, ""},
+        {"Electric Guitar", "G", "Major", {3, 2, 0, 0, 0, 3}, {2, 1, 0, 0, 0, 3}, ""},
+        {"Electric Guitar", "A", "Minor", {X, 0, 2, 2, 1, 0}, {0, 0, 2, 3, 1, 0}, ""},
+        {"Baritone Ukulele", "D", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""}, // TUNING_BARITONE
+        {"Baritone Ukulele", "G", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/D"},
+        {"Banjo", "G", "Major", {X, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, "/D"}, // TUNING_OPEN_G_BANJO
+        {"Banjo", "C", "Major", {5, 5, 5, 5, 5}, {0, 1, 1, 1, 1}, "/G"}, // the short string's fret
+                                                                         // 5 is open
+    };
+    FakeTheoryContext ctx;
+    for (const Case& c : cases) {
+        InstrumentToolsModel model(c.instrument, ctx);
+        const auto voicings = model.chordsForNoteName(c.root, c.type, 0, model.numberOfStrings());
+        ASSERT_FALSE(voicings->empty()) << c.instrument << " " << c.root << " " << c.type;
+        const Chord& best = voicings->front();
+        EXPECT_EQ(fretsOf(best), c.frets) << c.instrument << " " << c.root << " " << c.type;
+        EXPECT_EQ(fingersOf(best), c.fingers) << c.instrument << " " << c.root << " " << c.type;
+        EXPECT_EQ(best.name(), c.label) << c.instrument << " " << c.root << " " << c.type;
+        EXPECT_EQ(best.keyNote(), model.noteNumberForString(c.root));
+        EXPECT_EQ(best.type(), c.type);
+    }
+}
+
+TEST(VoicingSearch, ScoresFollowTheRankingRules) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    const auto voicings = uke.chordsForNoteName("C", "Major", 0, 4);
+    // 0003: bass G is the fifth (P = 10 + 2), lowest fret 3; base 100 - 2 - 2 - 2 - 1 = 93 without
+    // a position term, two distinct frets, one finger.
+    EXPECT_EQ(voicings->at(0).priority(), 12 + 3 + 93 + 2);
+    // 000x, all open: no position term; 100 - 6 + 5 = 99, one distinct fret.
+    EXPECT_EQ(fretsOf(voicings->at(1)), (std::vector<int>{0, 0, 0, X}));
+    EXPECT_EQ(voicings->at(1).priority(), 12 + 0 + 99 + 1);
+    EXPECT_EQ(voicings->at(1).fingering().priority(), 100);
+    for (std::size_t i = 1; i < voicings->size(); ++i) {
+        EXPECT_LE(voicings->at(i - 1).priority(), voicings->at(i).priority());
+    }
+}
+
+TEST(VoicingSearch, SpanLimitIsFourFretsOrFiveWhenAdvanced) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    int widest = 0;
+    for (const char* type : {"Major", "7th", "9th", "Minor 7th", "6th"}) {
+        for (int root = 0; root < 12; ++root) {
+            for (const Chord& c : *guitar.chordsForNote(root, type, 0, 6)) {
+                EXPECT_LT(spanOf(c, false), 4) << type << " " << root;
+            }
+        }
+    }
+    ctx.advancedOn = true;
+    for (const char* type : {"Major", "7th", "9th", "Minor 7th", "6th"}) {
+        for (int root = 0; root < 12; ++root) {
+            for (const Chord& c : *guitar.chordsForNote(root, type, 0, 6)) {
+                EXPECT_LT(spanOf(c, false), 5);
+                widest = std::max(widest, spanOf(c, false));
+            }
+        }
+    }
+    EXPECT_EQ(widest, 4); // frets such as 2 and 6 together appear only now
+}
+
+TEST(VoicingSearch, InversionsAndTheirPenalty) {
+    FakeTheoryContext ctx;
+    auto penalties = [](InstrumentToolsModel& model, const char* root, const char* type) {
+        std::map<int, std::set<std::string>> labels; // penalty to slash labels
+        for (const Chord& c : *model.chordsForNoteName(root, type, 0, model.numberOfStrings())) {
+            const int penalty = c.priority() - lowestFret(c, false) - c.fingering().priority();
+            labels[penalty].insert(c.name());
+        }
+        return labels;
+    };
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    EXPECT_EQ(penalties(guitar, "C", "Major"), (std::map<int, std::set<std::string>>{{0, {""}}}));
+    ctx.inversionsOn = true;
+    const auto withInversions = penalties(guitar, "C", "Major");
+    ASSERT_EQ(withInversions.size(), 3u);
+    EXPECT_EQ(withInversions.at(100), std::set<std::string>{"/E"});
+    EXPECT_EQ(withInversions.at(200), std::set<std::string>{"/G"});
+
+    // Four strings: every inversion is searched, ten plus one per step.
+    InstrumentToolsModel baritone("Baritone Ukulele", ctx);
+    const auto four = penalties(baritone, "C", "Major");
+    EXPECT_EQ(four.at(10), std::set<std::string>{""});
+    EXPECT_EQ(four.at(11), std::set<std::string>{"/E"});
+    EXPECT_EQ(four.at(12), std::set<std::string>{"/G"});
+}
+
+TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
+    FakeTheoryContext ctx;
+    ctx.advancedOn = true;
+    ctx.inversionsOn = true;
+    const auto types = ctx.allChordTypes();
+    for (const char* instrument : {"Ukulele", "Electric Guitar", "Banjo"}) {
+        InstrumentToolsModel model(instrument, ctx);
+        std::vector<int> open;
+        for (int s = 0; s < model.numberOfStrings(); ++s) {
+            open.push_back(model.actualStringReferenceNote(s));
+        }
+        for (const auto& type : *types) {
+            const auto definition = ctx.getChordTypeDefinition(type);
+            for (int root = 0; root < 12; ++root) {
+                std::set<std::vector<int>> seen;
+                for (const Chord& c :
+                     *model.chordsForNote(root, type, 0, model.numberOfStrings())) {
+                    const auto frets = fretsOf(c);
+                    EXPECT_TRUE(seen.insert(frets).second)
+                        << instrument << " " << type << " " << root;
+                    EXPECT_FALSE(hasGap(c)) << instrument << " " << type << " " << root;
+                    EXPECT_LT(c.priority(), 1000);
+                    std::set<int> played;
+                    for (std::size_t s = 0; s < frets.size(); ++s) {
+                        if (frets[s] >= 0) {
+                            played.insert(InstrumentToolsModel::pitchClass(open[s] + frets[s]));
+                        }
+                    }
+                    bool complete = false;
+                    for (const auto& values : definition->possibleChordValues()) {
+                        std::set<int> tones;
+                        for (const int v : values) {
+                            tones.insert(InstrumentToolsModel::pitchClass(v - 1 + root));
+                        }
+                        complete = complete || tones == played;
+                    }
+                    EXPECT_TRUE(complete) << instrument << " " << type << " " << root;
+                    for (std::size_t s = 0; s < frets.size(); ++s) {
+                        if (frets[s] > 0 && c.noteAtIndex(static_cast<int>(s)) > 0 &&
+                            !(model.isABanjo5String() && s == 0 && frets[s] == 5)) {
+                            EXPECT_NE(fingersOf(c)[s], 0)
+                                << instrument << " " << type << " " << root;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(VoicingSearch, FingerStretchAndTopFretPairs) {
+    FingeringPriority stretch;
+    stretch.setFingeringForFinger(1, 1, 2, 2);
+    stretch.setFingeringForFinger(2, 3, 4, 4);
+    EXPECT_EQ(InstrumentToolsModel::addFingeringDifficulty(stretch), 2 + 2 * 2 + 2);
+
+    FakeTheoryContext ctx;
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    Chord eMajor(4, MutableIntArray(6));
+    for (int f : {0, 2, 2, 1, 0, 0}) {
+        eMajor.addNote(f);
+    }
+    const FingeringPriority f = guitar.chordPriority(eMajor, 0);
+    EXPECT_EQ(f.fretForFinger(2), 2); // two strings on the top fret: two fingers
+    EXPECT_EQ(f.startForFinger(2), 1);
+    EXPECT_EQ(f.fretForFinger(3), 2);
+    EXPECT_EQ(f.startForFinger(3), 2);
+}
+
+TEST(VoicingSearch, UnplayableFretListsScoreAtLeastAThousand) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    const std::vector<std::vector<int>> unplayable = {
+        {3, X, 2, 0, 1, 0}, // a muted string between played ones
+        {1, 0, 3, 2, 1, 1}, // a barre over an open string
+        {X, 1, 2, 3, 4, 3}, // five fingers
+        {1, 3, 2, 3, 2, 3}, // six separate notes
+    };
+    for (const auto& frets : unplayable) {
+        Chord c(0, MutableIntArray(6));
+        for (int fret : frets) {
+            c.addNote(fret);
+        }
+        EXPECT_GE(guitar.chordPriority(c, 0).priority(), 1000) << frets[0] << frets[1] << frets[2];
+    }
+}
+
+TEST(VoicingSearch, CachedUntilAKeyedInputChanges) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    const auto first = uke.chordsForNoteName("C", "Major", 0, 4);
+    EXPECT_EQ(uke.chordsForNoteName("C", "Major", 0, 4),
+              first); // the same list, not searched again
+    EXPECT_EQ(uke.chordsForNoteName("C", "maj", 0, 4)->size(), first->size());
+    EXPECT_NE(uke.chordsForNoteName("C", "Major", 2, 4), first);     // capo
+    EXPECT_NE(uke.chordsForNoteName("C", "Major", 0, 4, 12), first); // highest fret
+    ctx.advancedOn = true;
+    EXPECT_NE(uke.chordsForNoteName("C", "Major", 0, 4), first);
+    ctx.advancedOn = false;
+    uke.setStringNoteModifierForString(3, -2);
+    const auto retuned = uke.chordsForNoteName("C", "Major", 0, 4);
+    EXPECT_NE(retuned, first);
+    EXPECT_NE(fretsOf(retuned->front()), fretsOf(first->front()));
+    uke.setStringNoteModifierForString(3, 0);
+    EXPECT_EQ(uke.chordsForNoteName("C", "Major", 0, 4), first);
+    uke.clearChordArrayCache();
+    const auto again = uke.chordsForNoteName("C", "Major", 0, 4);
+    EXPECT_NE(again, first);
+    ASSERT_EQ(again->size(), first->size());
+    for (std::size_t i = 0; i < again->size(); ++i) {
+        EXPECT_TRUE(again->at(i).isEqual(first->at(i)));
+    }
+}
+
+TEST(VoicingSearch, OffsetShapesRaisePlayedFretsOnly) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    const auto plain = guitar.chordsForNoteName("C", "Major", 0, 6);
+    const auto shifted = guitar.chordsForNoteNameWithOffset("C", "Major", 2, 6);
+    ASSERT_EQ(plain->size(), shifted->size());
+    for (std::size_t i = 0; i < plain->size(); ++i) {
+        for (int s = 0; s < 6; ++s) {
+            const int fret = plain->at(i).noteAtIndex(s);
+            EXPECT_EQ(shifted->at(i).noteAtIndex(s), fret < 0 ? X : fret + 2);
+        }
+    }
+}
+
+TEST(VoicingSearch, BadInputGivesNothingOrIsBounded) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    EXPECT_TRUE(uke.chordsForNoteName("C", "Nonsense", 0, 4)->empty());
+    EXPECT_TRUE(uke.chordsForNoteName("H", "Major", 0, 4)->empty());
+    EXPECT_TRUE(uke.chordsForNoteName("C", "Major", 40, 4)->empty()); // capo beyond the neck
+    EXPECT_TRUE(uke.chordsForNoteName("C", "Major", 0, 2)->empty());  // fewer than three strings
+    const auto plain = fretsOf(uke.chordsForNoteName("C", "Major", 0, 4));
+    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", -3, 4)),
+              plain); // a negative capo is no capo
+    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", 0, 9)), plain); // only the strings it has
+    EXPECT_EQ(fretsOf(uke.chordsForNote(-12, "Major", 0, 4)), plain);
+
+    InstrumentToolsModel two("Two String", ctx); // 48, 55 // C3 G3
+    EXPECT_TRUE(two.chordsForNoteName("C", "Major", 0, 2)->empty());
+    const auto power = two.chordsForNoteName("C", "Power", 0, 2);
+    ASSERT_FALSE(power->empty());
+    EXPECT_EQ(fretsOf(power->front()), (std::vector<int>{0, 0}));
+
+    InstrumentToolsModel none("Nowhere", ctx);
+    EXPECT_TRUE(none.chordsForNoteName("C", "Major", 0, 6)->empty());
+}
+
+TEST(VoicingSearch, ChordTonesOnEveryString) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    const auto tone = uke.chordToneForNote(0, "Major", ctx.getChordTypeDefinition("Major"));
+    ASSERT_EQ(tone->count(), 4);
+    // G4 string: G at 0, C at 5, E at 9, each also an octave up.
+    EXPECT_EQ(tone->tones()[0].values(), (std::vector<std::int64_t>{5, 17, 9, 21, 0, 12}));
+    EXPECT_EQ(uke.chordToneForNote(0, "Major", ctx.getChordTypeDefinition("Major")), tone);
+
+    InstrumentToolsModel banjo("Banjo", ctx);
+    const auto banjoTone = banjo.chordToneForNote(7, "Major", ctx.getChordTypeDefinition("Major"));
+    EXPECT_EQ(banjoTone->tones()[0].count(), 0); // the short string
+    EXPECT_EQ(banjoTone->tones()[1].count(), 6);
+}
