@@ -5,6 +5,7 @@
 #include "SoundTestKit.h"
 
 #include "audio/SoundServices.h"
+#include "platform/FakeAudioDevice.h"
 #include "platform/WorkerQueue.h"
 
 #include <QTemporaryDir>
@@ -53,6 +54,41 @@ TEST(SoundConcurrency, NotesFromManyThreadsWhileRendering) {
     // Nothing keeps sounding once everything is stopped.
     s.engine().renderOffline(3.0);
     EXPECT_EQ(rms(leftOf(s.engine().renderOffline(0.1))), 0.0);
+}
+
+TEST(SoundConcurrency, PlayersStopWhenTheDeviceChangesAndTheNextNoteRestartsThem) {
+    auto device = std::make_unique<FakeAudioDevice>();
+    auto* fake = device.get();
+    SteadyMediaClock clock;
+    ManualClock timerClock;
+    SoundSystem::Config c;
+    c.engine = AudioEngine::withDevice(std::move(device), clock);
+    c.timerQueue = std::make_shared<ManualMainQueue>(timerClock);
+    c.mapFile = mapFile();
+    auto system = std::make_shared<SoundSystem>(std::move(c));
+    auto make = [&system](const char* sound) {
+        auto p = SoundBankPlayer::create({system, nullptr, nullptr});
+        p->setInstrument(sound);
+        return p;
+    };
+    auto uke = make("Ukulele");
+    auto bass = make("Bass");
+    uke->noteOn(69, 0.8f);
+    fake->waitPeriods(3);
+    ASSERT_TRUE(uke->isEngineRunning());
+    ASSERT_TRUE(bass->isEngineRunning());
+
+    fake->lose();
+    EXPECT_FALSE(uke->isEngineRunning());
+    uke->noteOn(69, 0.8f); // reopens the stream; every player hears of it
+    EXPECT_EQ(fake->opens.load(), 2);
+    EXPECT_TRUE(uke->isEngineRunning());
+    EXPECT_EQ(uke->playingNotes().count(69), 1u);
+    EXPECT_FALSE(bass->isEngineRunning());
+    bass->noteOn(45, 0.8f);
+    EXPECT_TRUE(bass->isEngineRunning());
+    fake->waitPeriods(3);
+    fake->close();
 }
 
 TEST(SoundConcurrency, SharedDataPlayersAreVeltanoAudioPlayers) {

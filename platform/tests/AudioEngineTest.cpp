@@ -4,6 +4,7 @@
 
 #include "platform/AudioEngine.h"
 #include "platform/AudioDevice.h"
+#include "platform/FakeAudioDevice.h"
 #include "platform/SoundFontNode.h"
 
 #include <gtest/gtest.h>
@@ -134,53 +135,13 @@ TEST(AudioEngine, FirstNoteOfASoundFontStartsWithinAQuarterBlock) {
     }
 }
 
-/// A device whose "real-time" thread renders periods as fast as it is asked to, and which can be
-/// made to go away.
-class ThreadDevice : public AudioDevice {
-public:
-    bool open(RenderCallback cb) override {
-        if (refuse) {
-            return false;
-        }
-        callback = std::move(cb);
-        running = true;
-        lost = false;
-        thread = std::thread([this] {
-            std::vector<float> out(2 * AudioEngine::kPeriodFrames);
-            while (running && !lost) {
-                callback(out.data(), AudioEngine::kPeriodFrames);
-                ++periods;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        ++opens;
-        return true;
-    }
-    void close() override {
-        running = false;
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
-    bool isActive() const override { return running && !lost; }
-    std::string name() const override { return "thread"; }
-    std::string error() const override { return "refused"; }
-    ~ThreadDevice() override { close(); }
-
-    RenderCallback callback;
-    std::thread thread;
-    std::atomic<bool> running{false}, lost{false};
-    std::atomic<int> periods{0}, opens{0};
-    bool refuse = false;
-};
-
 TEST(AudioEngine, SendersOnManyThreadsWhileTheDeviceRenders) {
-    auto device = std::make_unique<ThreadDevice>();
+    auto device = std::make_unique<FakeAudioDevice>();
     auto* raw = device.get();
     SteadyMediaClock clock;
     auto engine = AudioEngine::withDevice(std::move(device), clock);
     ASSERT_TRUE(engine->isRunning());
-    EXPECT_EQ(engine->status(), "thread");
+    EXPECT_EQ(engine->status(), "fake");
     auto probe = std::make_shared<ProbeNode>();
     const auto id = engine->attach(probe);
     std::vector<std::thread> senders;
@@ -198,21 +159,16 @@ TEST(AudioEngine, SendersOnManyThreadsWhileTheDeviceRenders) {
     for (auto& s : senders) {
         s.join();
     }
-    const int before = raw->periods.load();
-    while (raw->periods.load() < before + 5) {
-        std::this_thread::yield();
-    }
+    raw->waitPeriods(5);
     engine->detach(id);
-    while (raw->periods.load() < before + 10) {
-        std::this_thread::yield();
-    }
+    raw->waitPeriods(5);
     raw->close();
     EXPECT_EQ(probe->count, 800);
     EXPECT_EQ(engine->droppedEvents(), 0u);
 }
 
 TEST(AudioEngine, ALostDeviceIsReopenedAndReported) {
-    auto device = std::make_unique<ThreadDevice>();
+    auto device = std::make_unique<FakeAudioDevice>();
     auto* raw = device.get();
     SteadyMediaClock clock;
     auto engine = AudioEngine::withDevice(std::move(device), clock);
@@ -220,7 +176,7 @@ TEST(AudioEngine, ALostDeviceIsReopenedAndReported) {
     engine->setConfigurationChangeHandler([&changes] { ++changes; });
     EXPECT_TRUE(engine->checkDevice());
     EXPECT_EQ(changes.load(), 0);
-    raw->lost = true;
+    raw->lose();
     EXPECT_FALSE(engine->isRunning());
     EXPECT_TRUE(engine->checkDevice());
     EXPECT_EQ(changes.load(), 1);
@@ -229,7 +185,7 @@ TEST(AudioEngine, ALostDeviceIsReopenedAndReported) {
 }
 
 TEST(AudioEngine, WithoutADeviceTheEngineIsSilentAndSaysSo) {
-    auto device = std::make_unique<ThreadDevice>();
+    auto device = std::make_unique<FakeAudioDevice>();
     device->refuse = true;
     SteadyMediaClock clock;
     auto engine = AudioEngine::withDevice(std::move(device), clock);
