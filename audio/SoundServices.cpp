@@ -39,7 +39,7 @@ makeSharedDataContext(std::shared_ptr<SoundSystem> sound,
     return std::make_shared<SharedDataContext>(std::move(sound), std::move(shared));
 }
 
-void installSoundServices(SharedDataEnvironment& env, std::shared_ptr<SoundSystem> sound,
+void installSoundServices(SharedDataEnvironment& env, const std::shared_ptr<SoundSystem>& sound,
                           std::function<VeltanoSharedData&()> shared) {
     auto context = makeSharedDataContext(sound, std::move(shared));
     env.makeNotePlayer = [context](const std::string& identifier) -> std::shared_ptr<NotePlayer> {

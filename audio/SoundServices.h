@@ -16,7 +16,7 @@ namespace veltano {
 /// Fills env.makeNotePlayer and env.makeOneShotPlayer. The players reach the shared object
 /// through `shared` when they first need it (by then it exists: only it calls the factories).
 void installSoundServices(
-    SharedDataEnvironment& env, std::shared_ptr<SoundSystem> sound,
+    SharedDataEnvironment& env, const std::shared_ptr<SoundSystem>& sound,
     std::function<VeltanoSharedData&()> shared = &VeltanoSharedData::sharedInstance);
 
 /// The note player of an instrument's sound as the sound system's own class; null when the

@@ -129,8 +129,9 @@ bool writeWav(const QString& path, const std::vector<float>& stereo) {
     for (std::size_t i = 0; i < stereo.size(); ++i) {
         const float x = std::clamp(stereo[i], -1.0f, 1.0f);
         const auto s = static_cast<std::int16_t>(std::lround(x * 32767.0f));
-        data[static_cast<qsizetype>(2 * i)] = static_cast<char>(s & 0xFF);
-        data[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>((s >> 8) & 0xFF);
+        const auto k = static_cast<qsizetype>(i);
+        data[2 * k] = static_cast<char>(s & 0xFF);
+        data[2 * k + 1] = static_cast<char>((s >> 8) & 0xFF);
     }
     return f.write(h) == h.size() && f.write(data) == data.size();
 }

@@ -255,7 +255,7 @@ void AudioEngine::deviceCallback(float* out, int frames) {
     int done = 0;
     while (done < frames) {
         const int n = std::min(frames - done, kMaxFrames);
-        process(out + 2 * done, n, anchor_ + done / sr, lead);
+        process(out + 2 * static_cast<std::ptrdiff_t>(done), n, anchor_ + done / sr, lead);
         done += n;
     }
     anchor_ += frames / sr;
@@ -273,7 +273,7 @@ void AudioEngine::renderOffline(float* out, int frames) {
     int done = 0;
     while (done < frames) {
         const int n = std::min(frames - done, kMaxFrames);
-        process(out + 2 * done, n, offlineClock_->now(), 0.0);
+        process(out + 2 * static_cast<std::ptrdiff_t>(done), n, offlineClock_->now(), 0.0);
         done += n;
     }
     consumers_.fetch_sub(1);
@@ -343,8 +343,8 @@ void AudioEngine::renderNodes(float* out, int offset, int frames) {
             s.node->render(l, r, frames);
         }
     }
-    float* o = out + 2 * offset;
-    for (int i = 0; i < frames; ++i) {
+    float* o = out + 2 * static_cast<std::ptrdiff_t>(offset);
+    for (std::ptrdiff_t i = 0; i < frames; ++i) {
         o[2 * i] = std::clamp(l[i], -1.0f, 1.0f);
         o[2 * i + 1] = std::clamp(r[i], -1.0f, 1.0f);
     }

@@ -14,7 +14,7 @@ namespace veltano {
 
 class FakeAudioDevice : public AudioDevice {
 public:
-    ~FakeAudioDevice() override { close(); }
+    ~FakeAudioDevice() override { FakeAudioDevice::close(); }
 
     bool open(RenderCallback callback) override {
         close();

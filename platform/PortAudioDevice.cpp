@@ -125,7 +125,7 @@ PortAudioDevice::PortAudioDevice(std::string preferredName)
     : preferred_(std::move(preferredName)) {}
 
 PortAudioDevice::~PortAudioDevice() {
-    close();
+    PortAudioDevice::close();
 }
 
 bool PortAudioDevice::open(RenderCallback callback) {

@@ -253,10 +253,11 @@ void SoundFontNode::render(float* left, float* right, int frames) {
             const int n = std::min(kBlock - lane->pos, frames - i);
             for (int k = 0; k < n; ++k) {
                 const int p = lane->pos + k;
-                dryL_[static_cast<std::size_t>(i + k)] += lane->dryL[p];
-                dryR_[static_cast<std::size_t>(i + k)] += lane->dryR[p];
-                wetL_[static_cast<std::size_t>(i + k)] += lane->wetL[p];
-                wetR_[static_cast<std::size_t>(i + k)] += lane->wetR[p];
+                const auto at = static_cast<std::size_t>(i) + static_cast<std::size_t>(k);
+                dryL_[at] += lane->dryL[p];
+                dryR_[at] += lane->dryR[p];
+                wetL_[at] += lane->wetL[p];
+                wetR_[at] += lane->wetR[p];
             }
             lane->pos += n;
             i += n;
