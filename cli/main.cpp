@@ -3,6 +3,7 @@
 
 #include "cli/ChordCommands.h"
 #include "cli/CliOutput.h"
+#include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
 #include "cli/TablesCommand.h"
 #include "core/VeltanoSharedData.h"
@@ -55,6 +56,15 @@ const std::map<QString, Command>& commands() {
           {"--instrument", "--next"},
           &runKey,
           true}},
+        {"render",
+         {"render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav",
+          {"--instrument", "--strum", "--seconds", "--output"},
+          &runRender,
+          true}},
+        {"play",
+         {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
+          {"--instrument", "--strum", "--seconds"},
+          &runPlay}},
     };
     return table;
 }
