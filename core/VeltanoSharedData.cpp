@@ -118,6 +118,9 @@ VeltanoSharedData& VeltanoSharedData::sharedInstance() {
         auto& env = installedEnvironment();
         auto* shared =
             new VeltanoSharedData(env ? std::move(*env) : SharedDataEnvironment::standard());
+        if (shared->env_.prepare) {
+            shared->env_.prepare(*shared);
+        }
         shared->initialize();
         return shared;
     }();
