@@ -882,6 +882,17 @@ void VeltanoSharedData::enableMidi(bool on) {
 }
 
 void VeltanoSharedData::clearUnused() {
+    std::vector<std::shared_ptr<InstrumentToolsModel>> engines;
+    {
+        std::lock_guard lock(enginesMutex_);
+        for (const auto& [name, engine] : instrumentModelsForInstrument_) {
+            engines.push_back(engine);
+        }
+    }
+    for (const auto& engine : engines) {
+        engine->clearChordArrayCache();
+        engine->clearChordToneArrayCache();
+    }
     std::vector<std::shared_ptr<NotePlayer>> players;
     {
         std::lock_guard lock(playersMutex_);

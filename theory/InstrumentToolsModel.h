@@ -149,6 +149,8 @@ public:
     int maxChordSpan() const { return maxChordSpan_.load(std::memory_order_relaxed); }
     void clearChordArrayCache();
     void clearChordToneArrayCache();
+    /// Finished searches held in the cache.
+    std::size_t chordArrayCacheSize() const;
     std::shared_ptr<const ChordTone>
     chordToneForNote(int root, const std::string& type,
                      std::shared_ptr<const ChordDefinition> definition);

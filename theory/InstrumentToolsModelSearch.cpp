@@ -883,6 +883,11 @@ void InstrumentToolsModel::clearChordArrayCache() {
     chordArrayCache_.clear();
 }
 
+std::size_t InstrumentToolsModel::chordArrayCacheSize() const {
+    std::shared_lock lock(chordCacheMutex_);
+    return chordArrayCache_.size();
+}
+
 void InstrumentToolsModel::clearChordToneArrayCache() {
     std::unique_lock lock(toneCacheMutex_);
     chordToneArrayCache_.clear();
