@@ -47,10 +47,45 @@ run_suite() {  # preset, ctest label regex (optional)
     rm -f "$log"
 }
 
+# ---- Sound: a user-mode PulseAudio with a null sink, for the test that plays through a device ----
+PULSE_DIR=""
+PULSE_PID=""
+start_test_pulse() {
+    PULSE_DIR=$(mktemp -d)
+    mkdir -p "$PULSE_DIR/xdg" "$PULSE_DIR/home"
+    chmod 700 "$PULSE_DIR/xdg"
+    if XDG_RUNTIME_DIR="$PULSE_DIR/xdg" HOME="$PULSE_DIR/home" pulseaudio -n --daemonize=yes \
+        --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
+        --load="module-null-sink sink_name=testsink rate=44100 channels=2" >"$PULSE_DIR/log" 2>&1 &&
+        [ -s "$PULSE_DIR/xdg/pulse/pid" ]; then
+        PULSE_PID=$(cat "$PULSE_DIR/xdg/pulse/pid")
+        export XDG_RUNTIME_DIR="$PULSE_DIR/xdg" VELTANO_TEST_PULSE=1
+    else
+        echo "test PulseAudio server did not start; the device test will be skipped"
+        cat "$PULSE_DIR/log"
+    fi
+}
+stop_test_pulse() {
+    if [ -n "$PULSE_PID" ]; then
+        kill "$PULSE_PID" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$PULSE_PID" 2>/dev/null || break; sleep 0.1; done
+        PULSE_PID=""
+    fi
+    unset XDG_RUNTIME_DIR VELTANO_TEST_PULSE
+    if [ -n "$PULSE_DIR" ]; then
+        rm -rf "$PULSE_DIR"
+    fi
+    PULSE_DIR=""
+}
+trap stop_test_pulse EXIT
+# ---- end of sound set-up ----
+
 # The theory engine alone, without Qt, proves it needs nothing but the standard library.
 BUILD_DIR=build-theory run_suite theory-only
 # Everything, under AddressSanitizer and UndefinedBehaviorSanitizer.
+start_test_pulse
 BUILD_DIR=build-asan run_suite asan
+stop_test_pulse
 # The suites that exercise threads, under ThreadSanitizer.
 if [ "${VELTANO_SKIP_TSAN:-0}" != "1" ]; then
     BUILD_DIR=build-tsan BUILD_TARGET=concurrent_tests run_suite tsan -L concurrent

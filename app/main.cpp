@@ -2,7 +2,10 @@
 
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
+#include "audio/SoundServices.h"
 #include "core/ui/AppDelegate.h"
+#include "core/ui/StatusPanel.h"
+#include "midi/MIDI.h"
 #include "core/ui/IconCache.h"
 #include "core/ui/RootController.h"
 #include "core/ui/Theme.h"
@@ -51,6 +54,10 @@ int main(int argc, char* argv[]) {
         env.store->setBool("RESET_APP_KEY", true);
         env.store->synchronize();
     }
+    const auto bankFile = env.store->stringValue("soundBankFile").value_or("");
+    const auto sound = SoundSystem::standard(Paths::resourcesDirectory().toStdString(), bankFile);
+    installSoundServices(env, sound);
+    env.prepare = [](VeltanoSharedData& s) { registerMidiService(s.services()); };
     env.makeDisplayTimer = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return std::make_unique<QtDisplayTimer>(screen ? screen->refreshRate() : 60.0);
@@ -58,7 +65,7 @@ int main(int argc, char* argv[]) {
     VeltanoSharedData::installEnvironment(std::move(env));
     VeltanoSharedData& shared = VeltanoSharedData::sharedInstance();
     Theme::apply(app);
-    // The two fretboard views the screens share; silent until a sound engine is installed.
+    // The two fretboard views the screens share, playing through the instruments' note players.
     installFretboardServices(shared);
 
     // ---- Fretboard demo: one instrument's neck, without the tool screens ----
@@ -95,6 +102,28 @@ int main(int argc, char* argv[]) {
     });
     delegate.willFinishLaunching();
     delegate.connectMainWindow();
+
+    // What the status bar says of the sound and MIDI, kept current as devices come and go.
+    auto showStatus = [&delegate, &shared, sound] {
+        StatusPanel* status = delegate.rootController() ? delegate.rootController()->statusPanel() : nullptr;
+        if (!status) {
+            return;
+        }
+        status->setAudioOutput(QString::fromStdString(sound->engine().status()));
+        status->setSoundBank(QString::fromStdString(sound->bankStatus()));
+        QString midi = QObject::tr("off");
+        if (shared.settings().midiMode()) {
+            auto connection = std::dynamic_pointer_cast<MIDI>(shared.services().existing<MidiConnection>("midi"));
+            const auto destinations = connection ? connection->destinations() : std::vector<MidiEndpoint>{};
+            midi = destinations.empty() ? QObject::tr("none available")
+                                        : QString::fromStdString(destinations.front().name);
+        }
+        status->setMidiOutput(midi);
+    };
+    showStatus();
+    QTimer statusTimer;
+    QObject::connect(&statusTimer, &QTimer::timeout, showStatus);
+    statusTimer.start(2000);
     QTimer::singleShot(0, &app, [&sinceStart] {
         qCInfo(lcCore) << "main window shown" << sinceStart.elapsed() << "ms after start";
     });

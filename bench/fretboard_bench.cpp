@@ -129,6 +129,9 @@ void BM_PictureMemory(benchmark::State& state) {
         }
     }
     state.counters["wood_MB"] = static_cast<double>(FretboardArt::cacheBytes()) / 1e6;
+    // One view scrolled along its whole neck at 2×: its tiles and button discs.
+    b.view.renderUnits(QRectF(0, 0, 3000, 300), 2.0);
+    state.counters["view_tiles_MB"] = static_cast<double>(b.view.cachedPictureBytes()) / 1e6;
     state.counters["model_KB"] =
         static_cast<double>(sizeof(FretboardView) + 7 * 25 * sizeof(StringButton) +
                             84 * sizeof(PianoKey)) /

@@ -24,21 +24,35 @@ QString column(const QString& text, int width) {
 } // namespace
 
 int runChords(VeltanoSharedData& shared, const Args& args) {
-    if (args.positional.size() != 2) {
-        printError("chords needs a ROOT and a TYPE, for example: chords C Major");
+    if (args.positional.isEmpty() || args.positional.size() > 2) {
+        printError("chords needs a ROOT and a TYPE (chords C Major) or a chord name (chords Am7)");
         return 2;
     }
     const auto session = openEngine(shared, args);
     if (!session) {
         return 2;
     }
-    const auto root = session->noteName(args.positional[0], "root");
+    QString rootText = args.positional[0];
+    QString typeText = args.positional.size() == 2 ? args.positional[1] : QString();
+    if (args.positional.size() == 1) {
+        // A written chord name: the root, then the type's abbreviation ("Am7", "F♯dim", "G").
+        const auto resolved =
+            session->model->determineNoteAndchordType(noteNameFromInput(rootText));
+        if (!resolved) {
+            printError("not a chord name: \"" + rootText +
+                       "\" (for example C, Am7, F#dim, Bbmaj7)");
+            return 2;
+        }
+        rootText = qs(resolved->first);
+        typeText = qs(resolved->second);
+    }
+    const auto root = session->noteName(rootText, "root");
     if (!root) {
         return 2;
     }
-    const auto definition = shared.getChordTypeDefinition(args.positional[1].toStdString());
+    const auto definition = shared.getChordTypeDefinition(typeText.toStdString());
     if (!definition) {
-        printError("unknown chord type \"" + args.positional[1] +
+        printError("unknown chord type \"" + typeText +
                    "\" (a name such as Major or Minor 7th, or an abbreviation such as m7)");
         return 2;
     }

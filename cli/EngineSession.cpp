@@ -20,6 +20,7 @@ std::optional<int> EngineSession::pitchClassOf(const std::string& name) const {
 
 std::vector<int> EngineSession::openNotes() const {
     std::vector<int> notes;
+    notes.reserve(static_cast<std::size_t>(model->numberOfStrings()));
     for (int s = 0; s < model->numberOfStrings(); ++s) {
         notes.push_back(model->actualStringReferenceNote(s));
     }

@@ -39,10 +39,11 @@ std::string noteNameFromInput(const QString& text) {
     }
     QString name = t.left(1).toUpper();
     QString rest = t.mid(1);
-    if (rest == "#") {
-        rest = "♯";
-    } else if (rest == "b") {
-        rest = "♭";
+    // Only the sign right after the letter is the note's: "Bbmaj7" is B♭ maj7.
+    if (rest.startsWith('#')) {
+        rest.replace(0, 1, "♯");
+    } else if (rest.startsWith('b')) {
+        rest.replace(0, 1, "♭");
     }
     return (name + rest).toStdString();
 }

@@ -9,7 +9,8 @@
 
 namespace veltano::cli {
 
-/// A note name in the engine's spelling: capital letter, "♯"/"♭" for "#"/"b" ("bb" → "B♭").
+/// A note name in the engine's spelling: capital letter, "♯"/"♭" for a "#"/"b" right after it
+/// ("bb" → "B♭", "f#m7" → "F♯m7").
 std::string noteNameFromInput(const QString& text);
 
 /// A MIDI note 0 to 127 from a number or a name with octave (middle C is "C4" = 60).

@@ -3,6 +3,7 @@
 
 #include "cli/ChordCommands.h"
 #include "cli/CliOutput.h"
+#include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
 #include "cli/TablesCommand.h"
 #include "core/VeltanoSharedData.h"
@@ -32,8 +33,8 @@ const std::map<QString, Command>& commands() {
         {"tables",
          {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
         {"chords",
-         {"chords ROOT TYPE [--capo N] [--advanced] [--inversions] [--max-fret F]\n"
-          "                  the voicings of a chord, best first",
+         {"chords ROOT TYPE | CHORD [--capo N] [--advanced] [--inversions] [--max-fret F]\n"
+          "                  the voicings of a chord (C Major, or Am7), best first",
           {"--instrument", "--capo", "--max-fret"},
           &runChords,
           true}},
@@ -55,6 +56,15 @@ const std::map<QString, Command>& commands() {
           {"--instrument", "--next"},
           &runKey,
           true}},
+        {"render",
+         {"render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav",
+          {"--instrument", "--strum", "--seconds", "--output"},
+          &runRender,
+          true}},
+        {"play",
+         {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
+          {"--instrument", "--strum", "--seconds"},
+          &runPlay}},
     };
     return table;
 }

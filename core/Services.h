@@ -3,6 +3,8 @@
 // interface here; the sound, MIDI and Fretlight parts implement them and register their factories
 // with the shared object at start-up.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace veltano {
@@ -38,6 +40,8 @@ class MidiConnection {
 public:
     virtual ~MidiConnection() = default;
     virtual void setNetworkEnabled(bool enabled) = 0;
+    /// Sends one message at once to every destination, keeping the order of calls.
+    virtual void sendBytes(const std::uint8_t* bytes, std::size_t size) = 0;
 };
 
 } // namespace veltano

@@ -118,6 +118,9 @@ VeltanoSharedData& VeltanoSharedData::sharedInstance() {
         auto& env = installedEnvironment();
         auto* shared =
             new VeltanoSharedData(env ? std::move(*env) : SharedDataEnvironment::standard());
+        if (shared->env_.prepare) {
+            shared->env_.prepare(*shared);
+        }
         shared->initialize();
         return shared;
     }();
@@ -879,6 +882,17 @@ void VeltanoSharedData::enableMidi(bool on) {
 }
 
 void VeltanoSharedData::clearUnused() {
+    std::vector<std::shared_ptr<InstrumentToolsModel>> engines;
+    {
+        std::lock_guard lock(enginesMutex_);
+        for (const auto& [name, engine] : instrumentModelsForInstrument_) {
+            engines.push_back(engine);
+        }
+    }
+    for (const auto& engine : engines) {
+        engine->clearChordArrayCache();
+        engine->clearChordToneArrayCache();
+    }
     std::vector<std::shared_ptr<NotePlayer>> players;
     {
         std::lock_guard lock(playersMutex_);

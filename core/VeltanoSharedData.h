@@ -45,6 +45,8 @@ struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 };
 
+class VeltanoSharedData;
+
 enum class QueueKind { Serial, Concurrent };
 
 /// Everything the shared object takes from its surroundings. The application fills it with the
@@ -65,6 +67,9 @@ struct SharedDataEnvironment {
     std::function<std::shared_ptr<OneShotPlayer>(const std::string& sample)> makeOneShotPlayer;
     /// Retitles a menu item (section, item, title) where a menu exists.
     std::function<void(const std::string&, const std::string&, const std::string&)> retitleMenuItem;
+    /// Runs on the new shared object just before its start-up, so that services its start-up
+    /// asks for (MIDI) can be registered first.
+    std::function<void(VeltanoSharedData&)> prepare;
     /// The folder that holds the help pages.
     std::string resourcesDirectory;
     std::string documentsDirectory;

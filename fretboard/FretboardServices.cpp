@@ -1,5 +1,7 @@
 #include "fretboard/FretboardServices.h"
 
+#include "audio/SoundServices.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -23,7 +25,37 @@ std::shared_ptr<FretboardView> makeView(VeltanoSharedData& shared, const std::st
 
 } // namespace
 
+void NotePlayerSound::playSoundByNote(const std::string& instrument, int note) {
+    if (const auto player = getVeltanoAudioPlayer(shared_, instrument)) {
+        player->playSoundByNote(note);
+    }
+}
+
+void NotePlayerSound::playNoteToMidi(int note) {
+    if (const auto player = getVeltanoAudioPlayer(shared_, "Piano")) {
+        player->playNoteToMidi(note);
+    }
+}
+
+void NotePlayerSound::scheduleNotetoBePlayed(const std::string& instrument,
+                                             const NoteToBePlayed& note, int delayMs) {
+    if (const auto player = getVeltanoAudioPlayer(shared_, instrument)) {
+        player->scheduleNotetoBePlayed(note, delayMs);
+    }
+}
+
+void NotePlayerSound::clearTimers(const std::string& instrument) {
+    if (const auto player = getVeltanoAudioPlayer(shared_, instrument)) {
+        player->clearTimers();
+    }
+}
+
 void installFretboardServices(VeltanoSharedData& shared, std::shared_ptr<FretboardSound> sound) {
+    VeltanoAudioPlayer::setFeedbackResolver(
+        [](FretboardView* view) -> FretboardFeedback* { return view; });
+    if (!sound) {
+        sound = std::make_shared<NotePlayerSound>(shared);
+    }
     ServiceRegistry& services = shared.services();
     services.registerFactory<FretboardView>("fretboardView", [&shared] {
         return makeView(shared, shared.currentInstrument(), false);
@@ -31,9 +63,7 @@ void installFretboardServices(VeltanoSharedData& shared, std::shared_ptr<Fretboa
     services.registerFactory<FretboardView>("fretboardView2", [&shared] {
         return makeView(shared, shared.currentInstrument2(), true);
     });
-    if (sound) {
-        services.registerFactory<FretboardSound>("fretboardSound", [sound] { return sound; });
-    }
+    services.registerFactory<FretboardSound>("fretboardSound", [sound] { return sound; });
 }
 
 std::shared_ptr<FretboardView> fretboardView(VeltanoSharedData& shared) {

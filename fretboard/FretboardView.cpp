@@ -340,6 +340,17 @@ void FretboardView::paintEvent(QPaintEvent* event) {
     }
 }
 
+qsizetype FretboardView::cachedPictureBytes() const {
+    qsizetype bytes = 0;
+    for (const QImage& tile : tiles_) {
+        bytes += tile.sizeInBytes();
+    }
+    for (const QPixmap& sprite : sprites_) {
+        bytes += static_cast<qsizetype>(sprite.width()) * sprite.height() * 4;
+    }
+    return bytes;
+}
+
 QImage FretboardView::renderUnits(const QRectF& widgetRect, qreal dpr) {
     QImage img((widgetRect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
@@ -485,6 +496,16 @@ void FretboardView::paintStaticTiles(QPainter& p, const QRectF& exposed) {
             tp.translate(-tileRect.topLeft());
             paintStatic(tp, tileRect, dpr);
             tp.end();
+            // Keep the tiles around what is shown; the far ones are painted again if needed.
+            while (tiles_.size() >= kMaxTiles) {
+                auto farthest = tiles_.begin();
+                for (auto t = tiles_.begin(); t != tiles_.end(); ++t) {
+                    if (std::abs(t.key() - i) > std::abs(farthest.key() - i)) {
+                        farthest = t;
+                    }
+                }
+                tiles_.erase(farthest);
+            }
             it = tiles_.insert(i, tile);
         }
         p.drawImage(QPointF(i * kTileWidth, 0), *it);

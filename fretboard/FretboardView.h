@@ -4,6 +4,7 @@
 // sliding across note buttons, dragging across strings, swiping to strum, long press and pinch
 // to place the capo, dragging the capo, and a right-click menu for the capo.
 
+#include "audio/FretboardFeedback.h"
 #include "fretboard/FretboardModel.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@
 
 namespace veltano {
 
-class FretboardView : public QWidget, public FretboardModel {
+class FretboardView : public QWidget, public FretboardModel, public FretboardFeedback {
     Q_OBJECT
 public:
     FretboardView(VeltanoSharedData& shared, const std::string& instrument,
@@ -51,12 +52,16 @@ public:
     /// The right-click menu while it is open.
     QMenu* contextMenu() const { return contextMenu_; }
 
-    // The note player's feedback.
+    // The note player's feedback: a sounding note shows where it is played.
     void strumString(int string) override;
-    void playKeyboardNote(int note, double seconds = 1.0) override;
+    void playKeyboardNote(int note, double seconds) override;
+    void playKeyboardNote(int note) { playKeyboardNote(note, 1.0); }
     void flashButton(StringButton* button) override;
 
-    /// Paints the region (drawing units, before orientation) into an image at the device scale.
+    /// Memory of the view's own picture caches (tiles of the still parts, button discs), bytes.
+    qsizetype cachedPictureBytes() const;
+
+    /// Paints a region of the view (widget pixels) into an image at the given density.
     QImage renderUnits(const QRectF& widgetRect, qreal devicePixelRatio = 1.0);
 
 protected:
@@ -120,6 +125,7 @@ private:
 
     // Painting caches: the still layer in tiles, the button discs, the titles laid out.
     static constexpr int kTileWidth = 512; // px
+    static constexpr int kMaxTiles = 8;    // about two screens wide
     QString tilesKey_;
     QHash<int, QImage> tiles_;
     QHash<QString, QPixmap> sprites_;

@@ -17,9 +17,15 @@ public:
     /// Ignored for fingers outside 0 to 4.
     void setFingeringForFinger(int finger, int fret, int first, int last);
     /// -1 for an unused finger or one outside 0 to 4.
-    int fretForFinger(int finger) const;
-    int startForFinger(int finger) const;
-    int endForFinger(int finger) const;
+    int fretForFinger(int finger) const {
+        return valid(finger) ? fingers_[static_cast<std::size_t>(finger)].fret : -1;
+    }
+    int startForFinger(int finger) const {
+        return valid(finger) ? fingers_[static_cast<std::size_t>(finger)].first : -1;
+    }
+    int endForFinger(int finger) const {
+        return valid(finger) ? fingers_[static_cast<std::size_t>(finger)].last : -1;
+    }
     static int translateFinger(int n) { return n < 4 ? n : 4; }
 
     /// Playability score: lower is easier; 1000 or more is unplayable.

@@ -93,6 +93,7 @@ bool InstrumentToolsModel::loadStringNoteModifiers() {
 
 void InstrumentToolsModel::saveStringNoteModifiers() {
     std::vector<int> modifiers;
+    modifiers.reserve(static_cast<std::size_t>(numberOfStrings_));
     for (int i = 0; i < numberOfStrings_; ++i) {
         modifiers.push_back(stringNoteModifierForString(i));
     }

@@ -149,6 +149,8 @@ public:
     int maxChordSpan() const { return maxChordSpan_.load(std::memory_order_relaxed); }
     void clearChordArrayCache();
     void clearChordToneArrayCache();
+    /// Finished searches held in the cache.
+    std::size_t chordArrayCacheSize() const;
     std::shared_ptr<const ChordTone>
     chordToneForNote(int root, const std::string& type,
                      std::shared_ptr<const ChordDefinition> definition);
@@ -198,12 +200,14 @@ protected:
 private:
     struct SearchState;
     struct Candidates;
+    struct KeptVoicing;
 
     bool validEntry(int entry) const { return entry >= 0 && entry < numberOfStrings_; }
     void searchVoicings(SearchState& state) const;
     void enumerate(SearchState& state, const Candidates* candidates, const std::vector<int>& values,
                    int bassChoice) const;
     void scoreAndKeep(SearchState& state, std::span<const int> frets, int penalty) const;
+    Chord makeChord(SearchState& state, const KeptVoicing& voicing) const;
     FingeringPriority priorityOfFrets(std::span<const int> frets, int capo) const;
     FingeringPriority fingeringOfFrets(std::span<const int> frets,
                                        std::span<const std::pair<int, int>> counts, int capo) const;

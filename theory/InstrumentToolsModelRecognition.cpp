@@ -84,9 +84,10 @@ std::optional<std::string> InstrumentToolsModel::noteDegree(int semitones,
 std::vector<RecognitionRecord>
 InstrumentToolsModel::chordRecogniser(const MutableIntArray& notes) const {
     std::vector<int> values;
+    values.reserve(static_cast<std::size_t>(notes.count()));
     for (int i = 0; i < notes.count(); ++i) {
         const auto v = notes.intAtIndexWithIndex(i);
-        if (v >= 0 && v <= 2 * kReferenceMark) {
+        if (v >= 0 && v < kReferenceMark + kHighestMidiNote + 1) {
             values.push_back(static_cast<int>(v));
         }
     }
@@ -316,6 +317,7 @@ std::string InstrumentToolsModel::selectedNoteText(const std::vector<int>& notes
 
 std::string InstrumentToolsModel::selectedNoteText(const MutableIntArray& notes) const {
     std::vector<int> values;
+    values.reserve(static_cast<std::size_t>(notes.count()));
     for (int i = 0; i < notes.count(); ++i) {
         values.push_back(static_cast<int>(notes.intAtIndexWithIndex(i)));
     }

@@ -138,25 +138,29 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                 const int k = s + 1 < n ? fretOf(s + 1, idx) + octave : 0;
                 const bool tooWide = g - j > step[static_cast<std::size_t>(s)] + slack;
 
-                bool move = tooWide;
-                if (s < n - 1 && placedOn[static_cast<std::size_t>(s)] > (slack == 0 ? 1 : 3) &&
-                    j < maxFret - 5) {
-                    if (g > maxFret) {
-                        move = true;
-                    } else if (g - j > slack + 3 && low + slack - 1 <= k && k <= high) {
-                        move = true;
-                    } else if (low <= g && g <= high) {
-                        move = tooWide;
-                    } else if (low + slack <= k && k <= high) {
-                        move = true;
-                    } else if (k > low + slack) {
-                        move = tooWide;
-                    } else if (g < high) {
-                        move = tooWide;
-                    } else {
-                        move = (low + slack - k) < (g - high) || tooWide;
+                // In order: past the neck, or a long stretch that the next string covers inside
+                // the box; a note inside the box; the next string inside the box; the next string
+                // above the box or the note below its top; else the nearer side. Where the stretch
+                // decides, a note too far from the string's first note moves on.
+                const auto ruled = [&] {
+                    if (g > maxFret || (g - j > slack + 3 && low + slack - 1 <= k && k <= high)) {
+                        return true;
                     }
-                }
+                    if (low <= g && g <= high) {
+                        return tooWide;
+                    }
+                    if (low + slack <= k && k <= high) {
+                        return true;
+                    }
+                    if (k > low + slack || g < high) {
+                        return tooWide;
+                    }
+                    return (low + slack - k) < (g - high) || tooWide;
+                };
+                const bool boxRules =
+                    s < n - 1 && placedOn[static_cast<std::size_t>(s)] > (slack == 0 ? 1 : 3) &&
+                    j < maxFret - 5;
+                const bool move = boxRules ? ruled() : tooWide;
 
                 int target = s;
                 int newAnchor = j;
@@ -280,6 +284,7 @@ std::vector<std::string> InstrumentToolsModel::scaleNotesOfKey(const std::string
     }
     const int key = noteNumberForString(keyName);
     std::vector<std::string> notes;
+    notes.reserve(static_cast<std::size_t>(definition->count()));
     for (int i = 0; i < definition->count(); ++i) {
         notes.push_back(definition->rawNoteTypeArray()[static_cast<std::size_t>(i)] + "(" +
                         definition->realNoteNameForKey(i, key, context_) + ")");
@@ -294,6 +299,7 @@ std::vector<std::string> InstrumentToolsModel::notesOfMajorKey(const std::string
     }
     const int key = noteNumberForString(keyName);
     std::vector<std::string> notes;
+    notes.reserve(static_cast<std::size_t>(definition->count()));
     for (int i = 0; i < definition->count(); ++i) {
         notes.push_back(definition->realNoteNameForKey(i, key, context_));
     }
@@ -320,7 +326,7 @@ std::string InstrumentToolsModel::noteOfScale(const std::string& scale, int degr
 
 std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int degree, int mode,
                                                int key) const {
-    const std::string note = noteOfScale(scale, degree, mode, key);
+    std::string note = noteOfScale(scale, degree, mode, key);
     if (note == "_ " || note.empty()) {
         return note;
     }

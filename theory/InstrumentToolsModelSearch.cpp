@@ -4,9 +4,7 @@
 #include "theory/InstrumentToolsModel.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <unordered_set>
 
 namespace veltano {
 
@@ -33,25 +31,53 @@ std::string firstTwoCharacters(const std::string& s) {
     return s.substr(0, pos);
 }
 
+/// A fret list packed into 16 bytes: one byte per string, fret + 100, so "not played" (-99) is 1
+/// and a packed list is never all zero (the empty slot of the set below).
 struct FretKey {
-    std::array<std::int8_t, InstrumentToolsModel::kMaxStrings> frets{};
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
     bool operator==(const FretKey&) const = default;
+    bool empty() const { return low == 0 && high == 0; }
 };
 
-struct FretKeyHash {
-    std::size_t operator()(const FretKey& k) const noexcept {
-        std::uint64_t h = 1469598103934665603ULL; // FNV-1a
-        for (const auto f : k.frets) {
-            h = (h ^ static_cast<std::uint8_t>(f)) * 1099511628211ULL;
+/// For each first dropped string k: the bytes kept, and "not played" in every dropped string's
+/// byte.
+struct DropMasks {
+    std::array<FretKey, InstrumentToolsModel::kMaxStrings + 1> keep{};
+    std::array<FretKey, InstrumentToolsModel::kMaxStrings + 1> notPlayed{};
+
+    explicit DropMasks(int strings) {
+        for (int k = 0; k <= strings; ++k) {
+            for (int b = 0; b < strings; ++b) {
+                const int shift = 8 * (b % 8);
+                std::uint64_t& keepWord = b < 8 ? keep[static_cast<std::size_t>(k)].low
+                                                : keep[static_cast<std::size_t>(k)].high;
+                std::uint64_t& droppedWord = b < 8 ? notPlayed[static_cast<std::size_t>(k)].low
+                                                   : notPlayed[static_cast<std::size_t>(k)].high;
+                if (b < k) {
+                    keepWord |= 0xFFULL << shift;
+                } else {
+                    droppedWord |= 0x01ULL << shift;
+                }
+            }
         }
-        return static_cast<std::size_t>(h);
+    }
+    FretKey dropFrom(const FretKey& key, int k) const {
+        const auto i = static_cast<std::size_t>(k);
+        return {(key.low & keep[i].low) | notPlayed[i].low,
+                (key.high & keep[i].high) | notPlayed[i].high};
     }
 };
 
 FretKey keyOf(std::span<const int> frets) {
     FretKey key;
-    for (std::size_t i = 0; i < frets.size() && i < key.frets.size(); ++i) {
-        key.frets[i] = static_cast<std::int8_t>(std::clamp(frets[i], -128, 127));
+    for (std::size_t i = 0; i < frets.size() && i < InstrumentToolsModel::kMaxStrings; ++i) {
+        const auto byte = static_cast<std::uint64_t>(std::clamp(frets[i] + 100, 0, 255));
+        if (i < 8) {
+            key.low |= byte << (8 * i);
+        } else {
+            key.high |= byte << (8 * (i - 8));
+        }
     }
     return key;
 }
@@ -75,8 +101,53 @@ std::vector<int> chordTones(const std::vector<int>& values) {
 
 } // namespace
 
+/// The fret lists one search has produced, in an open-addressing table: the search asks it once
+/// for every voicing, so it must not allocate per entry.
 struct InstrumentToolsModel::SeenVoicings {
-    std::unordered_set<FretKey, FretKeyHash> frets;
+    std::vector<FretKey> slots = std::vector<FretKey>(1024);
+    std::size_t used = 0;
+
+    /// True when the list was not there yet.
+    bool insert(const FretKey& key) {
+        if (2 * (used + 1) > slots.size()) {
+            grow();
+        }
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            if (slots[i].empty()) {
+                slots[i] = key;
+                ++used;
+                return true;
+            }
+            if (slots[i] == key) {
+                return false;
+            }
+        }
+    }
+
+private:
+    static std::size_t hash(const FretKey& key) {
+        std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ key.high * 0xC2B2AE3D27D4EB4FULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void grow() {
+        std::vector<FretKey> old(slots.size() * 2);
+        old.swap(slots);
+        used = 0;
+        for (const FretKey& key : old) {
+            if (!key.empty()) {
+                insert(key);
+            }
+        }
+    }
+};
+
+/// A voicing kept by a search, before it becomes a Chord (made once, in ranked order).
+struct InstrumentToolsModel::KeptVoicing {
+    std::array<std::int8_t, kMaxStrings> frets{};
+    int priority = 0;
+    int lowestPitchClass = 0;
+    FingeringPriority fingering;
 };
 
 /// Candidate frets of one string during one search.
@@ -118,7 +189,7 @@ struct InstrumentToolsModel::SearchState {
     std::array<int, kMaxStrings> open{};
     std::shared_ptr<const ChordDefinition> definition;
     SeenVoicings seen;
-    std::vector<Chord> results;
+    std::vector<KeptVoicing> kept;
     std::array<std::optional<std::string>, 12> suffixes;
 };
 
@@ -225,9 +296,15 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root,
     if (state.definition) {
         searchVoicings(state);
     }
-    std::stable_sort(state.results.begin(), state.results.end(),
-                     [](const Chord& a, const Chord& b) { return a.priority() < b.priority(); });
-    ChordList list = std::make_shared<const std::vector<Chord>>(std::move(state.results));
+    std::stable_sort(
+        state.kept.begin(), state.kept.end(),
+        [](const KeptVoicing& a, const KeptVoicing& b) { return a.priority < b.priority; });
+    auto ranked = std::make_shared<std::vector<Chord>>();
+    ranked->reserve(state.kept.size());
+    for (const KeptVoicing& voicing : state.kept) {
+        ranked->push_back(makeChord(state, voicing));
+    }
+    ChordList list = std::move(ranked);
 
     std::unique_lock lock(chordCacheMutex_);
     // A parallel search for the same key may have finished first; both lists are equal.
@@ -323,8 +400,8 @@ void InstrumentToolsModel::addChordstoArray(
     std::swap(state.seen, seen);
     enumerate(state, sets.data(), tones, bassChoice);
     std::swap(state.seen, seen);
-    for (auto& chord : state.results) {
-        results.push_back(std::move(chord));
+    for (const KeptVoicing& voicing : state.kept) {
+        results.push_back(makeChord(state, voicing));
     }
 }
 
@@ -361,6 +438,8 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
         return;
     }
 
+    const DropMasks drops(n_strings);
+
     // Mixed-radix order with string 0 changing fastest: walk from the top string down.
     std::array<int, kMaxStrings> frets{};
     std::array<int, kMaxStrings> index{};
@@ -396,31 +475,34 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
         // appears ends the shortest copy; copies without the strings above it are voicings too.
         int complete = n_strings - 1;
         unsigned seenBits = 0;
+        int distinct = 0;
         for (int t = 0; t < n_strings; ++t) {
-            if (frets[static_cast<std::size_t>(t)] >= 0) {
-                seenBits |= 1u << mod12(state.open[static_cast<std::size_t>(t)] +
-                                        frets[static_cast<std::size_t>(t)]);
-            }
-            if (std::popcount(seenBits) >= tones) {
+            const unsigned bit = bits[static_cast<std::size_t>(t)]
+                                     [static_cast<std::size_t>(index[static_cast<std::size_t>(t)])];
+            distinct += (bit == 0 || (seenBits & bit) != 0) ? 0 : 1;
+            seenBits |= bit;
+            if (distinct >= tones) {
                 complete = t;
                 break;
             }
         }
         const std::span<const int> view(frets.data(), static_cast<std::size_t>(n_strings));
-        if (state.seen.frets.insert(keyOf(view)).second) {
+        const FretKey full = keyOf(view);
+        if (state.seen.insert(full)) {
             scoreAndKeep(state, view, penalty);
         }
         for (int k = complete + 1; k < n_strings; ++k) {
-            // Strings k and above dropped.
+            // Strings k and above dropped: their bytes become "not played".
+            if (!state.seen.insert(drops.dropFrom(full, k))) {
+                continue;
+            }
             std::array<int, kMaxStrings> reduced = frets;
             for (int t = k; t < n_strings; ++t) {
                 reduced[static_cast<std::size_t>(t)] = kNotPlayed;
             }
-            const std::span<const int> reducedView(reduced.data(),
-                                                   static_cast<std::size_t>(n_strings));
-            if (state.seen.frets.insert(keyOf(reducedView)).second) {
-                scoreAndKeep(state, reducedView, penalty);
-            }
+            scoreAndKeep(state,
+                         std::span<const int>(reduced.data(), static_cast<std::size_t>(n_strings)),
+                         penalty);
         }
         ++index[su];
     }
@@ -461,22 +543,34 @@ void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int>
     if (priority >= kUnplayable) {
         return;
     }
-    MutableIntArray notes(static_cast<int>(frets.size()));
-    for (const int fret : frets) {
-        notes.addIntWithValue(fret);
+    KeptVoicing kept;
+    for (std::size_t s = 0; s < frets.size(); ++s) {
+        kept.frets[s] = static_cast<std::int8_t>(frets[s]);
+    }
+    kept.priority = priority;
+    kept.lowestPitchClass = pitchClass(lowestSounding);
+    kept.fingering = fingering;
+    state.kept.push_back(kept);
+}
+
+Chord InstrumentToolsModel::makeChord(SearchState& state, const KeptVoicing& voicing) const {
+    MutableIntArray notes(state.strings);
+    for (int s = 0; s < state.strings; ++s) {
+        notes.addIntWithValue(voicing.frets[static_cast<std::size_t>(s)]);
     }
     Chord chord(state.root, std::move(notes));
-    chord.setPriority(priority);
-    chord.setFingering(fingering);
+    chord.setPriority(voicing.priority);
+    chord.setFingering(voicing.fingering);
     chord.setChordDefinition(state.definition);
     // The label names the lowest note that sounds, so a re-entrant tuning's C shape 0003, whose
     // lowest note is C4, is plain C.
-    chord.setName(slashSuffix(state, pitchClass(lowestSounding)));
-    state.results.push_back(std::move(chord));
+    chord.setName(slashSuffix(state, voicing.lowestPitchClass));
+    return chord;
 }
 
 FingeringPriority InstrumentToolsModel::chordPriority(const Chord& voicing, int capo) const {
     std::vector<int> frets;
+    frets.reserve(static_cast<std::size_t>(voicing.count()));
     for (int i = 0; i < voicing.count(); ++i) {
         frets.push_back(voicing.noteAtIndex(i));
     }
@@ -487,6 +581,7 @@ FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord
                                                                      const FretCounts& counts,
                                                                      int capo) const {
     std::vector<int> frets;
+    frets.reserve(static_cast<std::size_t>(voicing.count()));
     for (int i = 0; i < voicing.count(); ++i) {
         frets.push_back(voicing.noteAtIndex(i));
     }
@@ -786,6 +881,11 @@ int InstrumentToolsModel::addFingeringDifficulty(const FingeringPriority& finger
 void InstrumentToolsModel::clearChordArrayCache() {
     std::unique_lock lock(chordCacheMutex_);
     chordArrayCache_.clear();
+}
+
+std::size_t InstrumentToolsModel::chordArrayCacheSize() const {
+    std::shared_lock lock(chordCacheMutex_);
+    return chordArrayCache_.size();
 }
 
 void InstrumentToolsModel::clearChordToneArrayCache() {

@@ -13,8 +13,18 @@ std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& reco
             continue;
         }
         named = true;
-        const std::string name = *record.key + " " + record.modifier + " " + record.type;
-        text = text.empty() ? name : text + ",  " + name + " ";
+        std::string name = *record.key;
+        name += ' ';
+        name += record.modifier;
+        name += ' ';
+        name += record.type;
+        if (text.empty()) {
+            text = std::move(name);
+        } else {
+            text += ",  ";
+            text += name;
+            text += ' ';
+        }
     }
     if (named) {
         return text;

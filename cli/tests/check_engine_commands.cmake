@@ -37,6 +37,13 @@ string(JSON strings GET "${out}" strings)
 compact(strings "${strings}")
 expect_equal("ukulele strings" "${strings}" "[67,60,64,69]")
 
+# A written chord name stands for root and type.
+run_cli(out chords Bbmaj7 --json)
+string(JSON root GET "${out}" root)
+string(JSON type GET "${out}" type)
+expect_equal("root of Bbmaj7" "${root}" "B♭")
+expect_equal("type of Bbmaj7" "${type}" "Major 7th")
+
 # An F barre on the guitar: one barre with the index finger across all six strings.
 run_cli(out chords F Major --instrument "Electric Guitar" --json)
 string(JSON frets GET "${out}" voicings 0 frets)
@@ -73,7 +80,7 @@ expect_equal("fifth degree of G" "${fifth}" "D ")
 string(JSON follow GET "${out}" next chords 0)
 expect_equal("first chord after D" "${follow}" "G Major")
 
-foreach(bad "chords;H;Major" "chords;C;Nonsense" "chords;C;Major;--capo;40" "chords;C;Major;--instrument;Kazoo"
+foreach(bad "chords;Hm7" "chords;H;Major" "chords;C;Nonsense" "chords;C;Major;--capo;40" "chords;C;Major;--instrument;Kazoo"
             "name;200" "name" "scale;C;Major;--mode;9" "key;X;Major" "name;C4;E4;--root;D")
     execute_process(COMMAND ${CLI} ${bad} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
     if(NOT rc EQUAL 2 OR err STREQUAL "")

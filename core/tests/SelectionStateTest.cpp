@@ -100,8 +100,13 @@ TEST_F(SelectionState, PlayersAreSharedBySoundAndPianoSoundWins) {
     s.settings().setCurrentInstrument("Ukulele");
     EXPECT_EQ(players.at("Piano")->silenced, 0);
 
+    auto engine = s.getInstrumentModel("Ukulele");
+    const auto voicings = engine->chordsForNoteName("C", "Major", 0, 4);
+    ASSERT_TRUE(voicings && !voicings->empty());
+    ASSERT_EQ(engine->chordArrayCacheSize(), 1u);
     s.clearUnused();
     EXPECT_EQ(players.at("Electric")->cleared, 1);
+    EXPECT_EQ(engine->chordArrayCacheSize(), 0u);
 }
 
 TEST_F(SelectionState, LowestOpenNoteDropsTheUkuleleAnOctave) {

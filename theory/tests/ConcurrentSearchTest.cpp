@@ -19,6 +19,7 @@ std::vector<std::vector<int>> fretsOf(const InstrumentToolsModel::ChordList& lis
     std::vector<std::vector<int>> all;
     for (const Chord& c : *list) {
         std::vector<int> frets;
+        frets.reserve(static_cast<std::size_t>(c.count()));
         for (int i = 0; i < c.count(); ++i) {
             frets.push_back(c.noteAtIndex(i));
         }
@@ -48,6 +49,7 @@ TEST(ConcurrentSearch, ParallelSearchesOnOneEngineMatchALoneEngine) {
     std::vector<std::vector<std::vector<std::vector<int>>>> found(kThreads);
     std::atomic<bool> searching{true};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             // Each thread walks every chord from a different starting point, so keys overlap.

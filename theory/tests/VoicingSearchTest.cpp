@@ -18,6 +18,7 @@ constexpr int X = Chord::kNotPlayed;
 
 std::vector<int> fretsOf(const Chord& c) {
     std::vector<int> frets;
+    frets.reserve(static_cast<std::size_t>(c.count()));
     for (int i = 0; i < c.count(); ++i) {
         frets.push_back(c.noteAtIndex(i));
     }
@@ -26,6 +27,7 @@ std::vector<int> fretsOf(const Chord& c) {
 
 std::vector<int> fingersOf(const Chord& c) {
     std::vector<int> fingers;
+    fingers.reserve(static_cast<std::size_t>(c.count()));
     for (int i = 0; i < c.count(); ++i) {
         fingers.push_back(c.fingerForString(i));
     }
@@ -201,6 +203,7 @@ TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
     for (const char* instrument : {"Ukulele", "Electric Guitar", "Banjo"}) {
         InstrumentToolsModel model(instrument, ctx);
         std::vector<int> open;
+        open.reserve(static_cast<std::size_t>(model.numberOfStrings()));
         for (int s = 0; s < model.numberOfStrings(); ++s) {
             open.push_back(model.actualStringReferenceNote(s));
         }

@@ -1,0 +1,234 @@
+#include "cli/RenderCommand.h"
+
+#include "audio/SoundServices.h"
+#include "audio/SoundSystem.h"
+#include "audio/VeltanoAudioPlayer.h"
+#include "cli/NoteInput.h"
+#include "core/VeltanoSharedData.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+namespace veltano::cli {
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitNoDevice = 3;
+constexpr double kDefaultSeconds = 2.0; // s
+// The device's stream drops its first few hundred frames; the notes wait this long after it
+// opened.
+constexpr double kPlayPreRoll = 0.3; // s
+constexpr double kRenderStep = 0.01; // s rendered between runs of the timers
+
+struct Request {
+    std::vector<int> notes;
+    std::string sound;
+    int strum = 0;      // ms
+    double seconds = 0; // s
+    QString output;
+};
+
+std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args, bool needOutput) {
+    Request r;
+    for (int i = 0; i < args.positional.size(); ++i) {
+        const QString& w = args.positional[i];
+        if (w == "-o" && i + 1 < args.positional.size()) {
+            r.output = args.positional[++i];
+            continue;
+        }
+        const auto note = midiNoteFromInput(w);
+        if (!note) {
+            printError("not a note: \"" + w + "\" (a MIDI number 0-127 or a name like A4)");
+            return std::nullopt;
+        }
+        r.notes.push_back(*note);
+    }
+    if (args.has("--output")) {
+        r.output = args.value("--output");
+    }
+    if (r.notes.empty()) {
+        printError("no notes given");
+        return std::nullopt;
+    }
+    if (needOutput && r.output.isEmpty()) {
+        printError("no output file given (-o FILE.wav)");
+        return std::nullopt;
+    }
+    bool ok = true;
+    r.strum = args.value("--strum", "0").toInt(&ok);
+    if (!ok || r.strum < 0 || r.strum > 10000) {
+        printError("--strum takes milliseconds from 0 to 10000");
+        return std::nullopt;
+    }
+    r.seconds = args.value("--seconds", QString::number(kDefaultSeconds)).toDouble(&ok);
+    if (!ok || !(r.seconds > 0 && r.seconds <= 600)) {
+        printError("--seconds takes a length from 0 to 600 s");
+        return std::nullopt;
+    }
+    // An instrument of the table plays its sound; any other name is taken as a sound.
+    const std::string name = args.value("--instrument", "Ukulele").toStdString();
+    if (shared.instrumentRecord(name)) {
+        r.sound =
+            shared.instrumentPianoSound(name) ? "Piano" : shared.instrumentSoundIdentifier(name);
+    } else {
+        r.sound = name;
+    }
+    return r;
+}
+
+void playNotes(VeltanoAudioPlayer& player, const Request& r) {
+    for (std::size_t i = 0; i < r.notes.size(); ++i) {
+        if (r.strum == 0) {
+            player.playSoundByNote(r.notes[i]);
+        } else {
+            player.scheduleNotetoBePlayed(
+                NoteToBePlayed(r.notes[i], static_cast<int>(i), nullptr, nullptr),
+                static_cast<int>(i) * r.strum);
+        }
+    }
+}
+
+bool writeWav(const QString& path, const std::vector<float>& stereo) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const auto frames = static_cast<std::uint32_t>(stereo.size() / 2);
+    const std::uint32_t dataBytes = frames * 4;
+    QByteArray h;
+    auto u32 = [&h](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    auto u16 = [&h](std::uint16_t v) {
+        h.append(static_cast<char>(v & 0xFF));
+        h.append(static_cast<char>(v >> 8));
+    };
+    h.append("RIFF");
+    u32(36 + dataBytes);
+    h.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(2);
+    u32(AudioEngine::kSampleRate);
+    u32(AudioEngine::kSampleRate * 4);
+    u16(4);
+    u16(16);
+    h.append("data");
+    u32(dataBytes);
+    QByteArray data(static_cast<qsizetype>(dataBytes), Qt::Uninitialized);
+    for (std::size_t i = 0; i < stereo.size(); ++i) {
+        const float x = std::clamp(stereo[i], -1.0f, 1.0f);
+        const auto s = static_cast<std::int16_t>(std::lround(x * 32767.0f));
+        const auto k = static_cast<qsizetype>(i);
+        data[2 * k] = static_cast<char>(s & 0xFF);
+        data[2 * k + 1] = static_cast<char>((s >> 8) & 0xFF);
+    }
+    return f.write(h) == h.size() && f.write(data) == data.size();
+}
+
+QJsonArray noteList(const std::vector<int>& notes) {
+    QJsonArray a;
+    for (int n : notes) {
+        a.append(n);
+    }
+    return a;
+}
+
+} // namespace
+
+int runRender(VeltanoSharedData& shared, const Args& args) {
+    const auto r = parseRequest(shared, args, true);
+    if (!r) {
+        return kExitUsage;
+    }
+    SoundSystem::Config c;
+    c.engine = AudioEngine::offline();
+    ManualClock timerClock(c.engine->clock().now());
+    auto timers = std::make_shared<ManualMainQueue>(timerClock);
+    c.timerQueue = timers;
+    c.mapFile = Paths::resourcesDirectory().toStdString() + "/sounds/SoundBankMap.plist";
+    auto sound = std::make_shared<SoundSystem>(std::move(c));
+    auto player = std::make_shared<VeltanoAudioPlayer>(
+        r->sound,
+        makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
+    player->player();
+    if (!sound->bankStatus().empty()) {
+        printError(qs(sound->bankStatus()));
+        return 1;
+    }
+    playNotes(*player, *r);
+    AudioEngine& engine = sound->engine();
+    std::vector<float> out;
+    const int total = static_cast<int>(std::lround(r->seconds * AudioEngine::kSampleRate));
+    const int step = static_cast<int>(kRenderStep * AudioEngine::kSampleRate);
+    out.reserve(static_cast<std::size_t>(total) * 2);
+    for (int done = 0; done < total;) {
+        const int n = std::min(step, total - done);
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(n) * 2);
+        engine.renderOffline(out.data() + at, n);
+        done += n;
+        timerClock.set(engine.clock().now());
+        timers->runPending();
+    }
+    if (!writeWav(r->output, out)) {
+        printError("cannot write " + r->output);
+        return 1;
+    }
+    if (args.json) {
+        printJson(QJsonObject{{"file", r->output},
+                              {"sound", qs(r->sound)},
+                              {"notes", noteList(r->notes)},
+                              {"strumMs", r->strum},
+                              {"frames", total},
+                              {"sampleRate", AudioEngine::kSampleRate}});
+    } else {
+        printLine(QString("%1: %2 s of %3").arg(r->output).arg(r->seconds).arg(qs(r->sound)));
+    }
+    return 0;
+}
+
+int runPlay(VeltanoSharedData& shared, const Args& args) {
+    const auto r = parseRequest(shared, args, false);
+    if (!r) {
+        return kExitUsage;
+    }
+    auto sound = SoundSystem::standard(Paths::resourcesDirectory().toStdString());
+    if (!sound->engine().isRunning()) {
+        printError("no audio device; nothing can be played");
+        return kExitNoDevice;
+    }
+    auto player = std::make_shared<VeltanoAudioPlayer>(
+        r->sound,
+        makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
+    player->player();
+    if (!sound->bankStatus().empty()) {
+        printError(qs(sound->bankStatus()));
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kPlayPreRoll));
+    playNotes(*player, *r);
+    std::this_thread::sleep_for(std::chrono::duration<double>(r->seconds));
+    if (args.json) {
+        printJson(QJsonObject{{"device", qs(sound->engine().status())},
+                              {"sound", qs(r->sound)},
+                              {"notes", noteList(r->notes)},
+                              {"strumMs", r->strum}});
+    } else {
+        printLine(QString("played %1 on %2").arg(qs(r->sound), qs(sound->engine().status())));
+    }
+    player->clearPlayers();
+    return 0;
+}
+
+} // namespace veltano::cli

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cli/CliOutput.h"
+
+namespace veltano {
+class VeltanoSharedData;
+}
+
+namespace veltano::cli {
+
+/// `render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav`: the notes through
+/// the offline engine into a 16-bit stereo WAV file at 44100 Hz.
+int runRender(VeltanoSharedData& shared, const Args& args);
+
+/// `play NOTE... [--instrument NAME] [--strum MS] [--seconds S]`: the notes through the audio
+/// device; exit code 3 when there is none.
+int runPlay(VeltanoSharedData& shared, const Args& args);
+
+} // namespace veltano::cli

@@ -1,0 +1,35 @@
+#pragma once
+// The system's MIDI output ports: which destinations exist, and sending one message to all of
+// them. RtMidiPorts is the real one (ALSA sequencer); FakeMidiPorts records for tests.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace veltano {
+
+struct MidiEndpoint {
+    std::string name;
+    int index = -1; // in the system's order
+    bool operator==(const MidiEndpoint&) const = default;
+};
+
+class MidiPorts {
+public:
+    virtual ~MidiPorts() = default;
+    /// False when the system has no MIDI service (no ALSA sequencer); see unavailableReason().
+    virtual bool isAvailable() const = 0;
+    virtual std::string unavailableReason() const = 0;
+    /// The destinations the system knows now, in its order.
+    virtual std::vector<MidiEndpoint> destinations() = 0;
+    /// Sends the message to every destination in turn; a failure is logged and the rest still
+    /// receive it. Returns how many destinations took it.
+    virtual int sendToAll(const std::vector<std::uint8_t>& message) = 0;
+};
+
+/// ALSA sequencer through RtMidi (the ALSA API chosen explicitly). Without a sequencer the ports
+/// are unavailable, never an exception.
+std::unique_ptr<MidiPorts> makeRtMidiPorts(const std::string& clientName = "Veltano");
+
+} // namespace veltano
