@@ -125,9 +125,9 @@ FretboardDiagram* ChordView::fretboardDiagram() {
             fretboardDiagram_ = new FretboardDiagram(*chord_, firstFret_, lastFret_, colourScheme_,
                                                      frame, shared_.instrumentModel(), this);
         } else {
-            fretboardDiagram_ = new FretboardDiagram(noteArray_, firstFret_, lastFret_,
-                                                     colourScheme_, frame,
-                                                     shared_.instrumentModel(), this);
+            fretboardDiagram_ =
+                new FretboardDiagram(noteArray_, firstFret_, lastFret_, colourScheme_, frame,
+                                     shared_.instrumentModel(), this);
         }
     }
     return fretboardDiagram_;

@@ -70,27 +70,63 @@ struct WoodRecipe {
 
 WoodRecipe recipeFor(const std::string& material) {
     if (material == "Maple") {
-        return {QColor(232, 204, 156), QColor(196, 156, 100), QColor(246, 226, 186),
-                16.0f, 0.38f, 0.18f, 0.0f, 0.10f};
+        return {QColor(232, 204, 156),
+                QColor(196, 156, 100),
+                QColor(246, 226, 186),
+                16.0f,
+                0.38f,
+                0.18f,
+                0.0f,
+                0.10f};
     }
     if (material == "RoseWood") {
-        return {QColor(98, 50, 34), QColor(40, 19, 13), QColor(146, 82, 52),
-                11.0f, 0.75f, 0.35f, 0.35f, 0.0f};
+        return {QColor(98, 50, 34),
+                QColor(40, 19, 13),
+                QColor(146, 82, 52),
+                11.0f,
+                0.75f,
+                0.35f,
+                0.35f,
+                0.0f};
     }
     if (material == "Ebony") {
-        return {QColor(34, 29, 27), QColor(14, 12, 11), QColor(62, 52, 46),
-                13.0f, 0.45f, 0.30f, 0.10f, 0.0f};
+        return {QColor(34, 29, 27),
+                QColor(14, 12, 11),
+                QColor(62, 52, 46),
+                13.0f,
+                0.45f,
+                0.30f,
+                0.10f,
+                0.0f};
     }
     if (material == "Walnut") {
-        return {QColor(104, 70, 46), QColor(54, 34, 22), QColor(146, 104, 68),
-                12.0f, 0.60f, 0.30f, 0.25f, 0.0f};
+        return {QColor(104, 70, 46),
+                QColor(54, 34, 22),
+                QColor(146, 104, 68),
+                12.0f,
+                0.60f,
+                0.30f,
+                0.25f,
+                0.0f};
     }
     if (material == "Koa") {
-        return {QColor(180, 112, 50), QColor(104, 52, 20), QColor(232, 164, 84),
-                13.0f, 0.55f, 0.25f, 0.12f, 0.45f};
+        return {QColor(180, 112, 50),
+                QColor(104, 52, 20),
+                QColor(232, 164, 84),
+                13.0f,
+                0.55f,
+                0.25f,
+                0.12f,
+                0.45f};
     }
-    return {QColor(150, 100, 60), QColor(100, 62, 36), QColor(186, 132, 84),
-            12.0f, 0.5f, 0.3f, 0.2f, 0.0f};
+    return {QColor(150, 100, 60),
+            QColor(100, 62, 36),
+            QColor(186, 132, 84),
+            12.0f,
+            0.5f,
+            0.3f,
+            0.2f,
+            0.0f};
 }
 
 QColor mix(const QColor& a, const QColor& b, float t) {
@@ -108,7 +144,7 @@ float smoothstep(float e0, float e1, float x) {
 QImage makeWood(const std::string& material, int index, int pw, int ph, double ppu) {
     const WoodRecipe r = recipeFor(material);
     QImage img(pw, ph, QImage::Format_RGB32);
-    const int seed = static_cast<int>(std::hash<std::string>{}(material) & 0xFFFF);
+    const int seed = static_cast<int>(std::hash<std::string>{}(material)&0xFFFF);
     // Every piece is cut from the same long plank, each further along it.
     const float u0 = static_cast<float>(index) * 157.0f;
     for (int py = 0; py < ph; ++py) {
@@ -122,7 +158,8 @@ QImage makeWood(const std::string& material, int index, int pw, int ph, double p
             const float ring = v / r.grainSpacing + warp;
             const float phase = ring - std::floor(ring);
             // Late wood: a dark band with a soft leading edge and a sharp trailing one.
-            const float late = smoothstep(0.55f, 0.85f, phase) * (1.0f - smoothstep(0.9f, 1.0f, phase));
+            const float late =
+                smoothstep(0.55f, 0.85f, phase) * (1.0f - smoothstep(0.9f, 1.0f, phase));
             const float width = 0.6f + 0.8f * fbm(u / 150.0f, ring * 0.7f, seed + 9, 2);
             const float grain = late * r.grainStrength * width;
             const float fibre = (fbm(u / 30.0f, v / 1.6f, seed + 11, 3) - 0.5f) * r.fibre;
@@ -135,7 +172,8 @@ QImage makeWood(const std::string& material, int index, int pw, int ph, double p
                 // Curl: light and dark ripples across the grain that catch the light.
                 const float curl =
                     std::sin(u / 2.6f + fbm(u / 35.0f, v / 28.0f, seed + 41) * 10.0f);
-                const float patch = smoothstep(0.35f, 0.7f, fbm(u / 120.0f, v / 60.0f, seed + 43, 2));
+                const float patch =
+                    smoothstep(0.35f, 0.7f, fbm(u / 120.0f, v / 60.0f, seed + 43, 2));
                 c = mix(c, curl > 0 ? r.light : r.dark, std::abs(curl) * r.figure * 0.4f * patch);
             }
             if (r.pores > 0) {
@@ -216,9 +254,9 @@ FretboardArt::StringLook FretboardArt::stringLook(const std::string& base, int n
     if (base.rfind("Nylon", 0) == 0) {
         look.nylon = true;
         look.wound = note < 55; // G3 and above are plain nylon
-        const double mm = look.wound ? interpolate({{54, 0.76}, {45, 0.89}, {40, 1.09}}, note)
-                                     : interpolate({{69, 0.61}, {64, 0.75}, {59, 0.84}, {55, 1.02}},
-                                                   note);
+        const double mm = look.wound
+                              ? interpolate({{54, 0.76}, {45, 0.89}, {40, 1.09}}, note)
+                              : interpolate({{69, 0.61}, {64, 0.75}, {59, 0.84}, {55, 1.02}}, note);
         look.thickness = mm * kUnitsPerMm;
         look.core = look.wound ? QColor(214, 210, 214) : QColor(244, 238, 220);
     } else if (base.rfind("Bass", 0) == 0) {
@@ -229,8 +267,14 @@ FretboardArt::StringLook FretboardArt::stringLook(const std::string& base, int n
         look.core = QColor(198, 198, 204);
     } else {
         look.wound = note < 55;
-        look.thickness = interpolate({{67, 0.23}, {64, 0.25}, {59, 0.33}, {55, 0.43}, {50, 0.66},
-                                      {45, 0.91}, {40, 1.17}, {35, 1.37}},
+        look.thickness = interpolate({{67, 0.23},
+                                      {64, 0.25},
+                                      {59, 0.33},
+                                      {55, 0.43},
+                                      {50, 0.66},
+                                      {45, 0.91},
+                                      {40, 1.17},
+                                      {35, 1.37}},
                                      note) *
                          kUnitsPerMm;
         look.thickness = std::max(look.thickness, 1.4);
@@ -469,8 +513,7 @@ void FretboardArt::paintBanjoNut(QPainter& p, const QRectF& rect) {
     p.restore();
 }
 
-void FretboardArt::paintCapo(QPainter& p, const QRectF& rect, double boardTop,
-                             double boardBottom) {
+void FretboardArt::paintCapo(QPainter& p, const QRectF& rect, double boardTop, double boardBottom) {
     p.save();
     p.setPen(Qt::NoPen);
     // Drop shadow on the board.
@@ -630,8 +673,8 @@ void paintPickup(QPainter& p, const QRectF& r, int poles, double boardTop, doubl
     for (int row = 0; row < rows; ++row) {
         const double x = humbucker ? r.left() + r.width() * (0.3 + 0.4 * row) : r.center().x();
         for (int i = 0; i < poles; ++i) {
-            const double y = boardBottom - 20 - i * (boardBottom - boardTop - 40) /
-                                                    std::max(1, poles - 1);
+            const double y =
+                boardBottom - 20 - i * (boardBottom - boardTop - 40) / std::max(1, poles - 1);
             QRadialGradient pole(QPointF(x - 1, y - 1), 5);
             pole.setColorAt(0, QColor(250, 250, 252));
             pole.setColorAt(1, QColor(110, 112, 120));

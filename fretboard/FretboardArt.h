@@ -19,10 +19,10 @@ class FretboardArt {
 public:
     /// Look of one string, chosen from the string set and the note it sounds.
     struct StringLook {
-        double thickness = 2;   // units
+        double thickness = 2; // units
         bool wound = false;
         bool nylon = false;
-        QColor core;            // the metal or nylon colour
+        QColor core; // the metal or nylon colour
     };
 
     /// Which body the neck ends in.

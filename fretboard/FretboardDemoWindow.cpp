@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,8 +29,8 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
     auto* play = new QPushButton(tr("Play Scale"), this);
     auto* detective = new QPushButton(tr("Chord Detective"), this);
     auto* labels = new QComboBox(this);
-    labels->addItems({tr("Blank, unused hidden"), tr("Blank"), tr("Chord or scale notes"),
-                      tr("All notes")});
+    labels->addItems(
+        {tr("Blank, unused hidden"), tr("Blank"), tr("Chord or scale notes"), tr("All notes")});
     labels->setCurrentIndex(1);
     auto* left = new QCheckBox(tr("Left-handed"), this);
     auto* flip = new QCheckBox(tr("Flipped"), this);
@@ -38,8 +39,8 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
     status_ = new QLabel(this);
 
     auto* controls = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{chord, scale, play, detective, labels, left,
-                                                      flip}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{chord, scale, play, detective, labels, left, flip}) {
         controls->addWidget(w);
     }
     controls->addStretch();
@@ -87,6 +88,12 @@ FretboardDemoWindow::~FretboardDemoWindow() {
     }
 }
 
+void FretboardDemoWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Scroll to what is shown once the scroll area knows its width.
+    QTimer::singleShot(0, this, [this] { view_->resetOrigin(); });
+}
+
 void FretboardDemoWindow::showChord() {
     showing_ = Showing::Chord;
     view_->setupNoteSelectionMode(false);
@@ -130,8 +137,8 @@ void FretboardDemoWindow::selectedNoteOnFretboard(int, int) {
     const auto model = view_->instrumentModel();
     const auto found = model->chordRecogniser(view_->selectedNotes());
     const std::string notes = model->selectedNoteText(view_->selectedNotes());
-    status_->setText(QString::fromStdString(chordNameForArrayOfChords(found, shared_) + "   " +
-                                            notes));
+    status_->setText(
+        QString::fromStdString(chordNameForArrayOfChords(found, shared_) + "   " + notes));
 }
 
 void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,

@@ -38,6 +38,9 @@ public:
     void moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) override;
     void keyBoardKeyDown(PianoKey* key) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void reorient();
 

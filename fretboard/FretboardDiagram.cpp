@@ -170,8 +170,8 @@ void FretboardDiagram::drawXForString(QPainter& p, int string) const {
     const double x0 = topLeftX_ - pointsize_;
     const double y = bottomRightY_ - 1 - (string * stringSpacing_ + h);
     const double d = pointsize_;
-    p.setPen(QPen(toQColor(colourScheme_.unusedStringColour), (pointsize_ + 1) * 0.5,
-                  Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(toQColor(colourScheme_.unusedStringColour), (pointsize_ + 1) * 0.5, Qt::SolidLine,
+                  Qt::RoundCap));
     p.drawLine(QPointF(x0 - d, y + d), QPointF(x0 + d, y - d));
     p.drawLine(QPointF(x0 - d, y - d), QPointF(x0 + d, y + d));
 }
@@ -182,7 +182,7 @@ void FretboardDiagram::render(QPainter& p) const {
     if (!viewOrientation_.isIdentity()) {
         const QPointF c(width_ / 2, height_ / 2);
         p.setTransform(QTransform::fromTranslate(-c.x(), -c.y()) * viewOrientation_ *
-                           QTransform::fromTranslate(c.x(), c.y()) * p.transform());
+                       QTransform::fromTranslate(c.x(), c.y()) * p.transform());
     }
     drawMain(p);
     p.restore();

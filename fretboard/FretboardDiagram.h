@@ -62,7 +62,10 @@ public:
     QColor noteColour(int string, int fret) const;
 
     /// The orientation the grid is drawn in (left-handed, flipped); labels stay upright.
-    void setViewOrientation(const QTransform& t) { viewOrientation_ = t; update(); }
+    void setViewOrientation(const QTransform& t) {
+        viewOrientation_ = t;
+        update();
+    }
 
     void drawFretboard(QPainter& p) const;
     virtual void drawMain(QPainter& p) const;

@@ -21,9 +21,8 @@ FretboardGeometry::FretboardGeometry(const Instrument& instrument, double boardH
     const double y0 = yoffset();
     for (int k = 1; k <= supportedFrets_; ++k) {
         const int key = k > 12 ? k - 12 : k;
-        const double x =
-            kXOffset + fretStartPositionForFret(k - 1) +
-            (fretWidthForFret(k - 1) - w - instrument.fretSpacing) / 2;
+        const double x = kXOffset + fretStartPositionForFret(k - 1) +
+                         (fretWidthForFret(k - 1) - w - instrument.fretSpacing) / 2;
         auto add = [&](double y) {
             if (dots_.size() < static_cast<std::size_t>(kMaxFretDots)) {
                 dots_.push_back({k, {x, y, w, w}});

@@ -29,13 +29,13 @@ struct FretDot {
 
 class FretboardGeometry {
 public:
-    static constexpr double kViewWidth = 7200;    // units: the neck and the body beyond it
-    static constexpr double kXOffset = 40;        // units: x of the nut line
-    static constexpr double kStringOffset = 20;   // units: outer strings from the board's edges
-    static constexpr double kBanjoNutWidth = 8;   // units: half the short string's nut
-    static constexpr double kDotWidth = 34;       // units: side of an inlay and its label
-    static constexpr double kButtonSize = 40;     // units: a note button's diameter
-    static constexpr double kCapoWidth = 30;      // units
+    static constexpr double kViewWidth = 7200;  // units: the neck and the body beyond it
+    static constexpr double kXOffset = 40;      // units: x of the nut line
+    static constexpr double kStringOffset = 20; // units: outer strings from the board's edges
+    static constexpr double kBanjoNutWidth = 8; // units: half the short string's nut
+    static constexpr double kDotWidth = 34;     // units: side of an inlay and its label
+    static constexpr double kButtonSize = 40;   // units: a note button's diameter
+    static constexpr double kCapoWidth = 30;    // units
     static constexpr int kMaxStrings = 7;
     static constexpr int kMaxFrets = 25; // fret positions 0 to 24
     static constexpr int kMaxFretDots = 12;

@@ -207,9 +207,8 @@ void FretboardModel::setInstrument(const std::string& instrument) {
     MenuController& menu = MenuController::shared();
     const std::string category = secondary_ ? "Comparison" : "Fretboard";
     menu.setEnabledForCategory(category, secondary_ ? "Instrument 2 Capo" : "Capo", !pianoMode_);
-    menu.setEnabledForCategory(category,
-                               secondary_ ? "String Tuning Instrument 2" : "String Tuning",
-                               !pianoMode_);
+    menu.setEnabledForCategory(
+        category, secondary_ ? "String Tuning Instrument 2" : "String Tuning", !pianoMode_);
     if (pianoMode_) {
         kbdInitialised_ = false;
         setupKeyboard();
@@ -337,8 +336,8 @@ double FretboardModel::contentWidth() const {
 }
 
 bool FretboardModel::buttonExists(int string, int fret) const {
-    return string >= 0 && string < numberOfStrings() && fret >= geometry_.firstFretOfString(string) &&
-           fret <= supportedFrets();
+    return string >= 0 && string < numberOfStrings() &&
+           fret >= geometry_.firstFretOfString(string) && fret <= supportedFrets();
 }
 
 StringButton* FretboardModel::stringButton(int string, int fret) {
@@ -580,7 +579,8 @@ void FretboardModel::clearFretboardButtonStatusForString(int string) {
                 setButtonBackground(b, ButtonFill::none());
                 setButtonTitle(b, "");
             } else {
-                setButtonTitle(b, model->realNoteName(model->actualStringReferenceNote(string) + f));
+                setButtonTitle(b,
+                               model->realNoteName(model->actualStringReferenceNote(string) + f));
             }
         } else {
             b.setHidden(true);
@@ -663,7 +663,8 @@ void FretboardModel::updateStringButtonLabels() {
     if (showAllNotesOfChordOrScale_ || showAllNotesOnFretboard_) {
         const auto model = instrumentModel();
         for (int s = 0; s < numberOfStrings(); ++s) {
-            const int offset = isABanjo5String_ && s == 0 && capoPosition_ < 5 ? 5 - capoPosition_ : 0;
+            const int offset =
+                isABanjo5String_ && s == 0 && capoPosition_ < 5 ? 5 - capoPosition_ : 0;
             StringButton& b = *stringButton(s, 0);
             const std::string name = model->realNoteName(model->actualStringReferenceNote(s) +
                                                          std::max(capoPosition_, 0) + offset);
@@ -975,9 +976,9 @@ void FretboardModel::playSelectedChordArray(bool reverse) {
 void FretboardModel::toggleCapo(std::optional<double> x, bool fromGesture) {
     int fret = 0;
     if (!capoShown_) {
-        const double refX = x ? *x
-                              : FretboardGeometry::kXOffset + fretStartPositionForFret(1) +
-                                    fretWidthForFret(1) / 2;
+        const double refX =
+            x ? *x
+              : FretboardGeometry::kXOffset + fretStartPositionForFret(1) + fretWidthForFret(1) / 2;
         capoOpacity_ = fromGesture ? 0.3 : 1.0;
         fret = FretboardGeometry::capoFretForX(geometry_, refX, std::max(capoPosition_, 0));
         moveCapo(fret);

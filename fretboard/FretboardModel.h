@@ -31,12 +31,12 @@ class FretboardView;
 
 /// The look of one wood: the pictures and the tone the note buttons adapt to.
 struct FretboardMaterial {
-    std::string name;      // "Maple", "RoseWood", …
-    std::string image;     // base name of the fret-piece pictures
-    int fretPieces = 0;    // distinct piece pictures (0: one per fret; -1: one for all)
-    std::string nutImage;  // "Nut"
-    std::string dotImage;  // "FretDotPearl" or "FretDotBlack"
-    std::string tone;      // "DARK" or "LIGHT"
+    std::string name;     // "Maple", "RoseWood", …
+    std::string image;    // base name of the fret-piece pictures
+    int fretPieces = 0;   // distinct piece pictures (0: one per fret; -1: one for all)
+    std::string nutImage; // "Nut"
+    std::string dotImage; // "FretDotPearl" or "FretDotBlack"
+    std::string tone;     // "DARK" or "LIGHT"
     /// "%@InstrumentBody": the body beyond the last fret.
     std::string bodyImage() const { return name + "InstrumentBody"; }
     /// Name of the picture of fret piece k.
@@ -63,11 +63,11 @@ public:
     static constexpr int kSelectedNoteSlots = 12;
     static constexpr double kUnplayedStringAlpha = 0.2;
     static constexpr double kStringWidthStrumMultiplier = 1.5;
-    static constexpr double kStrumSeconds = 2.0;        // s: a string's vibration
-    static constexpr double kCapoSettleSeconds = 0.4;   // s from a capo gesture's end to rest
-    static constexpr double kLongPressSeconds = 2.0;    // s: a press that places the capo
-    static constexpr int kLowestKey = 24;  // C1
-    static constexpr int kHighestKey = 107; // B7
+    static constexpr double kStrumSeconds = 2.0;      // s: a string's vibration
+    static constexpr double kCapoSettleSeconds = 0.4; // s from a capo gesture's end to rest
+    static constexpr double kLongPressSeconds = 2.0;  // s: a press that places the capo
+    static constexpr int kLowestKey = 24;             // C1
+    static constexpr int kHighestKey = 107;           // B7
     static constexpr const char* kPlayScaleComplete = "com.orvanta.PlayScaleComplete";
     static constexpr const char* kStringButtonTouched = "com.orvanta.StringButtonTouched";
 
@@ -88,7 +88,8 @@ public:
     void setup();
     /// Cancels pending notes and scale playback; leaves note-selection and canvas modes.
     void refreshFretboard();
-    /// The comparison screen's second fretboard keeps its own capo; the neck is drawn again with it.
+    /// The comparison screen's second fretboard keeps its own capo; the neck is drawn again with
+    /// it.
     void setSecondary(bool secondary);
     bool secondary() const { return secondary_; }
 
@@ -97,7 +98,9 @@ public:
     void setSound(std::shared_ptr<FretboardSound> sound) { sound_ = std::move(sound); }
     std::shared_ptr<FretboardSound> sound() const;
     /// Replaces the Fretlight found through the shared object's services ("fretlightMirror").
-    void setFretlight(std::shared_ptr<FretlightMirror> fretlight) { fretlight_ = std::move(fretlight); }
+    void setFretlight(std::shared_ptr<FretlightMirror> fretlight) {
+        fretlight_ = std::move(fretlight);
+    }
     /// The Fretlight while the link is switched on; null otherwise.
     std::shared_ptr<FretlightMirror> fretlightIfOn() const;
     std::shared_ptr<InstrumentToolsModel> instrumentModel() const;

@@ -26,11 +26,11 @@ struct BlackKeyPlace {
 constexpr BlackKeyPlace kBlackKeys[] = {
     {1, 1, 40}, {3, 2, 17}, {6, 4, 40}, {8, 5, 26}, {10, 6, 17}};
 
-constexpr double kWhiteKeyStep = 90.5;   // key units from one white key to the next
-constexpr double kWhiteKeyWidth = 90;    // key units
-constexpr double kWhiteKeyHeight = 295;  // units
-constexpr double kBlackKeyWidth = 50;    // key units
-constexpr double kBlackKeyHeight = 175;  // units
+constexpr double kWhiteKeyStep = 90.5;  // key units from one white key to the next
+constexpr double kWhiteKeyWidth = 90;   // key units
+constexpr double kWhiteKeyHeight = 295; // units
+constexpr double kBlackKeyWidth = 50;   // key units
+constexpr double kBlackKeyHeight = 175; // units
 
 const char* kRootColour = "rootNoteButtonBackground";
 const char* kSelectedColour = "selectedFretboardButtonColour";

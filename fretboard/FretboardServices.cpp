@@ -57,9 +57,8 @@ void installFretboardServices(VeltanoSharedData& shared, std::shared_ptr<Fretboa
         sound = std::make_shared<NotePlayerSound>(shared);
     }
     ServiceRegistry& services = shared.services();
-    services.registerFactory<FretboardView>("fretboardView", [&shared] {
-        return makeView(shared, shared.currentInstrument(), false);
-    });
+    services.registerFactory<FretboardView>(
+        "fretboardView", [&shared] { return makeView(shared, shared.currentInstrument(), false); });
     services.registerFactory<FretboardView>("fretboardView2", [&shared] {
         return makeView(shared, shared.currentInstrument2(), true);
     });

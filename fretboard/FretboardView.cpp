@@ -8,9 +8,9 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStaticText>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QTouchEvent>
 
 #include <algorithm>
@@ -220,20 +220,22 @@ double FretboardView::visibleWidth() const {
 }
 
 bool FretboardView::isViewVisible() const {
-    return !isHidden();
+    return isVisible();
 }
 
 void FretboardView::contentOffsetChanged() {
     if (!scroll_) {
         return;
     }
-    const int value = static_cast<int>(std::lround(contentOffsetOriginX() * viewScale()));
-    scroll_->horizontalScrollBar()->setValue(value);
-    // The scroll range follows a resize only once the scroll area has laid out again.
+    scroll_->horizontalScrollBar()->setValue(
+        static_cast<int>(std::lround(contentOffsetOriginX() * viewScale())));
+    // The scroll range follows a resize only once the scroll area has laid out again; then the
+    // latest offset applies, not the one of this call.
     QPointer<QScrollArea> scroll = scroll_;
-    QTimer::singleShot(0, this, [scroll, value] {
-        if (scroll) {
-            scroll->horizontalScrollBar()->setValue(value);
+    QTimer::singleShot(0, this, [this, scroll] {
+        if (scroll && scroll == scroll_) {
+            scroll->horizontalScrollBar()->setValue(
+                static_cast<int>(std::lround(contentOffsetOriginX() * viewScale())));
         }
     });
 }
@@ -314,7 +316,7 @@ QColor FretboardView::fillColour(const ButtonFill& fill) const {
     case ButtonFill::Kind::Plain:
         // Light buttons on dark wood, dark buttons on light wood.
         return material().tone == shared().tr("DARK") ? QColor(255, 255, 255, 77)
-                                                       : QColor(0, 0, 0, 51);
+                                                      : QColor(0, 0, 0, 51);
     case ButtonFill::Kind::Selected:
         return namedColour("selectedFretboardButtonColour", QColor(60, 132, 249, 153));
     case ButtonFill::Kind::Root:
@@ -569,8 +571,7 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         const double from = std::max({vib.x, edge, exposedUnits.left() - 4});
         const double to = std::min(vib.right(), exposedUnits.right() + 4);
         if (to > from) {
-            FretboardArt::paintString(p, QRectF(from, vib.y, to - from, vib.height), look,
-                                      stretch);
+            FretboardArt::paintString(p, QRectF(from, vib.y, to - from, vib.height), look, stretch);
         }
         p.setOpacity(1.0);
     }
@@ -669,8 +670,7 @@ const FretboardView::Title& FretboardView::titleText(const QString& text, double
     return *titles_.insert(text, t);
 }
 
-void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF& r,
-                                double media) {
+void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF& r, double media) {
     const double s = viewScale();
     const qreal dpr = p.device()->devicePixelRatioF();
     const bool faded = b.alpha() < 1.0;
@@ -699,8 +699,8 @@ void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF
         p.setFont(title.font);
         const QSizeF size = title.text.size();
         const QPointF at(c.x() - size.width() / 2, c.y() - size.height() / 2);
-        const bool darkText = b.fill().kind == ButtonFill::Kind::Plain &&
-                              material().tone != shared().tr("DARK");
+        const bool darkText =
+            b.fill().kind == ButtonFill::Kind::Plain && material().tone != shared().tr("DARK");
         if (darkText) {
             p.setPen(QColor(20, 16, 12));
         } else {

@@ -9,17 +9,16 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QStaticText>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStaticText>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
 #include <array>
 #include <optional>
-
 
 namespace veltano {
 

@@ -54,8 +54,7 @@ private:
     bool rootAmongNotes_ = false;
     double scale_ = 1.5;
     double keyWidth_ = 0, keyHeight_ = 0, blackKeyHeight_ = 0, blackKeyWidth_ = 0;
-    double totalKeyWidth_ = 0, yInset_ = 0, baseCutoff_ = 0, gap_ = 0, bgWidth_ = 0,
-           bgHeight_ = 0;
+    double totalKeyWidth_ = 0, yInset_ = 0, baseCutoff_ = 0, gap_ = 0, bgWidth_ = 0, bgHeight_ = 0;
     std::array<QColor, 24> slots_{};
 };
 

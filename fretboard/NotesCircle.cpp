@@ -14,9 +14,8 @@ constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
 NotesCircle::NotesCircle(QWidget* parent)
-    : QWidget(parent),
-      noteNames_{"C",  "C♯/D♭", "D", "D♯/E♭", "E",     "F",
-                 "F♯/G♭", "G",  "G♯/A♭", "A", "A♯/B♭", "B"} {
+    : QWidget(parent), noteNames_{"C",     "C♯/D♭", "D",     "D♯/E♭", "E",     "F",
+                                  "F♯/G♭", "G",     "G♯/A♭", "A",     "A♯/B♭", "B"} {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

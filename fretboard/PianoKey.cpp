@@ -4,11 +4,9 @@
 
 namespace veltano {
 
-PianoKey::PianoKey(UnitRect frame, bool black, int keyBoardBaseTag, int noteNumber,
-                   int noteCounter)
+PianoKey::PianoKey(UnitRect frame, bool black, int keyBoardBaseTag, int noteNumber, int noteCounter)
     : frame_(frame), black_(black), tag_(keyBoardBaseTag + noteNumber), noteNumber_(noteNumber),
-      noteCounter_(noteCounter),
-      octave_(static_cast<int>(std::floor(noteNumber / 12.0)) - 1) {}
+      noteCounter_(noteCounter), octave_(static_cast<int>(std::floor(noteNumber / 12.0)) - 1) {}
 
 void PianoKey::setNoteLabel(const std::string& name) {
     noteLabel_ = name + std::to_string(octave_);

@@ -41,10 +41,10 @@ ScaleView::ScaleView(VeltanoSharedData& shared, const QRect& frame, const Scale&
 
 ScaleDiagram* ScaleView::diagram() {
     if (!diagram_) {
-        diagram_ = new ScaleDiagram(scale_, firstFret_, lastFret_,
-                                    shared_.colourSchemeLightOnDark(),
-                                    QRect(labelWidth_, 0, width() - labelWidth_, height()),
-                                    shared_.instrumentModel(), this);
+        diagram_ =
+            new ScaleDiagram(scale_, firstFret_, lastFret_, shared_.colourSchemeLightOnDark(),
+                             QRect(labelWidth_, 0, width() - labelWidth_, height()),
+                             shared_.instrumentModel(), this);
         diagram_->setViewOrientation(viewOrientation_);
     }
     return diagram_;

@@ -93,9 +93,10 @@ void DiagramsTest::aLowVoicingStartsAtTheNut() {
     QVERIFY(near(at(img, dot), root)); // C is the root
     for (int s = 0; s < 3; ++s) {
         const QColor open = at(img, d.notePoint(s, 0) + QPointF(0, 0));
-        QVERIFY2(!near(open, root) && !near(open, toQColor(world->shared->colourSchemeLightOnDark()
-                                                                .fingeringColour)),
-                 "open strings carry no mark");
+        QVERIFY2(
+            !near(open, root) &&
+                !near(open, toQColor(world->shared->colourSchemeLightOnDark().fingeringColour)),
+            "open strings carry no mark");
     }
 }
 

@@ -97,7 +97,11 @@ TEST(FretboardGeometry, InlaysRepeatAboveTheTwelfthFret) {
         {"a first-fret dot marks 13", {1, 3}, {12}, 15, {1, 3, 12, 12, 13, 15}},
         // 24 frets: the double dot of the 24th fret is the twelfth and last inlay.
         {"24 frets", {3, 5, 7, 9}, {12}, 24, {3, 5, 7, 9, 12, 12, 15, 17, 19, 21, 24, 24}},
-        {"at most twelve", {1, 2, 3, 4, 5, 6, 7}, {}, 24, {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 16, 17}},
+        {"at most twelve",
+         {1, 2, 3, 4, 5, 6, 7},
+         {},
+         24,
+         {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 16, 17}},
     };
     for (const Row& row : rows) {
         FretboardGeometry::Instrument in = ukulele();
@@ -130,12 +134,12 @@ TEST(FretboardGeometry, ACapoLandsOnTheHighestFretStartLeftOfIt) {
         int fret;
     };
     const Row rows[] = {
-        {-30, 0, 0},                                   // left of the nut: no capo
-        {g.fretStartPositionForFret(1) - 1, 0, 0},     // just short of fret 1
-        {g.fretStartPositionForFret(1), 0, 1},         //
-        {g.fretStartPositionForFret(5) + 3, 9, 5},     // searched down from fret 9
-        {g.fretStartPositionForFret(15), 0, 12},       // past fret 12 lands on 12
-        {5000, 12, 12},                                //
+        {-30, 0, 0},                               // left of the nut: no capo
+        {g.fretStartPositionForFret(1) - 1, 0, 0}, // just short of fret 1
+        {g.fretStartPositionForFret(1), 0, 1},     //
+        {g.fretStartPositionForFret(5) + 3, 9, 5}, // searched down from fret 9
+        {g.fretStartPositionForFret(15), 0, 12},   // past fret 12 lands on 12
+        {5000, 12, 12},                            //
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FretboardGeometry::capoFretForX(g, row.x, row.from), row.fret) << row.x;

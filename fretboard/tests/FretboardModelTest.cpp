@@ -3,8 +3,8 @@
 // banjo's short string, what a chord, chord tones, a scale and the note finder mark, scrolling,
 // scale playback, the piano keyboard, and the Fretlight calls in the order they are made.
 
-#include "FretboardTestKit.h"
 #include "fretboard/FretboardModel.h"
+#include "FretboardTestKit.h"
 #include "fretboard/ScalePlaybackPacer.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +98,7 @@ TEST_F(FretboardModelTest, ChordDetectiveTogglesASelectionPerString) {
     EXPECT_EQ(b.selectedNotes().intAtIndexWithIndex(3), 72);
     EXPECT_EQ(b.stringButtonBackgroundType(3, 3), 1);
     EXPECT_EQ(controller.take(), (std::vector<std::string>{"selected 3 72", "selected 3 72"}));
-    EXPECT_EQ(world.sound->take(),
-              (std::vector<std::string>{"play Ukulele 72", "midi 72"}));
+    EXPECT_EQ(world.sound->take(), (std::vector<std::string>{"play Ukulele 72", "midi 72"}));
 
     // Another fret of the same string moves the selection.
     b.fretboardButton(*b.stringButton(3, 5));
@@ -390,10 +389,10 @@ TEST_F(FretboardModelTest, ScalesPlayNoteByNoteEachDirectionOnItsOwn) {
     ASSERT_FALSE(scales.empty());
     const Scale& c = scales.front();
     std::vector<bool> completed;
-    auto token = world.center.addObserver(FretboardModel::kPlayScaleComplete,
-                                          [&](const Notification& n) {
-                                              completed.push_back(std::any_cast<bool>(n.object));
-                                          });
+    auto token =
+        world.center.addObserver(FretboardModel::kPlayScaleComplete, [&](const Notification& n) {
+            completed.push_back(std::any_cast<bool>(n.object));
+        });
     b.playSelectedScale(c, false);
     const auto forward = b.queuedScaleNotes().size();
     b.playSelectedScale(c, false); // ignored while queued
@@ -478,9 +477,9 @@ TEST_F(FretboardModelTest, FretlightMirrorsEveryMarkInOrder) {
     led();
     const Chord c = voicing({0, 0, 0, 3}, 0);
     b.showNotePositions(&c);
-    EXPECT_EQ(led(), (std::vector<std::string>{"clearData", "setLED 1 0 0", "setLED 3 1 0",
-                                               "setLED 1 2 0", "setLED 3 3 3", "send",
-                                               "flash on"}));
+    EXPECT_EQ(led(),
+              (std::vector<std::string>{"clearData", "setLED 1 0 0", "setLED 3 1 0", "setLED 1 2 0",
+                                        "setLED 3 3 3", "send", "flash on"}));
     b.setupNoteSelectionMode(true);
     EXPECT_EQ(led(), (std::vector<std::string>{"clearAndSend"}));
     b.fretboardButton(*b.stringButton(2, 4));
@@ -489,8 +488,8 @@ TEST_F(FretboardModelTest, FretlightMirrorsEveryMarkInOrder) {
     b.toggleFretButtonStateWithState(1, 5, FretlightMirror::kRoot);
     b.toggleFretButtonStateWithState(1, 5, FretlightMirror::kRoot);
     // A blank button turns plain (its LED off, its flashing root removed), a plain one root.
-    EXPECT_EQ(led(), (std::vector<std::string>{"removeFlashing 1 5", "setLED 0 1 5",
-                                               "setLED 3 1 5"}));
+    EXPECT_EQ(led(),
+              (std::vector<std::string>{"removeFlashing 1 5", "setLED 0 1 5", "setLED 3 1 5"}));
     world.shared->setFretlightEnabled(false);
     b.showNotePositions(&c);
     EXPECT_TRUE(led().empty());
@@ -532,8 +531,8 @@ TEST_F(FretboardModelTest, PianoKeysMarkEveryDisplay) {
     EXPECT_EQ(b.pianoKey(52)->colourHighlight(), "selectedFretboardButtonColour");
 
     // An excluded chord note is not marked.
-    const auto def = std::make_shared<ChordDefinition>(
-        std::vector<std::string>{"1", "3", "-5"}, "Major without fifth");
+    const auto def = std::make_shared<ChordDefinition>(std::vector<std::string>{"1", "3", "-5"},
+                                                       "Major without fifth");
     b.showChordToneKeyboard(ChordTone(0, def, {40, 45, 50, 55, 59, 64}, false));
     EXPECT_EQ(b.pianoKey(60)->colourHighlight(), "rootNoteButtonBackground");
     EXPECT_EQ(b.pianoKey(64)->colourHighlight(), "selectedFretboardButtonColour");
@@ -541,8 +540,8 @@ TEST_F(FretboardModelTest, PianoKeysMarkEveryDisplay) {
 
     // The scale's root is the mode's first note.
     std::vector<MutableIntSet> data(6);
-    data[1].addIntWithValue(0); // A
-    data[1].addIntWithValue(2); // B
+    data[1].addIntWithValue(0);                         // A
+    data[1].addIntWithValue(2);                         // B
     b.showScalePositionsKeyboard(Scale(7, 2, data, 1)); // G major from its second note: A
     EXPECT_EQ(b.pianoKey(45)->colourHighlight(), "rootNoteButtonBackground");
     EXPECT_EQ(b.pianoKey(47)->colourHighlight(), "selectedFretboardButtonColour");

@@ -2,6 +2,7 @@
 // left-handed and flipped, written to the screenshot folder for a reviewer to look at.
 
 #include "FretboardTestKit.h"
+#include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardView.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@ QString shotDir() {
 QRect neckRegion(const FretboardView& view) {
     const double s = view.viewScale();
     if (view.pianoMode()) {
-        return QRect(0, 0, static_cast<int>(std::min(view.keyboardWidth(), 1900.0) * s), view.height());
+        return QRect(0, 0, static_cast<int>(std::min(view.keyboardWidth(), 1900.0) * s),
+                     view.height());
     }
     const double w = (view.fretGeometry().boardEnd() + 420) * s;
     const int x = view.rightToLeft() ? static_cast<int>(view.width() - w) : 0;
@@ -36,7 +38,25 @@ class FretboardPicturesTest : public QObject {
 private Q_SLOTS:
     void writesPicturesOfEveryInstrument_data();
     void writesPicturesOfEveryInstrument();
+    void writesAPictureOfTheDemoWindow();
 };
+
+void FretboardPicturesTest::writesAPictureOfTheDemoWindow() {
+    FretboardWorld world;
+    FretboardDemoWindow demo(*world.shared, "Ukulele");
+    demo.resize(1280, 420);
+    demo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&demo));
+    demo.startDetective();
+    for (const auto& [s, f] : {std::pair{0, 0}, {1, 0}, {2, 0}, {3, 3}}) {
+        QTest::mouseClick(&demo.fretboard(), Qt::LeftButton, {},
+                          demo.fretboard()
+                              .uprightRect(demo.fretboard().fretGeometry().buttonRect(s, f))
+                              .center()
+                              .toPoint());
+    }
+    QVERIFY(demo.grab().save(shotDir() + "/demo-window.png"));
+}
 
 void FretboardPicturesTest::writesPicturesOfEveryInstrument_data() {
     QTest::addColumn<QString>("instrument");
@@ -109,21 +129,22 @@ void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
         picks = {{0, 5}, {1, 4}, {2, 5}, {3, 5}, {4, 4}}; // a D7 shape
     }
     for (const Pick& p : picks) {
-        const QPoint at = view.uprightRect(view.fretGeometry().buttonRect(p.string, p.fret))
-                              .center()
-                              .toPoint();
+        const QPoint at =
+            view.uprightRect(view.fretGeometry().buttonRect(p.string, p.fret)).center().toPoint();
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);
     }
     if (view.pianoMode()) {
         // The keyboard's detective marks the keys the screen hears about.
         for (const int note : {55, 59, 62, 65}) { // G7
             const UnitRect r = view.pianoKey(note)->frame();
-            QTest::mouseClick(&view, Qt::LeftButton, {},
-                              view.unitsToWidget().map(QPointF(r.centreX(), r.bottom() - 20)).toPoint());
+            QTest::mouseClick(
+                &view, Qt::LeftButton, {},
+                view.unitsToWidget().map(QPointF(r.centreX(), r.bottom() - 20)).toPoint());
             view.highlightPianoKeyForNote(note, 55);
         }
     }
-    QVERIFY(view.renderUnits(neckRegion(view), 1.0).save(shotDir() + "/" + base + "-detective.png"));
+    QVERIFY(
+        view.renderUnits(neckRegion(view), 1.0).save(shotDir() + "/" + base + "-detective.png"));
 }
 
 QTEST_MAIN(FretboardPicturesTest)

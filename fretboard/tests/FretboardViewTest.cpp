@@ -2,10 +2,10 @@
 // pinches, a long press and the right-click menu for the capo, in every orientation; the piano
 // keyboard's keys; and the shared views made through the shared object's services.
 
+#include "fretboard/FretboardView.h"
 #include "FretboardTestKit.h"
 #include "fretboard/FretboardArt.h"
 #include "fretboard/FretboardServices.h"
-#include "fretboard/FretboardView.h"
 
 #include <QContextMenuEvent>
 #include <QPointingDevice>
@@ -190,8 +190,8 @@ void FretboardViewTest::draggingTheCapoMovesItAndOffTheNut() {
     const FretboardGeometry& g = view.fretGeometry();
     const UnitRect capo = view.capoRect();
     const QPoint grab = unitsAt(view, capo.centreX(), capo.centreY());
-    const QPoint far = unitsAt(view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(16),
-                               capo.centreY());
+    const QPoint far =
+        unitsAt(view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(16), capo.centreY());
     QTest::mousePress(&view, Qt::LeftButton, {}, grab);
     QTest::mouseMove(&view, far);
     QVERIFY(view.capoDragging());
@@ -213,8 +213,8 @@ void FretboardViewTest::theRightClickMenuPlacesAndRemovesTheCapo() {
     FretboardView view(*world->shared, "Ukulele");
     view.show();
     const FretboardGeometry& g = view.fretGeometry();
-    const QPoint at = unitsAt(view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(3) + 20,
-                              g.yoffset() + 10);
+    const QPoint at = unitsAt(
+        view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(3) + 20, g.yoffset() + 10);
     QContextMenuEvent place(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
     QApplication::sendEvent(&view, &place);
     QVERIFY(view.contextMenu());
@@ -244,11 +244,17 @@ void FretboardViewTest::aTouchScreenTapsSlidesAndPinches() {
     const FretboardGeometry& g = view.fretGeometry();
     const double x = FretboardGeometry::kXOffset + g.fretStartPositionForFret(5) + 15;
     const double y = (g.stringCentreY(1) + g.stringCentreY(2)) / 2;
-    QTest::touchEvent(&view, touchScreen).press(0, unitsAt(view, x - 10, y)).press(1, unitsAt(view, x + 10, y));
-    QTest::touchEvent(&view, touchScreen).move(0, unitsAt(view, x - 40, y)).move(1, unitsAt(view, x + 40, y));
+    QTest::touchEvent(&view, touchScreen)
+        .press(0, unitsAt(view, x - 10, y))
+        .press(1, unitsAt(view, x + 10, y));
+    QTest::touchEvent(&view, touchScreen)
+        .move(0, unitsAt(view, x - 40, y))
+        .move(1, unitsAt(view, x + 40, y));
     QVERIFY(view.capoShown());
     QCOMPARE(view.capoPosition(), FretboardGeometry::capoFretForX(g, x, 0));
-    QTest::touchEvent(&view, touchScreen).release(0, unitsAt(view, x - 40, y)).release(1, unitsAt(view, x + 40, y));
+    QTest::touchEvent(&view, touchScreen)
+        .release(0, unitsAt(view, x - 40, y))
+        .release(1, unitsAt(view, x + 40, y));
     QCOMPARE(view.capoOpacity(), 1.0);
 }
 
@@ -269,8 +275,7 @@ void FretboardViewTest::pianoKeysGoDownAndSlide() {
     QVERIFY(!view.pianoKey(62)->keyStateDown());
     world->playQueue->runPending();
     QCOMPARE(world->sound->played(), (std::vector<int>{60, 62}));
-    QCOMPARE(controller.take(),
-             (std::vector<std::string>{"keyDown", "keyUp", "keyDown", "keyUp"}));
+    QCOMPARE(controller.take(), (std::vector<std::string>{"keyDown", "keyUp", "keyDown", "keyUp"}));
     // A black key lies on top of its white neighbours.
     const UnitRect sharp = view.pianoKey(61)->frame();
     QCOMPARE(view.keyAt(QPointF(sharp.centreX(), 20))->noteNumber(), 61);
