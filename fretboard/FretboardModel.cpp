@@ -225,8 +225,7 @@ void FretboardModel::setup() {
     if (shared_.context() != "Note Finder") {
         clearNoteFinderLine();
     }
-    contentOffsetX_ = 0;
-    contentOffsetY_ = 0;
+    setContentOffset(0, 0);
     capoPosition_ = -1;
     if (drawnFretElementWidth_ != shared_.instrumentFretElementWidth(instrument_)) {
         initialised_ = false;

@@ -87,11 +87,8 @@ FretboardView::FretboardView(VeltanoSharedData& shared, const std::string& instr
     geometryChanged();
 }
 
-FretboardView::~FretboardView() {
-    if (scroll_ && scroll_->widget() == this) {
-        scroll_->takeWidget();
-    }
-}
+// A scroll area that still shows the view forgets it by itself (it keeps a guarded pointer).
+FretboardView::~FretboardView() = default;
 
 void FretboardView::setViewControllerAndScrolView(FretboardController* controller,
                                                   QScrollArea* scroll) {

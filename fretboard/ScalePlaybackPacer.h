@@ -20,7 +20,8 @@ public:
     static constexpr const char* kBeat = "com.orvanta.updateBeatNotification";
     static constexpr int kRestTick = 3; // a beat's tick type that makes no sound
 
-    /// `metronomePlaying` tells whether the metronome paces the scale instead of the pulse.
+    /// `metronomePlaying` tells whether the metronome paces the scale instead of the pulse; it is
+    /// asked on the play-notes queue, so it must be safe to call from there.
     ScalePlaybackPacer(VeltanoSharedData& shared, FretboardModel& fretboard,
                        std::function<bool()> metronomePlaying);
     ~ScalePlaybackPacer();
