@@ -105,16 +105,20 @@ void BM_PaintWholeNeck(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWholeNeck)->Unit(benchmark::kMillisecond);
 
-void BM_MakeWoodForAScreen(benchmark::State& state) {
+void BM_FirstPaintOfAScreen(benchmark::State& state) {
+    // A neck seen for the first time: its wood is grown and its still parts laid into tiles.
     Bench& b = bench();
     const qreal dpr = static_cast<qreal>(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();
         FretboardArt::clearCache();
-        benchmark::DoNotOptimize(b.view.renderUnits(b.visible, dpr));
+        FretboardView fresh(*b.shared, "7-String Guitar");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fresh.renderUnits(b.visible, dpr));
     }
     state.counters["wood_bytes"] = static_cast<double>(FretboardArt::cacheBytes());
 }
-BENCHMARK(BM_MakeWoodForAScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstPaintOfAScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PictureMemory(benchmark::State& state) {
     Bench& b = bench();

@@ -757,12 +757,15 @@ void FretboardArt::paintBody(QPainter& p, Body body, double left, double right, 
                           body == Body::Classical ? 5.5 : 4.2);
         }
         p.restore();
-        // Binding along the edge.
+        // Binding along the lower bout; the neck end lies under the board and has none.
+        p.save();
+        p.setClipRect(QRectF(left + 40, -height, end, 3 * height), Qt::IntersectClip);
         p.setPen(QPen(QColor(240, 232, 210), 5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(outline);
         p.setPen(QPen(QColor(30, 20, 14), 2));
         p.drawPath(outline.translated(-4, 0));
+        p.restore();
         paintSoundhole(p, holeCentre, hole, body == Body::Mandolin);
         paintStringsTo(p, left, bridge + 6, ys, looks);
         // The bridge with its saddle.
@@ -817,9 +820,12 @@ void FretboardArt::paintBody(QPainter& p, Body body, double left, double right, 
         p.setClipPath(outline);
         paintGloss(p, QRectF(left, 0, end - left, height));
         p.restore();
+        p.save();
+        p.setClipRect(QRectF(left + 40, -height, end, 3 * height), Qt::IntersectClip);
         p.setPen(QPen(QColor(236, 232, 220), 4));
         p.setBrush(Qt::NoBrush);
         p.drawPath(outline);
+        p.restore();
         // The scratch plate's edge and the pickups.
         const int poles = static_cast<int>(ys.size());
         if (body == Body::Bass) {

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStaticText>
+#include <QThreadPool>
 #include <QTouchEvent>
 
 #include <algorithm>
@@ -202,7 +203,26 @@ void FretboardView::geometryChanged() {
     const double s = viewScale();
     setFixedSize(static_cast<int>(std::ceil(contentWidth() * s)),
                  static_cast<int>(std::ceil(fretGeometry().boardHeight() * s)));
+    prepareWood();
     update();
+}
+
+void FretboardView::prepareWood() {
+    if (pianoMode()) {
+        return;
+    }
+    // Growing the grain takes a good part of a second at 2×: do it off the main thread before
+    // the neck is first painted (the pictures are shared and made once).
+    const std::string wood = material().name;
+    const int pieces = material().fretPieces > 0 ? material().fretPieces : 1;
+    const double w = fretGeometry().fretElementWidth();
+    const double h = fretGeometry().fretElementHeight();
+    const double ppu = viewScale() * devicePixelRatioF();
+    QThreadPool::globalInstance()->start([wood, pieces, w, h, ppu] {
+        for (int i = 0; i < pieces; ++i) {
+            FretboardArt::wood(wood, i, w, h, ppu);
+        }
+    });
 }
 
 double FretboardView::visibleWidth() const {

@@ -92,6 +92,7 @@ private:
     const QPixmap& buttonSprite(const QColor& fill, bool coloured, qreal devicePixelRatio);
     const Title& titleText(const QString& text, double width);
     void paintKeyboard(QPainter& p, const QRectF& exposed);
+    void prepareWood();
     void paintButton(QPainter& p, const StringButton& b, const QRectF& r, double now);
     QColor fillColour(const ButtonFill& fill) const;
     QColor namedColour(const std::string& name, const QColor& fallback) const;
