@@ -283,6 +283,11 @@ void SoundBankPlayer::noteOnAt(int note, float gain, double time, std::uint32_t 
         return;
     }
     std::lock_guard lock(mutex_);
+    // A note of a generation already stopped: while the engine was shut down the stop could not
+    // reach a node, so the new node would otherwise play it.
+    if (tag != 0 && tag < dropMark_) {
+        return;
+    }
     if (!runningLocked()) {
         restartPlayerLocked();
         if (!runningLocked()) {
@@ -295,7 +300,12 @@ void SoundBankPlayer::noteOnAt(int note, float gain, double time, std::uint32_t 
 void SoundBankPlayer::startNoteLocked(int note, int velocity, double time, std::uint32_t tag) {
     context_.sound->engine().send(nodeId_, noteEvent(AudioEvent::Type::NoteOn, note, velocity),
                                   time, tag);
-    playingNotes_[note] = time;
+    // The latest start is kept: a note-off has to come after a start still pending, even when
+    // the same note is also played at once in between.
+    auto [it, added] = playingNotes_.try_emplace(note, time);
+    if (!added) {
+        it->second = std::max(it->second, time);
+    }
 }
 
 void SoundBankPlayer::noteOff(int note) {
@@ -333,6 +343,7 @@ void SoundBankPlayer::allNotesOffLocked() {
 
 void SoundBankPlayer::dropScheduledBefore(std::uint32_t tag) {
     std::lock_guard lock(mutex_);
+    dropMark_ = std::max(dropMark_, tag);
     if (nodeId_ != 0) {
         context_.sound->engine().dropBefore(nodeId_, tag);
     }

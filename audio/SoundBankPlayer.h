@@ -54,8 +54,8 @@ public:
     // ---- Used by the note player ----
     void setInstrument(const std::string& name);
     void noteOn(int note, float gain);
-    /// noteOn at a media-clock time (s) of the engine's clock; events with a tag below a later
-    /// dropScheduledBefore never sound.
+    /// noteOn at a media-clock time (s) of the engine's clock; a non-zero tag below the mark of
+    /// a dropScheduledBefore, earlier or later, never sounds (tag 0 is not dropped).
     void noteOnAt(int note, float gain, double time, std::uint32_t tag);
     void noteOff(int note);
     void allNotesOff();
@@ -127,6 +127,9 @@ private:
     std::shared_ptr<SoundFontNode> node_; // the loaded program ("sampler")
     int nodeProgram_ = -1;
     AudioEngine::NodeId nodeId_ = 0; // non-zero while attached ("engine running")
+    // Highest dropScheduledBefore mark. Kept here as well as in the engine, because the engine's
+    // mark lives with a node: it is lost when the engine is shut down and a new node is made.
+    std::uint32_t dropMark_ = 0;
     bool timerStarted_ = false;
     NotificationCenter::Token tunerToken_;
     std::shared_ptr<void> configurationToken_;

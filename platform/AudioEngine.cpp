@@ -387,7 +387,10 @@ void AudioEngine::process(float* out, int frames, double anchor, double lead) {
             pending_[best] = pending_[--pendingCount_];
             for (auto& s : slots_) {
                 if (s.id == p.id && s.node) {
-                    if (p.tag >= s.minTag) {
+                    // The mark ends generations of scheduled notes only. The note-offs a stop
+                    // sends right after setting it are untagged, and must still arrive, or the
+                    // notes it stops keep sounding.
+                    if (p.tag == 0 || p.tag >= s.minTag) {
                         s.node->handle(p.event);
                     }
                     break;

@@ -80,9 +80,11 @@ public:
     /// The node stops being rendered; it is released once the render thread has let go of it.
     void detach(NodeId id);
     /// Applies the event at media time `time` (s); a time already past means as soon as possible.
-    /// An event whose tag is below the node's drop mark (dropBefore) is discarded when due.
+    /// An event whose tag is below the node's drop mark (dropBefore) is discarded when due. Tag 0
+    /// belongs to no generation: such an event (a note-off, a parameter, a note played at once)
+    /// is never discarded by a drop mark.
     void send(NodeId id, const AudioEvent& event, double time = 0.0, std::uint32_t tag = 0);
-    /// Pending events of the node with a tag below `tag` are dropped for good.
+    /// Pending events of the node with a non-zero tag below `tag` are dropped for good.
     void dropBefore(NodeId id, std::uint32_t tag);
 
     /// Offline engines only: renders `frames` interleaved stereo frames into `out`.

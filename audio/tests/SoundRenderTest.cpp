@@ -1,6 +1,7 @@
 // The sound itself, rendered offline through the engine: pitch against the concert A, level,
-// time from a note to sound, the strum's onsets to the millisecond, stopping mid-strum, the
-// hung-note check, giving up the engine for the tuner, and the percussion sounds.
+// time from a note to sound, the strum's onsets to the millisecond, stopping mid-strum, stopped
+// notes falling silent, the hung-note check, giving up the engine for the tuner, and the
+// percussion sounds.
 
 #include "SoundTestKit.h"
 
@@ -140,6 +141,53 @@ TEST(SoundRender, StopMidStrumLeavesThreeOnsetsAndANewStrumRevivesNone) {
     }
     EXPECT_EQ(old, 3);
     EXPECT_EQ(fresh, 6);
+}
+
+TEST(SoundRender, StoppedNotesFallSilentAndNotesAfterAStopSound) {
+    // A Ukulele note held on still sounds seconds later; released, it is silent within one.
+    const auto lastTenth = static_cast<std::size_t>(0.9 * kRate);
+    OfflineSound s;
+    auto player = makeNotePlayer(s, "Ukulele");
+    player->playSoundByNote(69, 0.8f);
+    s.render(0.2);
+    // The stop ends the generation before it sends the note-off; the note-off still arrives.
+    player->stopPlaying(69);
+    EXPECT_EQ(rms(leftOf(s.render(1.0)), lastTenth), 0.0);
+    // A note played at once after a stop belongs to no generation, and sounds.
+    player->playSoundByNote(64, 0.8f);
+    EXPECT_GT(rms(leftOf(s.render(0.2))), 0.005);
+    player->stopAllNotes();
+    EXPECT_EQ(rms(leftOf(s.render(1.0)), lastTenth), 0.0);
+}
+
+TEST(SoundRender, AStopWhileTheEngineIsShutDownStillDropsItsGeneration) {
+    OfflineSound s;
+    auto player = makeNotePlayer(s, "Ukulele");
+    auto sampler = player->player();
+    // A strum note is stamped with the generation in force; a stop from another thread comes
+    // before the note reaches the sampler, while the tuner has the engine shut down.
+    const std::uint32_t stamped = 1;
+    sampler->shutdownEngine();
+    sampler->dropScheduledBefore(stamped + 1);
+    sampler->noteOnAt(69, 0.8f, s.now(), stamped);
+    EXPECT_FALSE(sampler->isEngineRunning());
+    EXPECT_TRUE(sampler->playingNotes().empty());
+    EXPECT_EQ(rms(leftOf(s.render(0.2))), 0.0);
+    // The new generation plays.
+    sampler->noteOnAt(69, 0.8f, s.now(), stamped + 1);
+    EXPECT_GT(rms(leftOf(s.render(0.2))), 0.005);
+}
+
+TEST(SoundRender, ANoteOffComesAfterAStartOfTheSameNoteStillPending) {
+    OfflineSound s;
+    auto player = makeNotePlayer(s, "Ukulele");
+    auto sampler = player->player();
+    sampler->noteOnAt(69, 0.8f, s.now() + 0.3, 1); // a strum note, due later
+    sampler->noteOn(69, 0.8f);                     // the same note played at once
+    sampler->noteOff(69);
+    EXPECT_TRUE(sampler->playingNotes().empty());
+    s.render(3.0);
+    EXPECT_EQ(rms(leftOf(s.render(0.1))), 0.0);
 }
 
 TEST(SoundRender, NoteLeftOnStopsBetweenSevenAndEightSeconds) {

@@ -92,6 +92,23 @@ TEST(AudioEngine, EventsOfADroppedGenerationNeverArrive) {
     EXPECT_EQ(probe->keys[3], 10);
 }
 
+TEST(AudioEngine, UntaggedEventsArriveWhateverTheDropMark) {
+    // Tag 0 is no generation: the note-offs and parameters a stop sends after its mark.
+    auto engine = AudioEngine::offline();
+    auto probe = std::make_shared<ProbeNode>();
+    const auto id = engine->attach(probe);
+    const double t0 = engine->clock().now();
+    engine->send(id, note(1), t0 + 0.01, 3);
+    engine->dropBefore(id, 4);
+    engine->send(id, note(2), t0 + 0.02);
+    engine->send(id, note(3), t0 + 0.03, 3);
+    engine->send(id, note(4), t0 + 0.04, 4);
+    engine->renderOffline(0.1);
+    ASSERT_EQ(probe->count, 2);
+    EXPECT_EQ(probe->keys[0], 2);
+    EXPECT_EQ(probe->keys[1], 4);
+}
+
 TEST(AudioEngine, DetachedNodeIsReleasedAndEventsToItAreDropped) {
     auto engine = AudioEngine::offline();
     auto probe = std::make_shared<ProbeNode>();
