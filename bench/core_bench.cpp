@@ -20,15 +20,8 @@ std::optional<Value> loadTable(const std::string& name) {
 
 std::unique_ptr<VeltanoSharedData> makeShared(const QString& ini) {
     static ManualClock clock;
-    SharedDataEnvironment env;
+    SharedDataEnvironment env = SharedDataEnvironment::offline(VELTANO_TABLES_DIR, clock);
     env.store = std::make_shared<SettingsFileStore>(ini);
-    env.tableLoader = loadTable;
-    env.translate = [](const std::string& s) { return s; };
-    env.mainQueue = std::make_shared<ManualMainQueue>(clock);
-    env.makeQueue = [](const std::string&, QueueKind) {
-        return std::make_shared<ManualMainQueue>(clock);
-    };
-    env.clock = &clock;
     return std::make_unique<VeltanoSharedData>(std::move(env));
 }
 

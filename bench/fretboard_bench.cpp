@@ -20,19 +20,8 @@ namespace {
 ManualClock gClock;
 
 std::unique_ptr<VeltanoSharedData> makeShared() {
-    SharedDataEnvironment env;
-    env.store = std::make_shared<MemoryKeyValueStore>();
-    env.tableLoader = [](const std::string& name) {
-        return PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/" + name + ".plist");
-    };
-    env.translate = [](const std::string& s) { return s; };
-    env.mainQueue = std::make_shared<ManualMainQueue>(gClock);
-    env.makeQueue = [](const std::string&, QueueKind) {
-        return std::make_shared<ManualMainQueue>(gClock);
-    };
-    env.makeDisplayTimer = [] { return std::make_unique<ManualDisplayTimer>(); };
-    env.clock = &gClock;
-    auto shared = std::make_unique<VeltanoSharedData>(std::move(env));
+    auto shared = std::make_unique<VeltanoSharedData>(
+        SharedDataEnvironment::offline(VELTANO_TABLES_DIR, gClock));
     shared->initialize();
     return shared;
 }

@@ -19,18 +19,7 @@ namespace {
 VeltanoSharedData& shared() {
     static VeltanoSharedData* instance = [] {
         static ManualClock clock;
-        SharedDataEnvironment env;
-        env.store = std::make_shared<MemoryKeyValueStore>();
-        env.tableLoader = [](const std::string& name) {
-            return PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/" + name + ".plist");
-        };
-        env.translate = [](const std::string& s) { return s; };
-        env.mainQueue = std::make_shared<ManualMainQueue>(clock);
-        env.makeQueue = [](const std::string&, QueueKind) {
-            return std::make_shared<ManualMainQueue>(clock);
-        };
-        env.clock = &clock;
-        auto* s = new VeltanoSharedData(std::move(env));
+        auto* s = new VeltanoSharedData(SharedDataEnvironment::offline(VELTANO_TABLES_DIR, clock));
         s->settings().setAdvanced(true);
         s->settings().setShowInversions(true);
         return s;

@@ -2,6 +2,7 @@
 
 #include "platform/Localisation.h"
 #include "platform/Log.h"
+#include "platform/ManualMainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
@@ -61,6 +62,25 @@ SharedDataEnvironment SharedDataEnvironment::standard() {
     env.notifications = &NotificationCenter::defaultCenter();
     env.resourcesDirectory = Paths::resourcesDirectory().toStdString();
     env.documentsDirectory = Paths::documentsDirectory().toStdString();
+    return env;
+}
+
+SharedDataEnvironment SharedDataEnvironment::offline(const std::string& tablesDirectory,
+                                                     ManualClock& clock) {
+    SharedDataEnvironment env;
+    env.store = std::make_shared<MemoryKeyValueStore>();
+    env.tableLoader = [tablesDirectory](const std::string& name) -> std::optional<Value> {
+        if (tablesDirectory.empty()) {
+            return std::nullopt;
+        }
+        return PropertyList::fromFile(tablesDirectory + "/" + name + ".plist");
+    };
+    env.translate = [](const std::string& s) { return s; };
+    env.mainQueue = std::make_shared<ManualMainQueue>(clock);
+    auto work = std::make_shared<ManualMainQueue>(clock);
+    env.makeQueue = [work](const std::string&, QueueKind) { return work; };
+    env.makeDisplayTimer = [] { return std::make_unique<ManualDisplayTimer>(); };
+    env.clock = &clock;
     return env;
 }
 
@@ -448,7 +468,8 @@ std::string VeltanoSharedData::resolvedOnce(std::optional<std::string>& slot, bo
             return *slot;
         }
     }
-    const std::string stored = second ? settings_->currentInstrument2() : settings_->currentInstrument();
+    const std::string stored =
+        second ? settings_->currentInstrument2() : settings_->currentInstrument();
     const std::string resolved = resolveInstrument(stored, second);
     std::lock_guard lock(selectionMutex_);
     if (!slot) {
@@ -457,9 +478,13 @@ std::string VeltanoSharedData::resolvedOnce(std::optional<std::string>& slot, bo
     return *slot;
 }
 
-std::string VeltanoSharedData::currentInstrument() const { return resolvedOnce(currentInstrument_, false); }
+std::string VeltanoSharedData::currentInstrument() const {
+    return resolvedOnce(currentInstrument_, false);
+}
 
-std::string VeltanoSharedData::currentInstrument2() const { return resolvedOnce(currentInstrument2_, true); }
+std::string VeltanoSharedData::currentInstrument2() const {
+    return resolvedOnce(currentInstrument2_, true);
+}
 
 void VeltanoSharedData::setCurrentInstrument(const std::string& requested) {
     const std::string name = hasInstrument(requested) ? requested : defaultInstrument();

@@ -77,6 +77,10 @@ struct SharedDataEnvironment {
     /// The real services of the running application (settings file, tables beside the program,
     /// the Qt main loop, worker threads, the display timer). Needs a Qt application object.
     static SharedDataEnvironment standard();
+    /// A self-contained world for tests, benchmarks and one-off commands: settings in memory,
+    /// the tables of `tablesDirectory` (none when empty), manual queues and display timer on
+    /// `clock`.
+    static SharedDataEnvironment offline(const std::string& tablesDirectory, ManualClock& clock);
 };
 
 class VeltanoSharedData : public TheoryContext {
@@ -430,8 +434,8 @@ private:
     std::once_flag chordCalcOnce_, highOnce_, fretlightOnce_, bgOnce_, playNotesOnce_;
     std::shared_ptr<TaskQueue> chordCalc_, high_, fretlightQueue_, bg_, playNotes_;
     std::unique_ptr<DisplayTimer> displayTimer_;
-    bool displayLinkPaused_ = true;  // as the screens asked
-    bool displayLinkIdle_ = false;   // asleep because nobody listens to it
+    bool displayLinkPaused_ = true; // as the screens asked
+    bool displayLinkIdle_ = false;  // asleep because nobody listens to it
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     double nextPulseTime_ = 0; // s on the media clock; main thread only
 };

@@ -16,19 +16,8 @@ namespace {
 class ShippedTables : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SharedDataEnvironment env;
-        env.store = std::make_shared<MemoryKeyValueStore>();
-        env.tableLoader = [](const std::string& name) {
-            return PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/" + name + ".plist");
-        };
-        env.translate = [](const std::string& s) { return s; };
         static ManualClock clock;
-        env.mainQueue = std::make_shared<ManualMainQueue>(clock);
-        env.makeQueue = [](const std::string&, QueueKind) {
-            return std::make_shared<ManualMainQueue>(clock);
-        };
-        env.clock = &clock;
-        shared = new VeltanoSharedData(std::move(env));
+        shared = new VeltanoSharedData(SharedDataEnvironment::offline(VELTANO_TABLES_DIR, clock));
     }
     static void TearDownTestSuite() {
         delete shared;

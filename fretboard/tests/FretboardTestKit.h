@@ -105,16 +105,9 @@ struct RecordingController : FretboardController {
 struct FretboardWorld {
     FretboardWorld() {
         qputenv("VELTANO_HOME", home.path().toUtf8());
-        SharedDataEnvironment env;
-        env.store = std::make_shared<MemoryKeyValueStore>();
-        env.tableLoader = [](const std::string& name) {
-            return PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/" + name + ".plist");
-        };
-        env.translate = [](const std::string& s) { return s; };
+        SharedDataEnvironment env = SharedDataEnvironment::offline(VELTANO_TABLES_DIR, clock);
         env.mainQueue = mainQueue;
         env.makeQueue = [this](const std::string&, QueueKind) { return playQueue; };
-        env.makeDisplayTimer = [] { return std::make_unique<ManualDisplayTimer>(); };
-        env.clock = &clock;
         env.notifications = &center;
         env.documentsDirectory = home.path().toStdString();
         shared = std::make_unique<VeltanoSharedData>(std::move(env));
