@@ -324,6 +324,9 @@ private:
     void retitleCapoMenu(bool shown);
     /// Fills the LED only while the link is on.
     void led(int state, int string, int fret);
+    /// Fills a chord tone or scale note: the root red (and lit as a root on the guitar), an
+    /// alternate note green, any other blue.
+    void markToneButton(StringButton& b, int string, int fret, bool root, bool alternate);
     void beginFretlight();
     void endFretlight();
     void playNextNote(bool reverse);

@@ -151,19 +151,22 @@ void FretboardModel::showChordTone(const ChordTone& tone) {
             b.setHidden(false);
             const int p = InstrumentToolsModel::pitchClass(f + model->actualStringReferenceNote(s));
             setButtonTitle(b, noteTitle(tone.chordDefinition().get(), p, r, 0));
-            if (p == r) {
-                setButtonBackground(b, ButtonFill::root());
-                led(FretlightMirror::kRoot, s, f);
-            } else {
-                setButtonBackground(b, v < 0 && major ? ButtonFill::alternate()
-                                                      : ButtonFill::selected());
-                led(FretlightMirror::kOn, s, f);
-            }
+            markToneButton(b, s, f, p == r, v < 0 && major);
         }
     }
     resetOriginForFret(hi - lo < 12 ? hi : lo);
     endFretlight();
     changed();
+}
+
+void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root, bool alternate) {
+    if (root) {
+        setButtonBackground(b, ButtonFill::root());
+        led(FretlightMirror::kRoot, string, fret);
+    } else {
+        setButtonBackground(b, alternate ? ButtonFill::alternate() : ButtonFill::selected());
+        led(FretlightMirror::kOn, string, fret);
+    }
 }
 
 void FretboardModel::showScalePositions(const Scale& scale) {
@@ -205,14 +208,7 @@ void FretboardModel::showScalePositions(const Scale& scale) {
                 name = model->realNoteName(p);
             }
             setButtonTitle(b, name);
-            if (p == k) {
-                setButtonBackground(b, ButtonFill::root());
-                led(FretlightMirror::kRoot, s, f);
-            } else {
-                setButtonBackground(b, v < 0 && major ? ButtonFill::alternate()
-                                                      : ButtonFill::selected());
-                led(FretlightMirror::kOn, s, f);
-            }
+            markToneButton(b, s, f, p == k, v < 0 && major);
         }
     }
     resetOriginForFret(hi - lo < 12 ? hi : lo);
