@@ -62,22 +62,43 @@ std::shared_ptr<const ScaleDefinition> scaleType(const VeltanoSharedData& shared
     return definition;
 }
 
+/// A key and a scale type from the two positional words, on the instrument of the command;
+/// nothing (after an error line) when either is missing or unknown.
+struct KeyAndScale {
+    EngineSession session;
+    std::string key;
+    std::shared_ptr<const ScaleDefinition> definition;
+};
+
+std::optional<KeyAndScale> keyAndScale(VeltanoSharedData& shared, const Args& args,
+                                       const QString& usage) {
+    if (args.positional.size() != 2) {
+        printError(usage);
+        return std::nullopt;
+    }
+    auto session = openEngine(shared, args);
+    if (!session) {
+        return std::nullopt;
+    }
+    const auto key = session->noteName(args.positional[0], "key");
+    auto definition = key ? scaleType(shared, args.positional[1]) : nullptr;
+    if (!definition) {
+        return std::nullopt;
+    }
+    return KeyAndScale{std::move(*session), *key, std::move(definition)};
+}
+
 } // namespace
 
 int runScale(VeltanoSharedData& shared, const Args& args) {
-    if (args.positional.size() != 2) {
-        printError("scale needs a KEY and a TYPE, for example: scale A \"Minor Pentatonic\"");
+    const auto chosen = keyAndScale(
+        shared, args, "scale needs a KEY and a TYPE, for example: scale A \"Minor Pentatonic\"");
+    if (!chosen) {
         return 2;
     }
-    const auto session = openEngine(shared, args);
-    if (!session) {
-        return 2;
-    }
-    const auto key = session->noteName(args.positional[0], "key");
-    const auto definition = key ? scaleType(shared, args.positional[1]) : nullptr;
-    if (!definition) {
-        return 2;
-    }
+    const auto* session = &chosen->session;
+    const std::optional<std::string> key = chosen->key;
+    const auto& definition = chosen->definition;
     const std::string type = definition->name();
     // A mode by its index (0 is the scale itself) or by its name ("Dorian").
     int mode = 0;
@@ -163,19 +184,14 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
 }
 
 int runKey(VeltanoSharedData& shared, const Args& args) {
-    if (args.positional.size() != 2) {
-        printError("key needs a KEY and a SCALE, for example: key G Major");
+    const auto chosen =
+        keyAndScale(shared, args, "key needs a KEY and a SCALE, for example: key G Major");
+    if (!chosen) {
         return 2;
     }
-    const auto session = openEngine(shared, args);
-    if (!session) {
-        return 2;
-    }
-    const auto key = session->noteName(args.positional[0], "key");
-    const auto definition = key ? scaleType(shared, args.positional[1]) : nullptr;
-    if (!definition) {
-        return 2;
-    }
+    const auto* session = &chosen->session;
+    const std::optional<std::string> key = chosen->key;
+    const auto& definition = chosen->definition;
     const std::string scale = definition->name();
     std::optional<std::string> next;
     if (args.has("--next")) {

@@ -12,6 +12,18 @@ ChordView::ChordView(VeltanoSharedData& shared, const QRect& frame, QWidget* par
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void ChordView::showDiagram(const QTransform& transform) {
+    // The song writer on the piano shows keys alone; everywhere else the fretboard picture.
+    if (shared_.pianoMode() && shared_.context() == "Song Writer") {
+        keyboardOnly_ = true;
+        labels_ = false;
+        keyboardDiagram()->show();
+    } else {
+        fretboardDiagram()->setViewOrientation(transform);
+        fretboardDiagram()->show();
+    }
+}
+
 ChordView* ChordView::initFretboardDiagWithChordAndTransform(VeltanoSharedData& shared,
                                                              const QRect& frame, const Chord& chord,
                                                              const QTransform& transform,
@@ -31,14 +43,7 @@ ChordView* ChordView::initWithSongWriterTransform(VeltanoSharedData& shared, con
     v->initParameters(chord);
     v->colourScheme_ = scheme;
     v->viewOrientation_ = transform;
-    if (shared.pianoMode() && shared.context() == "Song Writer") {
-        v->keyboardOnly_ = true;
-        v->labels_ = false;
-        v->keyboardDiagram()->show();
-    } else {
-        v->fretboardDiagram()->setViewOrientation(transform);
-        v->fretboardDiagram()->show();
-    }
+    v->showDiagram(transform);
     return v;
 }
 
@@ -53,14 +58,7 @@ ChordView* ChordView::initWithSongWriterNoteTransform(VeltanoSharedData& shared,
     v->initParameters();
     v->showInversion_ = false;
     v->viewOrientation_ = transform;
-    if (shared.pianoMode() && shared.context() == "Song Writer") {
-        v->keyboardOnly_ = true;
-        v->labels_ = false;
-        v->keyboardDiagram()->show();
-    } else {
-        v->fretboardDiagram()->setViewOrientation(transform);
-        v->fretboardDiagram()->show();
-    }
+    v->showDiagram(transform);
     return v;
 }
 

@@ -58,6 +58,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showDiagram(const QTransform& transform);
     ChordView(VeltanoSharedData& shared, const QRect& frame, QWidget* parent);
     void paintLabels(QPainter& p) const;
 
