@@ -21,7 +21,7 @@ public:
     bool midiMode() override { return shared_().settings().midiMode(); }
     int midiChannel() override { return shared_().settings().midiChannel(); }
     std::string currentInstrument() override { return shared_().currentInstrument(); }
-    void playSound(const std::string& name) override { shared_().playSound(name); }
+    void playSound(const std::string& name) override { shared_().players().playSound(name); }
     TaskQueue& playNotesQueue() override { return shared_().queuePlayNotes(); }
     TaskQueue& mainQueue() override { return shared_().queueMain(); }
     std::shared_ptr<MidiConnection> midi() override { return shared_().midi(); }

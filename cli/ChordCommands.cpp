@@ -185,7 +185,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
     }
 
     const auto records = session->model->chordRecogniserRaw(notes);
-    const std::string text = chordNameForArrayOfChords(records, shared);
+    const std::string text = chordNameForArrayOfChords(records, shared.theory());
     if (args.json) {
         QJsonArray list;
         for (const auto& record : records) {

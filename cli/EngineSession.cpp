@@ -31,7 +31,7 @@ std::optional<EngineSession> openEngine(VeltanoSharedData& shared, const Args& a
     const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
     if (!shared.hasInstrument(instrument)) {
         QStringList known;
-        for (const auto& name : shared.instruments().keys()) {
+        for (const auto& name : shared.catalog().names()) {
             known << qs(name);
         }
         printError(QString("unknown instrument \"%1\"; the instruments are: %2")

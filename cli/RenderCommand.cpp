@@ -75,9 +75,8 @@ std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args,
     }
     // An instrument of the table plays its sound; any other name is taken as a sound.
     const std::string name = args.value("--instrument", "Ukulele").toStdString();
-    if (shared.instrumentRecord(name)) {
-        r.sound =
-            shared.instrumentPianoSound(name) ? "Piano" : shared.instrumentSoundIdentifier(name);
+    if (const auto instrument = shared.catalog().find(name)) {
+        r.sound = instrument->soundName();
     } else {
         r.sound = name;
     }

@@ -44,20 +44,23 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
     const BundleTables& tables = shared.tables();
 
     QJsonArray instruments;
-    for (const auto& [name, record] : shared.instruments()) {
+    const InstrumentCatalog& catalog = shared.catalog();
+    for (const auto& name : catalog.names()) {
+        const Instrument instrument = catalog.instrumentOrDefault(name);
         QJsonArray notes;
         QJsonArray names;
-        for (int n : shared.instrumentStringNotes(name)) {
+        for (int n : instrument.stringNotes) {
             notes.append(n);
             names.append(noteName(n));
         }
-        instruments.append(QJsonObject{{"name", qs(name)},
-                                       {"strings", shared.instrumentNumberOfStrings(name)},
-                                       {"stringNotes", notes},
-                                       {"stringNames", names},
-                                       {"supportedFrets", shared.instrumentSupportedFrets(name)},
-                                       {"sound", qs(shared.instrumentSoundIdentifier(name))},
-                                       {"visible", shared.instrumentVisible(name)}});
+        instruments.append(QJsonObject{
+            {"name", qs(name)},
+            {"strings", instrument.strings},
+            {"stringNotes", notes},
+            {"stringNames", names},
+            {"supportedFrets", instrument.supportedFrets},
+            {"sound", qs(instrument.soundIdentifier.empty() ? name : instrument.soundIdentifier)},
+            {"visible", instrument.visible}});
     }
 
     auto chordList = [&](const BundleTables::DefinitionTable& table) {

@@ -1,9 +1,17 @@
 #pragma once
-// The one shared object: the settings, the musical tables, the current instrument, key, chord and
-// scale type, one theory engine per instrument and one note player per sound, the work queues and
-// the display tick, and the long-lived services made on first use.
+// The one shared object, made of pieces that each own one concern: the settings, the data tables,
+// the instrument catalogue, the user's selection, the theory engines' view of it all, one engine
+// per instrument and one note player per sound, the work queues, the display tick, and the
+// long-lived services made on first use. A screen or engine takes the piece it needs.
 
+#include "core/AppQueues.h"
+#include "core/AppTheoryContext.h"
 #include "core/BundleTables.h"
+#include "core/DisplayLink.h"
+#include "core/EngineRegistry.h"
+#include "core/InstrumentCatalog.h"
+#include "core/PlayerRegistry.h"
+#include "core/Selection.h"
 #include "core/ServiceRegistry.h"
 #include "core/Services.h"
 #include "core/Settings.h"
@@ -47,8 +55,6 @@ struct AffineTransform {
 
 class VeltanoSharedData;
 
-enum class QueueKind { Serial, Concurrent };
-
 /// Everything the shared object takes from its surroundings. The application fills it with the
 /// real services; tests fill it with fakes.
 struct SharedDataEnvironment {
@@ -83,10 +89,10 @@ struct SharedDataEnvironment {
     static SharedDataEnvironment offline(const std::string& tablesDirectory, ManualClock& clock);
 };
 
-class VeltanoSharedData : public TheoryContext {
+class VeltanoSharedData {
 public:
     explicit VeltanoSharedData(SharedDataEnvironment env);
-    ~VeltanoSharedData() override;
+    ~VeltanoSharedData();
     VeltanoSharedData(const VeltanoSharedData&) = delete;
     VeltanoSharedData& operator=(const VeltanoSharedData&) = delete;
 
@@ -98,72 +104,60 @@ public:
     /// Start-up: settings, MIDI, key, engine of the current instrument, display timer.
     void initialize();
 
+    // ---- The pieces ----
     Settings& settings() { return *settings_; }
     const Settings& settings() const { return *settings_; }
     BundleTables& tables() { return tables_; }
     const BundleTables& tables() const { return tables_; }
+    InstrumentCatalog& catalog() { return catalog_; }
+    const InstrumentCatalog& catalog() const { return catalog_; }
+    Selection& selection() { return selection_; }
+    const Selection& selection() const { return selection_; }
+    /// What the theory engines see: tables, words, settings, key and capo.
+    TheoryContext& theory() { return theory_; }
+    const TheoryContext& theory() const { return theory_; }
+    EngineRegistry& engines() { return engines_; }
+    PlayerRegistry& players() { return players_; }
+    AppQueues& queues() { return queues_; }
+    DisplayLink& displayLink() { return displayLink_; }
     ServiceRegistry& services() { return services_; }
     NotificationCenter& notifications() { return *env_.notifications; }
 
-    // ---- Instrument table ----
-    /// A copy of the instrument table (bundle records, replaced by the user's stored ones).
-    Dict instruments() const;
-    std::optional<Dict> instrumentRecord(const std::string& name) const;
-    int instrumentNumberOfStrings(const std::string& name) const override;
-    std::vector<int> instrumentStringNotes(const std::string& name) const override;
-    int instrumentFretsToDisplay(const std::string& name) const;
-    int instrumentFretSpacing(const std::string& name) const;
-    int instrumentFretElementHeight(const std::string& name) const;
+    // ---- Instruments ----
+    std::optional<Dict> instrumentRecord(const std::string& name) const {
+        return catalog_.record(name);
+    }
+    bool hasInstrument(const std::string& name) const { return catalog_.contains(name); }
+    /// The instrument's record, or the defaults every field falls back to.
+    Instrument instrument(const std::string& name) const {
+        return catalog_.instrumentOrDefault(name);
+    }
+    Instrument instrument() const { return instrument(currentInstrument()); }
+    int instrumentNumberOfStrings(const std::string& name) const { return instrument(name).strings; }
+    std::vector<int> instrumentStringNotes(const std::string& name) const {
+        return theory_.instrumentStringNotes(name);
+    }
+    int instrumentSupportedFrets(const std::string& name) const {
+        return instrument(name).supportedFrets;
+    }
     int instrumentFretElementWidth(const std::string& name) const;
-    int instrumentSupportedFrets(const std::string& name) const override;
-    std::string instrumentIcon(const std::string& name) const;
-    std::string instrumentFretImageName(const std::string& name) const;
-    std::string instrumentStringBaseName(const std::string& name) const;
-    std::set<int> instrumentDottedFretsPositions(const std::string& name) const;
-    std::set<int> instrumentDottedFretsDoublePositions(const std::string& name) const;
-    bool instrumentPianoSound(const std::string& name) const;
-    bool instrumentVisible(const std::string& name) const;
-    double instrumentReverb(const std::string& name) const;
-    double instrumentDistortion(const std::string& name) const;
+    /// The fretboard wood: the instrument's own, else the user's general choice.
     std::string instrumentFretboardMaterial(const std::string& name) const;
-    std::string instrumentSoundIdentifier(const std::string& name) const;
-    // The same for the current instrument.
+    /// The sound the table names for the instrument (its own name when none).
+    std::string instrumentSoundIdentifier(const std::string& name) const {
+        const Instrument i = instrument(name);
+        return i.soundIdentifier.empty() ? name : i.soundIdentifier;
+    }
     int numberOfStrings() const { return instrumentNumberOfStrings(currentInstrument()); }
-    int instrumentFretSpacing() const { return instrumentFretSpacing(currentInstrument()); }
-    int instrumentFretElementWidth() const {
-        return instrumentFretElementWidth(currentInstrument());
-    }
-    int instrumentFretElementHeight() const {
-        return instrumentFretElementHeight(currentInstrument());
-    }
     int instrumentSupportedFrets() const { return instrumentSupportedFrets(currentInstrument()); }
-    std::string instrumentIcon() const { return instrumentIcon(currentInstrument()); }
-    std::string instrumentFretImageName() const {
-        return instrumentFretImageName(currentInstrument());
-    }
-    std::string instrumentStringBaseName() const {
-        return instrumentStringBaseName(currentInstrument());
-    }
-    std::set<int> instrumentDottedFretsPositions() const {
-        return instrumentDottedFretsPositions(currentInstrument());
-    }
-    std::set<int> instrumentDottedFretsDoublePositions() const {
-        return instrumentDottedFretsDoublePositions(currentInstrument());
-    }
     std::vector<int> instrumentStringNotes() const {
         return instrumentStringNotes(currentInstrument());
     }
-
-    void setInstrumentVisible(const std::string& name, const Value& v);
-    void setInstrumentReverb(const std::string& name, const Value& v);
-    void setInstrumentDistortion(const std::string& name, const Value& v);
-    void setInstrumentPianoSound(const std::string& name, const Value& v);
-    void setInstrumentFretboardMaterial(const std::string& name, const Value& v);
-    void setInstrumentFretScale(const std::string& name, const Value& v);
-
-    /// Copies of the records of the instruments offered to the user.
-    Dict enabledInstruments() const;
-    std::vector<std::string> sortedInstrumentList() const;
+    int instrumentFretElementWidth() const {
+        return instrumentFretElementWidth(currentInstrument());
+    }
+    void setInstrumentReverb(const std::string& name, double amount);
+    void setInstrumentDistortion(const std::string& name, double amount);
     bool pianoMode() const { return currentInstrument() == "Piano"; }
 
     // ---- Materials of the current fretboard ----
@@ -171,40 +165,17 @@ public:
     int fretboardMaterialFretPieces() const {
         return tables_.fretboardMaterialFretPieces(fretboardMaterial());
     }
-    std::string fretboardMaterialFretDotImage() const {
-        return tables_.fretboardMaterialFretDotImage(fretboardMaterial());
-    }
-    std::string fretboardMaterialIcon() const {
-        return tables_.fretboardMaterialIcon(fretboardMaterial());
-    }
-    std::string fretboardMaterialNutImage() const {
-        return tables_.fretboardMaterialNutImage(fretboardMaterial());
-    }
-    std::string fretboardMaterialTone() const {
-        return tables_.fretboardMaterialTone(fretboardMaterial());
-    }
-    std::string fretboardMaterialImage() const {
-        return tables_.fretboardMaterialImage(fretboardMaterial());
-    }
 
     // ---- Sounds, help ----
-    std::vector<std::string> metronomeSoundNames() const;
-    void setMetronomeSoundName(int index, const std::string& name);
-    /// The one-shot players, keyed "WoodBlock", "Kick", "HiHat", "Bongo", "Snare"; made on first
-    /// use.
-    std::map<std::string, std::shared_ptr<OneShotPlayer>> soundPlayers();
-    /// Plays the one-shot player named by the file name without its extension.
-    void playSound(const std::string& fileName);
     std::string helpBundle() const;
     std::string baseLocalURL() const;
 
     // ---- Current instruments and engines ----
-    std::string currentInstrument() const;
-    std::string currentInstrument2() const;
+    std::string currentInstrument() const { return selection_.currentInstrument(); }
+    std::string currentInstrument2() const { return selection_.currentInstrument2(); }
+    /// Chooses the instrument (an unknown name chooses the table's first), its engine and player.
     void setCurrentInstrument(const std::string& name);
-    void setCurrentInstrument2(const std::string& name);
-    std::string defaultInstrument() const;
-    std::string defaultInstrument2() const;
+    void setCurrentInstrument2(const std::string& name) { selection_.setCurrentInstrument2(name); }
     /// The engine of the instrument (the current one when the name is empty), made on first
     /// request.
     std::shared_ptr<InstrumentToolsModel> getInstrumentModel(const std::string& name = {});
@@ -218,60 +189,68 @@ public:
     int baseNoteForCurrentInstrument();
     static double fretboardHeight() { return 300; }
 
-    // ---- Key, chord and scale ----
-    std::string currentKey() const override;
-    void setCurrentKey(const std::optional<std::string>& name);
-    bool currentKeyIsFlat() const override;
-    bool checkKeyIsFlat(const std::string& key) const override;
-    std::string chordType() const;
-    void setChordType(const std::string& name);
-    std::string scaleType() const;
-    void setScaleType(const std::string& name);
-    bool isCurrentlyMinor() const { return isCurrentlyMinor_; }
-    void setIsCurrentlyMinor(bool v) { isCurrentlyMinor_ = v; }
-
-    // ---- Plain selection state ----
-    int capoPosition() const override { return capoPosition_; }
-    void setCapoPosition(int v) { capoPosition_ = static_cast<std::int8_t>(v); }
-    int capoPosition2() const { return capoPosition2_; }
-    void setCapoPosition2(int v) { capoPosition2_ = static_cast<std::int8_t>(v); }
-    bool alternateTuning() const { return alternateTuning_; }
-    void setAlternateTuning(bool v) { alternateTuning_ = v; }
-    bool alternateTuning2() const { return alternateTuning2_; }
-    void setAlternateTuning2(bool v) { alternateTuning2_ = v; }
-    int chordSequenceGap() const { return chordSequenceGap_; }
-    void setChordSequenceGap(int v) { chordSequenceGap_ = static_cast<std::int16_t>(v); }
-    int currentlySelectedChord() const { return currentlySelectedChord_; }
-    void setCurrentlySelectedChord(int v) {
-        currentlySelectedChord_ = static_cast<std::int16_t>(v);
+    // ---- Key, chord, scale and capo (the selection's) ----
+    std::string currentKey() const { return selection_.currentKey(); }
+    void setCurrentKey(const std::optional<std::string>& name) { selection_.setCurrentKey(name); }
+    bool currentKeyIsFlat() const { return selection_.currentKeyIsFlat(); }
+    bool checkKeyIsFlat(const std::string& key) const { return selection_.checkKeyIsFlat(key); }
+    std::string chordType() const { return selection_.chordType(); }
+    void setChordType(const std::string& name) { selection_.setChordType(name); }
+    std::string scaleType() const { return selection_.scaleType(); }
+    void setScaleType(const std::string& name) { selection_.setScaleType(name); }
+    bool isCurrentlyMinor() const { return selection_.isCurrentlyMinor(); }
+    void setIsCurrentlyMinor(bool v) { selection_.setIsCurrentlyMinor(v); }
+    int capoPosition() const { return selection_.capoPosition(); }
+    void setCapoPosition(int v) { selection_.setCapoPosition(v); }
+    int capoPosition2() const { return selection_.capoPosition2(); }
+    void setCapoPosition2(int v) { selection_.setCapoPosition2(v); }
+    int currentMode() const { return selection_.currentMode(); }
+    bool chordTransposerOptionSelected() const {
+        return selection_.chordTransposerOptionSelected();
     }
-    int currentlySelectedScale() const { return currentlySelectedScale_; }
-    void setCurrentlySelectedScale(int v) {
-        currentlySelectedScale_ = static_cast<std::int16_t>(v);
-    }
-    Value::Array currentChordArray() const;
-    void setCurrentChordArray(Value::Array chords);
-    int currentMode() const { return currentMode_; }
-    void setCurrentMode(int v) { currentMode_ = static_cast<std::int8_t>(v); }
-    bool repeatMode() const { return repeatMode_; }
-    void setRepeatMode(bool v) { repeatMode_ = v; }
-    bool chordTransposerOptionSelected() const { return chordTransposerOptionSelected_; }
-    void setChordTransposerOptionSelected(bool v) { chordTransposerOptionSelected_ = v; }
-    bool chordToneOptionSelected() const { return chordToneOptionSelected_; }
-    void setChordToneOptionSelected(bool v) { chordToneOptionSelected_ = v; }
-    std::string context() const;
-    void setContext(const std::string& name);
+    std::string context() const { return selection_.context(); }
+    void setContext(const std::string& name) { selection_.setContext(name); }
     int ukulekeBaseNoteMod() const { return ukulekeBaseNoteMod_; }
 
-    // Settings passed through.
-    int showNotesMode() const { return settings_->showNotesMode(); }
-    void setShowNotesMode(int v) { settings_->setShowNotesMode(v); }
+    // Settings the fretboard reads often.
     bool flipGuitar() const { return settings_->flipGuitar(); }
     void setFlipGuitar(bool v) { settings_->setFlipGuitar(v); }
     bool leftHandedNess() const { return settings_->leftHandedNess(); }
     void setLeftHandedNess(bool v) { settings_->setLeftHandedNess(v); }
-    int getNoteFinderMap() const { return settings_->noteFinderMap(); }
-    void setNoteFinderMap(int v) { settings_->setNoteFinderMap(v); }
+
+    // ---- Tables the screens read (the theory engines' view) ----
+    std::shared_ptr<const std::vector<std::string>> allChordTypes() const {
+        return theory_.allChordTypes();
+    }
+    std::shared_ptr<const std::vector<std::string>> allChordTypesBasic() const {
+        return theory_.allChordTypesBasic();
+    }
+    std::shared_ptr<const ChordDefinition> getChordTypeDefinition(const std::string& name) const {
+        return tables_.getChordTypeDefinition(name);
+    }
+    std::optional<std::vector<int>> getChordTypeDefArray(const std::string& name) const {
+        return tables_.getChordTypeDefArray(name);
+    }
+    std::string chordAbbreviation(const std::string& name) const {
+        return tables_.chordAbbreviation(name);
+    }
+    std::shared_ptr<const ScaleDefinition> getScaleDefinition(const std::string& name) const {
+        return tables_.getScaleDefinition(name);
+    }
+    const RelativeTable& scaleIntervalsBasic() const {
+        return tables_.scaleIntervalsBasic().entries();
+    }
+    const RelativeTable& scaleIntervalsAdvanced() const {
+        return tables_.scaleIntervalsAdvanced().entries();
+    }
+    std::optional<std::string> scaleModeNameForScale(const std::string& scale, int mode) const {
+        return tables_.scaleModeNameForScale(scale, mode);
+    }
+    const std::vector<int>& minorIntervals() const { return tables_.minorIntervals(); }
+    const ChordPatterns& chordPatternArray() const { return tables_.chordPatternArray(); }
+    const std::vector<std::string>& noteNames() const { return tables_.noteNames(); }
+    const Value& bundleTable(const std::string& name) const { return tables_.table(name); }
+    std::string tr(const std::string& key) const { return env_.translate(key); }
 
     // ---- Display and orientation ----
     bool showChordFingering() const { return showChordFingering_; }
@@ -281,17 +260,14 @@ public:
     const ChordColourScheme& colourSchemeLightOnDark() const;
 
     // ---- Timers and queues ----
-    DisplayTimer& displayLinkTimer();
-    void pauseDisplayLink(bool paused);
-    void stopDisplayLink();
-    /// One display frame: posts the display tick and, when due, the play-note pulse.
-    void syncFired();
-    TaskQueue& queueChordCalc();
-    TaskQueue& queueMain();
-    TaskQueue& queueHigh();
-    TaskQueue& queueFretlight();
-    TaskQueue& queueBGProcessing();
-    TaskQueue& queuePlayNotes();
+    void pauseDisplayLink(bool paused) { displayLink_.pause(paused); }
+    void stopDisplayLink() { displayLink_.stop(); }
+    TaskQueue& queueChordCalc() { return queues_.chordCalc(); }
+    TaskQueue& queueMain() { return queues_.main(); }
+    TaskQueue& queueHigh() { return queues_.high(); }
+    TaskQueue& queueFretlight() { return queues_.fretlight(); }
+    TaskQueue& queueBGProcessing() { return queues_.background(); }
+    TaskQueue& queuePlayNotes() { return queues_.playNotes(); }
 
     // ---- Fretlight and MIDI ----
     bool fretlightEnabled() const { return fretlightEnabled_; }
@@ -309,135 +285,30 @@ public:
     /// Low memory: engines drop their caches and note players their samplers.
     void clearUnused();
 
-    // ---- TheoryContext ----
-    bool hasInstrument(const std::string& instrument) const override;
-    bool lowGMode() const override { return settings_->lowGMode(); }
-    bool advanced() const override { return settings_->advanced(); }
-    bool showInversions() const override { return settings_->showInversions(); }
-    bool integrateInversions() const override { return settings_->integrateInversions(); }
-    bool showUnplayableChords() const override { return settings_->showUnplayableChords(); }
-    std::vector<int> alternateTuning(const std::string& instrument) const override;
-    void setAlternateTuning(const std::string& instrument,
-                            const std::vector<int>& modifiers) override;
-    const std::vector<std::string>& noteNames() const override { return tables_.noteNames(); }
-    const std::vector<std::string>& noteNamesAlternate() const override {
-        return tables_.noteNamesAlternate();
-    }
-    const std::vector<std::string>& noteNamesAll() const override { return tables_.noteNamesAll(); }
-    const std::vector<std::string>& flatNoteArray() const override {
-        return BundleTables::flatNoteArray();
-    }
-    const std::vector<std::string>& sharpNoteArray() const override {
-        return BundleTables::sharpNoteArray();
-    }
-    const std::vector<std::string>& intervalNames() const override {
-        return tables_.intervalNames();
-    }
-    const std::vector<std::string>& intervalNamesFlat() const override {
-        return tables_.intervalNamesFlat();
-    }
-    const std::vector<std::string>& intervalNamesSharp() const override {
-        return tables_.intervalNamesSharp();
-    }
-    std::shared_ptr<const std::vector<std::string>> allChordTypes() const override;
-    std::shared_ptr<const std::vector<std::string>> allChordTypesBasic() const override;
-    std::shared_ptr<const ChordDefinition>
-    getChordTypeDefinition(const std::string& name) const override {
-        return tables_.getChordTypeDefinition(name);
-    }
-    std::optional<std::vector<int>> getChordTypeDefArray(const std::string& name) const override {
-        return tables_.getChordTypeDefArray(name);
-    }
-    std::string chordAbbreviation(const std::string& name) const override {
-        return tables_.chordAbbreviation(name);
-    }
-    const RelativeTable& scaleIntervalsBasic() const override {
-        return tables_.scaleIntervalsBasic().entries();
-    }
-    const RelativeTable& scaleIntervalsAdvanced() const override {
-        return tables_.scaleIntervalsAdvanced().entries();
-    }
-    std::shared_ptr<const ScaleDefinition>
-    getScaleDefinition(const std::string& name) const override {
-        return tables_.getScaleDefinition(name);
-    }
-    const std::vector<int>& minorIntervals() const override { return tables_.minorIntervals(); }
-    std::optional<std::string> scaleModeNameForScale(const std::string& scale,
-                                                     int mode) const override {
-        return tables_.scaleModeNameForScale(scale, mode);
-    }
-    const ChordPatterns& chordPatternArray() const override { return tables_.chordPatternArray(); }
-    const Value& bundleTable(const std::string& name) const override { return tables_.table(name); }
-    std::string tr(const std::string& key) const override;
-
 private:
-    void loadInstrumentsOnce() const;
-    const Value* instrumentValue(const std::string& name, const char* key) const;
-    int instrumentInt(const std::string& name, const char* key, int fallback) const;
-    std::string instrumentString(const std::string& name, const char* key,
-                                 const std::string& fallback) const;
-    void writeInstrumentKey(const std::string& name, const char* key, const Value& v);
-    std::string resolveInstrument(const std::string& stored, bool second) const;
-    /// The instrument of a slot, resolved against the table on first read and kept.
-    std::string resolvedOnce(std::optional<std::string>& slot, bool second) const;
-    void recomputeKeyIsFlat();
-    void applyDisplayLinkState();
-    TaskQueue& queue(const std::string& label, QueueKind kind, std::shared_ptr<TaskQueue>& slot,
-                     std::once_flag& once);
+    static SharedDataEnvironment completed(SharedDataEnvironment env);
     std::shared_ptr<FretlightDiscovery> fretlightDiscovery();
 
     SharedDataEnvironment env_;
     std::unique_ptr<Settings> settings_;
     BundleTables tables_;
+    InstrumentCatalog catalog_;
+    Selection selection_;
+    AppTheoryContext theory_;
+    EngineRegistry engines_;
+    PlayerRegistry players_;
     ServiceRegistry services_;
+    AppQueues queues_;
+    DisplayLink displayLink_;
 
-    // Instrument records: written on the main thread, read by the chord workers.
-    mutable std::once_flag instrumentsOnce_;
-    mutable std::shared_mutex instrumentsMutex_;
-    mutable Dict instruments_;
-
-    mutable std::mutex selectionMutex_; // guards the strings and lists of the selection
-    mutable std::optional<std::string> currentInstrument_, currentInstrument2_;
-    mutable std::optional<std::string> currentKey_;
-    mutable std::optional<std::string> chordType_, scaleType_;
-    std::string context_;
+    mutable std::mutex statusMutex_;
     std::string bluetoothStatus_ = "Not Connected.";
-    Value::Array currentChordArray_;
-    std::vector<std::string> metronomeSoundNames_{"Kick", "HiHat", "WoodBlock", ""};
-
-    mutable std::atomic<bool> currentKeyIsFlat_{false};
-    std::atomic<bool> isCurrentlyMinor_{false};
-    std::atomic<std::int8_t> capoPosition_{0}, capoPosition2_{0};
-    std::atomic<bool> alternateTuning_{false}, alternateTuning2_{false};
-    std::atomic<std::int16_t> chordSequenceGap_{1000};
-    std::atomic<std::int16_t> currentlySelectedChord_{0}, currentlySelectedScale_{0};
-    std::atomic<std::int8_t> currentMode_{0};
-    std::atomic<bool> repeatMode_{false}, chordTransposerOptionSelected_{false},
-        chordToneOptionSelected_{false};
     std::atomic<bool> showChordFingering_{false};
     std::atomic<bool> fretlightEnabled_{false};
     std::int8_t ukulekeBaseNoteMod_ = 12;
 
-    // Registries: one engine per instrument name, one player per sound identifier.
-    std::mutex enginesMutex_;
-    std::map<std::string, std::shared_ptr<InstrumentToolsModel>> instrumentModelsForInstrument_;
-    std::mutex playersMutex_;
-    std::map<std::string, std::shared_ptr<NotePlayer>> audioPlayerForInstrument_;
-    std::shared_ptr<NotePlayer> audioPlayer_;
-    std::once_flag soundPlayersOnce_;
-    std::map<std::string, std::shared_ptr<OneShotPlayer>> soundPlayers_;
-
     mutable std::once_flag coloursOnce_;
     mutable ChordColourScheme colours_;
-
-    // Queues and the display timer.
-    std::once_flag chordCalcOnce_, highOnce_, fretlightOnce_, bgOnce_, playNotesOnce_;
-    std::shared_ptr<TaskQueue> chordCalc_, high_, fretlightQueue_, bg_, playNotes_;
-    std::unique_ptr<DisplayTimer> displayTimer_;
-    bool displayLinkPaused_ = true; // as the screens asked
-    bool displayLinkIdle_ = false;  // asleep because nobody listens to it
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    double nextPulseTime_ = 0; // s on the media clock; main thread only
 };
 
 } // namespace veltano

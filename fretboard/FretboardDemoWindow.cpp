@@ -138,7 +138,7 @@ void FretboardDemoWindow::selectedNoteOnFretboard(int, int) {
     const auto found = model->chordRecogniser(view_->selectedNotes());
     const std::string notes = model->selectedNoteText(view_->selectedNotes());
     status_->setText(
-        QString::fromStdString(chordNameForArrayOfChords(found, shared_) + "   " + notes));
+        QString::fromStdString(chordNameForArrayOfChords(found, shared_.theory()) + "   " + notes));
 }
 
 void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,
@@ -174,7 +174,7 @@ void FretboardDemoWindow::keyBoardKeyDown(PianoKey* key) {
     for (const int n : keyboardNotes_) {
         view_->highlightPianoKeyForNote(n, bass);
     }
-    status_->setText(QString::fromStdString(chordNameForArrayOfChords(found, shared_) + "   " +
+    status_->setText(QString::fromStdString(chordNameForArrayOfChords(found, shared_.theory()) + "   " +
                                             model->selectedNoteText(keyboardNotes_)));
 }
 

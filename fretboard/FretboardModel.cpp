@@ -173,15 +173,16 @@ void FretboardModel::updateInContext(FretboardController* controller,
 
 void FretboardModel::setupVariables(const std::string& instrument) {
     isABanjo5String_ = instrument == shared_.tr("Banjo");
+    const Instrument record = shared_.instrument(instrument);
     FretboardGeometry::Instrument in;
     in.fretElementWidth = shared_.instrumentFretElementWidth(instrument);
-    in.fretElementHeight = shared_.instrumentFretElementHeight(instrument);
-    in.fretSpacing = shared_.instrumentFretSpacing(instrument);
-    in.supportedFrets = static_cast<std::int8_t>(shared_.instrumentSupportedFrets(instrument));
-    in.numberOfStrings = shared_.instrumentNumberOfStrings(instrument);
+    in.fretElementHeight = record.fretElementHeight;
+    in.fretSpacing = record.fretSpacing;
+    in.supportedFrets = static_cast<std::int8_t>(record.supportedFrets);
+    in.numberOfStrings = record.strings;
     in.banjo5String = isABanjo5String_;
-    in.singleDots = shared_.instrumentDottedFretsPositions(instrument);
-    in.doubleDots = shared_.instrumentDottedFretsDoublePositions(instrument);
+    in.singleDots = record.inlays;
+    in.doubleDots = record.doubleInlays;
     geometry_ = FretboardGeometry(in, VeltanoSharedData::fretboardHeight());
 
     const std::string materialName = shared_.instrumentFretboardMaterial(instrument);

@@ -22,7 +22,7 @@ int fretOfValue(std::int64_t v) {
 std::string FretboardModel::noteTitle(const ChordDefinition* definition, int note, int key,
                                       int offset) const {
     std::string name =
-        definition ? definition->realNoteNameForNote(note, key, offset, shared_) : "X";
+        definition ? definition->realNoteNameForNote(note, key, offset, shared_.theory()) : "X";
     if (name == "X") {
         name = instrumentModel()->realNoteName(note);
     }
@@ -203,7 +203,7 @@ void FretboardModel::showScalePositions(const Scale& scale) {
             StringButton& b = *stringButton(s, f);
             b.setHidden(false);
             const int p = InstrumentToolsModel::pitchClass(model->actualStringReferenceNote(s) + f);
-            std::string name = scale.scaleDefinition().realNoteNameForNote(p, k, shared_);
+            std::string name = scale.scaleDefinition().realNoteNameForNote(p, k, shared_.theory());
             if (name == "X") {
                 name = model->realNoteName(p);
             }

@@ -436,7 +436,7 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
         QList<double> ys;
         QList<FretboardArt::StringLook> looks;
         const auto model = instrumentModel();
-        const std::string base = shared().instrumentStringBaseName(instrument());
+        const std::string base = shared().instrument(instrument()).stringBaseName;
         for (int i = 0; i < n; ++i) {
             ys.append(g.stringCentreY(i));
             looks.append(FretboardArt::stringLook(base, model->actualStringReferenceNote(i)));
@@ -450,7 +450,7 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
         p.fillRect(QRectF(boardEnd, top, 14, bottom - top + 6), shade);
     }
     const bool brass =
-        shared().instrumentFretImageName(instrument()).find("Brass") != std::string::npos;
+        shared().instrument(instrument()).fretImageName.find("Brass") != std::string::npos;
     for (int k = 1; k <= frets; ++k) {
         const QRectF wire = toQ(g.fretWireRect(k));
         if (wire.left() >= boardEnd || !visible(wire.adjusted(-10, 0, 2, 0))) {
@@ -556,7 +556,7 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         p.fillRect(toQ(*noteFinderLine()), fillColour(ButtonFill::selected()));
     }
     const auto model = instrumentModel();
-    const std::string stringBase = shared().instrumentStringBaseName(instrument());
+    const std::string stringBase = shared().instrument(instrument()).stringBaseName;
     const QRectF exposedUnits = toWidget.inverted().mapRect(exposed);
     // Strings: the part behind the nut or capo, then the part that vibrates.
     for (int i = 0; i < n; ++i) {

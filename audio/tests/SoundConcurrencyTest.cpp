@@ -115,7 +115,7 @@ TEST(SoundConcurrency, SharedDataPlayersAreVeltanoAudioPlayers) {
     a->playSoundByNote(69);
     a->playSoundByNote(200); // the HiHat, through the shared object's percussion
     EXPECT_GT(rms(leftOf(s.render(0.2))), 0.001);
-    EXPECT_EQ(shared->soundPlayers().size(), 5u);
+    EXPECT_EQ(shared->players().soundPlayers().size(), 5u);
     shared->clearUnused();
     EXPECT_EQ(a->existingPlayer(), nullptr);
 }

@@ -47,14 +47,14 @@ TEST_F(SharedConcurrency, RecordWritesAndInstrumentSwitchesWhileWorkersRead) {
                 const auto types = s.allChordTypes();
                 EXPECT_TRUE(types->size() == 5u || types->size() == 6u);
                 EXPECT_EQ(s.instrumentStringNotes("Ukulele").size(), 4u);
-                (void)s.instrumentReverb("Ukulele");
+                (void)s.instrument("Ukulele").reverb;
                 (void)s.currentKeyIsFlat();
                 (void)s.currentInstrument();
             }
         });
     }
     for (int i = 0; i < 50; ++i) {
-        s.setInstrumentReverb("Ukulele", Value(i / 100.0));
+        s.setInstrumentReverb("Ukulele", i / 100.0);
         s.setCurrentInstrument(i % 2 ? "Ukulele" : "Electric Guitar");
         s.setCurrentKey(i % 2 ? "E♭" : "E");
         s.setChordType(i % 3 ? "Minor" : "Major");

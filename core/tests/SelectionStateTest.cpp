@@ -89,7 +89,7 @@ TEST_F(SelectionState, PlayersAreSharedBySoundAndPianoSoundWins) {
     auto electric = s.getAudioPlayer("Electric Guitar");
     EXPECT_EQ(s.getAudioPlayer("Acoustic Guitar"), electric); // same "SoundIdentifier"
     EXPECT_EQ(players.at("Electric")->identifier, "Electric");
-    s.setInstrumentPianoSound("Ukulele", Value(true));
+    s.catalog().setPianoSound("Ukulele", true);
     s.setCurrentInstrument("Ukulele");
     EXPECT_EQ(s.audioPlayer(), players.at("Piano"));
 
@@ -207,4 +207,40 @@ TEST_F(SelectionState, OrientationTransformMirrorsAndRotates) {
     std::vector<std::string> titles;
     EXPECT_EQ(s.colourSchemeLightOnDark().rootNoteColour, (Rgba{255, 60, 61, 1.0}));
     EXPECT_EQ(s.colourSchemeLightOnDark().mode, "Light");
+}
+
+TEST_F(SelectionState, ChangesArePostedOnceAndOnlyWhenSomethingChanged) {
+    VeltanoSharedData& s = start();
+    std::vector<std::string> seen;
+    std::vector<NotificationCenter::Token> tokens;
+    for (const char* name : {Selection::kInstrumentChanged, Selection::kKeyChanged,
+                             Selection::kChordTypeChanged, Selection::kScaleTypeChanged,
+                             Selection::kCapoChanged}) {
+        tokens.push_back(center.addObserver(name, [&](const Notification& n) {
+            std::string entry = n.name;
+            if (n.name == Selection::kCapoChanged) {
+                entry += " " + std::to_string(std::any_cast<int>(n.object)) + " " +
+                         n.userInfo.at("second");
+            } else {
+                entry += " " + std::any_cast<std::string>(n.object);
+            }
+            seen.push_back(entry);
+        }));
+    }
+    s.setCurrentInstrument("Ukulele");
+    s.setCurrentInstrument("Ukulele"); // no change
+    s.setCapoPosition(2);
+    s.setCapoPosition(2); // no change
+    s.setCapoPosition2(3);
+    s.setCurrentKey("E♭");
+    s.setChordType("Minor");
+    s.setScaleType("Blues");
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "veltano.InstrumentChanged Ukulele", "veltano.CapoChanged 2 0",
+                        "veltano.CapoChanged 3 1", "veltano.KeyChanged E♭",
+                        "veltano.ChordTypeChanged Minor", "veltano.ScaleTypeChanged Blues"}));
+    // Whoever follows an instrument change finds its engine and player already in place.
+    s.setCurrentInstrument("Electric Guitar");
+    EXPECT_EQ(s.instrumentModel()->currentInstrument(), "Electric Guitar");
+    EXPECT_EQ(s.audioPlayer(), players.at("Electric"));
 }

@@ -15,19 +15,23 @@ using SharedTables = SharedDataFixture;
 TEST_F(SharedTables, InstrumentRecordsFallBackToTheirDefaults) {
     VeltanoSharedData& s = start();
     // "Piano" has no "Strings", no frets, no icon.
-    EXPECT_EQ(s.instrumentNumberOfStrings("Piano"), 6);
-    EXPECT_EQ(s.instrumentFretsToDisplay("Piano"), 11);
-    EXPECT_EQ(s.instrumentSupportedFrets("Piano"), 22);
-    EXPECT_EQ(s.instrumentFretSpacing("Piano"), 8);
-    EXPECT_EQ(s.instrumentFretElementHeight("Piano"), 280);
-    EXPECT_EQ(s.instrumentIcon("Piano"), "guitarIcon");
-    EXPECT_EQ(s.instrumentFretImageName("Piano"), "FretSilver");
-    EXPECT_EQ(s.instrumentStringBaseName("Piano"), "SteelString");
+    const Instrument piano = s.instrument("Piano");
+    EXPECT_EQ(piano.strings, 6);
+    EXPECT_EQ(piano.fretsToDisplay, 11);
+    EXPECT_EQ(piano.supportedFrets, 22);
+    EXPECT_EQ(piano.fretSpacing, 8);
+    EXPECT_EQ(piano.fretElementHeight, 280);
+    EXPECT_EQ(piano.icon, "guitarIcon");
+    EXPECT_EQ(piano.fretImageName, "FretSilver");
+    EXPECT_EQ(piano.stringBaseName, "SteelString");
     EXPECT_EQ(s.instrumentSoundIdentifier("Piano"), "Piano");
     EXPECT_EQ(s.instrumentFretboardMaterial("Piano"), "Maple");
-    EXPECT_EQ(s.instrumentDottedFretsPositions("Electric Guitar"),
+    EXPECT_EQ(s.instrument("Electric Guitar").inlays,
               (std::set<int>{3, 5, 7, 9})); // empty list
-    EXPECT_EQ(s.instrumentDottedFretsDoublePositions("Electric Guitar"), (std::set<int>{12}));
+    EXPECT_EQ(s.instrument("Electric Guitar").doubleInlays, (std::set<int>{12}));
+    EXPECT_EQ(s.instrument("Ukulele").soundName(), "Ukulele");
+    EXPECT_EQ(s.instrument("Piano").soundName(), "Piano"); // the piano sound wins
+    EXPECT_FALSE(s.instrument("Ukulele").shortFifthString);
     EXPECT_EQ(s.instrumentStringNotes("Ukulele"), (std::vector<int>{67, 60, 64, 69}));
     EXPECT_TRUE(s.instrumentStringNotes("Nonexistent").empty());
 }
@@ -52,9 +56,9 @@ TEST_F(SharedTables, VisibleReadsBooleanLikeValues) {
         EXPECT_EQ(BundleTables::booleanValueForKey(c.v), c.visible) << PropertyList::toXml(c.v);
     }
     VeltanoSharedData& s = start();
-    EXPECT_EQ(s.enabledInstruments().keys(),
+    EXPECT_EQ(s.catalog().visibleNames(),
               (std::vector<std::string>{"Ukulele", "Electric Guitar", "Acoustic Guitar"}));
-    EXPECT_EQ(s.sortedInstrumentList(),
+    EXPECT_EQ(s.catalog().sortedVisibleNames(),
               (std::vector<std::string>{"Acoustic Guitar", "Electric Guitar", "Ukulele"}));
 }
 
@@ -76,15 +80,19 @@ TEST_F(SharedTables, FretElementWidthSharesAThousandUnits) {
 TEST_F(SharedTables, StoredRecordWinsAndWritersStoreTheWholeRecord) {
     {
         VeltanoSharedData& s = start();
-        s.setInstrumentFretboardMaterial("Ukulele", Value("Koa"));
-        s.setInstrumentReverb("Ukulele", Value(0.4));
+        EXPECT_TRUE(s.catalog().setMaterial("Ukulele", "Koa"));
+        s.setInstrumentReverb("Ukulele", 0.4);
         EXPECT_FLOAT_EQ(players.at("Ukulele")->reverb, 0.4f);
-        s.setInstrumentVisible("Nonexistent", Value(true)); // no such instrument: nothing written
+        EXPECT_EQ(s.instrument("Ukulele").material, "Koa"); // readers see the write at once
+        // No such instrument: nothing written.
+        EXPECT_FALSE(s.catalog().setVisible("Nonexistent", true));
     }
     tables["Instruments"].dictPtr()->find("Ukulele")->dictPtr()->set("Material", "Maple");
     VeltanoSharedData& s = start();
     EXPECT_EQ(s.instrumentFretboardMaterial("Ukulele"), "Koa");
-    EXPECT_DOUBLE_EQ(s.instrumentReverb("Ukulele"), 0.4);
+    EXPECT_DOUBLE_EQ(s.instrument("Ukulele").reverb, 0.4);
+    // Keys the application does not know survive a write of the record.
+    EXPECT_EQ(s.instrumentRecord("Ukulele")->find("SoundIdentifier")->toString(), "Ukulele");
     EXPECT_EQ(s.instrumentStringNotes("Ukulele"), (std::vector<int>{67, 60, 64, 69}));
     EXPECT_FALSE(s.hasInstrument("Nonexistent"));
 }
@@ -171,7 +179,7 @@ TEST_F(SharedTables, MissingOrDamagedTablesGiveEmptyTablesAndDefaults) {
     tables["ChordDefinitionsBasic"] = Value("not a dictionary");
     tables["TempoNames"] = Value(Value::Array{});
     VeltanoSharedData& s = start();
-    EXPECT_TRUE(s.instruments().empty());
+    EXPECT_TRUE(s.catalog().names().empty());
     EXPECT_EQ(s.currentInstrument(), "");
     EXPECT_EQ(s.instrumentNumberOfStrings("Ukulele"), 6);
     EXPECT_TRUE(s.allChordTypes()->empty());
@@ -183,4 +191,59 @@ TEST_F(SharedTables, MissingOrDamagedTablesGiveEmptyTablesAndDefaults) {
     EXPECT_EQ(s.tables().fretboardMaterialTone("Maple"), "DARK");
     EXPECT_EQ(s.fretboardMaterialFretPieces(), 5);
     EXPECT_EQ(s.baseNoteForCurrentInstrument(), 128);
+}
+
+TEST_F(SharedTables, RecordsParseIntoTypedInstrumentsWithTheirDefaults) {
+    struct Case {
+        const char* what;
+        Dict record;
+        Instrument expected;
+    };
+    Instrument defaults;
+    defaults.name = "X";
+    Instrument full = defaults;
+    full.stringNotes = {62, 50, 55, 59, 62}; // D4 D3 G3 B3 D4
+    full.strings = 5;
+    full.fretsToDisplay = 15;
+    full.supportedFrets = 19;
+    full.icon = "banjoIcon";
+    full.inlays = {5, 7};
+    full.doubleInlays = {12, 24};
+    full.pianoSound = false;
+    full.visible = true;
+    full.reverb = 0.25;
+    full.material = "Rosewood";
+    full.soundIdentifier = "Banjo";
+    Instrument zeroes = defaults;
+    zeroes.reverb = 0.5; // a numeric string reads as its number
+    const Case cases[] = {
+        {"empty record", Dict(), defaults},
+        {"every field", record({{"StringNotes", ints({62, 50, 55, 59, 62})},
+                                {"Strings", 5},
+                                {"FretsToDisplay", 15},
+                                {"SupportedFrets", 19},
+                                {"InstrumentIcon", "banjoIcon"},
+                                {"DottedFrets", ints({5, 7})},
+                                {"DottedFretsDouble", ints({12, 24})},
+                                {"PianoSound", false},
+                                {"Visible", "YES"},
+                                {"Reverb", 0.25},
+                                {"Material", "Rosewood"},
+                                {"SoundIdentifier", "Banjo"}}),
+         full},
+        {"zero or mistyped fields keep defaults", record({{"Strings", 0},
+                                                          {"FretsToDisplay", "none"},
+                                                          {"InstrumentIcon", 7},
+                                                          {"DottedFrets", "3"},
+                                                          {"Reverb", "0.5"}}),
+         zeroes},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InstrumentCatalog::parse("X", Value(c.record)), c.expected) << c.what;
+    }
+    EXPECT_TRUE(InstrumentCatalog::parse("Banjo", Value(Dict())).shortFifthString);
+    EXPECT_EQ(full.heldStrings(), 5);
+    Instrument sparse = defaults;
+    sparse.stringNotes = {40, 45};
+    EXPECT_EQ(sparse.heldStrings(), 2); // no more entries than notes
 }

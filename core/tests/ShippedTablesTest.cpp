@@ -67,12 +67,12 @@ TEST_F(ShippedTables, EveryTableIsPresentAndReadable) {
 }
 
 TEST_F(ShippedTables, InstrumentsHoldTheirStringsAndKnownTunings) {
-    for (const auto& [name, record] : shared->instruments()) {
+    for (const auto& name : shared->catalog().names()) {
         const int strings = shared->instrumentNumberOfStrings(name);
         EXPECT_EQ(static_cast<int>(shared->instrumentStringNotes(name).size()), strings) << name;
         EXPECT_LE(strings, 12) << name;
         EXPECT_GE(shared->instrumentSupportedFrets(name),
-                  shared->instrumentFretsToDisplay(name) - 1)
+                  shared->instrument(name).fretsToDisplay - 1)
             << name;
         EXPECT_FALSE(shared->tables()
                          .fretboardMaterials()[shared->instrumentFretboardMaterial(name)]
@@ -87,9 +87,10 @@ TEST_F(ShippedTables, InstrumentsHoldTheirStringsAndKnownTunings) {
               (std::vector<int>{28, 33, 38, 43})); // E1 A1 D2 G2
     // The banjo's short string starts at the fifth fret, where it sounds G4.
     EXPECT_EQ(shared->instrumentStringNotes("Banjo").front() + 5, 67);
-    EXPECT_TRUE(shared->instrumentPianoSound("Piano"));
-    EXPECT_EQ(shared->defaultInstrument(), "Electric Guitar");
-    EXPECT_EQ(shared->defaultInstrument2(), "Ukulele");
+    EXPECT_TRUE(shared->instrument("Piano").pianoSound);
+    EXPECT_TRUE(shared->instrument("Banjo").shortFifthString);
+    EXPECT_EQ(shared->catalog().first(), "Electric Guitar");
+    EXPECT_EQ(shared->catalog().last(), "Ukulele");
 }
 
 TEST_F(ShippedTables, ChordDefinitionsParseWhollyAndAreDistinct) {
@@ -126,7 +127,7 @@ TEST_F(ShippedTables, ScalesNamesAndPatternsAreComplete) {
     }
     EXPECT_EQ(shared->scaleModeNameForScale("Major", 1), "Dorian");
     EXPECT_EQ(shared->noteNames().size(), 24u);
-    EXPECT_EQ(shared->noteNamesAlternate().size(), 12u);
+    EXPECT_EQ(shared->theory().noteNamesAlternate().size(), 12u);
     EXPECT_EQ(shared->tables().generalMidi().size(), 128u);
     EXPECT_EQ(shared->tables().generalMidi().front(), "Acoustic Grand Piano");
     for (int i = 1; i <= 7; ++i) {
