@@ -1,6 +1,5 @@
 #include "fretboard/FretboardModel.h"
 
-#include "core/MenuController.h"
 #include "platform/NotificationCenter.h"
 
 #include <algorithm>
@@ -95,6 +94,38 @@ void FretboardModel::initParameters() {
             stringButtonArray_.push_back(std::move(b));
         }
     }
+}
+
+// ---- Who shows it ----
+
+void FretboardModel::addObserver(FretboardObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+        observers_.push_back(observer);
+    }
+}
+
+void FretboardModel::removeObserver(FretboardObserver* observer) {
+    std::erase(observers_, observer);
+}
+
+template <class Call> void FretboardModel::notify(Call call) {
+    // A copy: an observer may come or go while it is told.
+    const std::vector<FretboardObserver*> observers = observers_;
+    for (FretboardObserver* o : observers) {
+        call(*o);
+    }
+}
+
+void FretboardModel::changed() {
+    notify([](FretboardObserver& o) { o.fretboardChanged(); });
+}
+
+void FretboardModel::geometryChanged() {
+    notify([](FretboardObserver& o) { o.fretboardGeometryChanged(); });
+}
+
+void FretboardModel::contentOffsetChanged() {
+    notify([](FretboardObserver& o) { o.fretboardScrolled(); });
 }
 
 // ---- Services ----
@@ -204,11 +235,7 @@ void FretboardModel::setInstrument(const std::string& instrument) {
     clearFretboardButtonStatus();
     instrument_ = instrument;
     clearNoteFinderLine();
-    MenuController& menu = MenuController::shared();
-    const std::string category = secondary_ ? "Comparison" : "Fretboard";
-    menu.setEnabledForCategory(category, secondary_ ? "Instrument 2 Capo" : "Capo", !pianoMode_);
-    menu.setEnabledForCategory(
-        category, secondary_ ? "String Tuning Instrument 2" : "String Tuning", !pianoMode_);
+    notify([](FretboardObserver& o) { o.fretboardInstrumentChanged(); });
     if (pianoMode_) {
         kbdInitialised_ = false;
         setupKeyboard();
@@ -940,13 +967,15 @@ void FretboardModel::playString(int string) {
 void FretboardModel::strumString(int string) {
     if (string >= 0 && string < kMaxStrings) {
         ++strings_[static_cast<std::size_t>(string)].strums;
+        notify([string](FretboardObserver& o) { o.fretboardStringStrummed(string); });
         changed();
     }
 }
 
-void FretboardModel::flashButton(StringButton* button) {
-    if (button) {
+void FretboardModel::flashButton(ButtonHandle* handle) {
+    if (StringButton* button = buttonOf(handle)) {
         button->setFlashedAt(shared_.queueMain().clock().now());
+        notify([](FretboardObserver& o) { o.fretboardButtonFlashed(); });
         changed();
     }
 }
@@ -1000,27 +1029,17 @@ void FretboardModel::toggleCapo(std::optional<double> x, bool fromGesture) {
     changed();
 }
 
-void FretboardModel::retitleCapoMenu(bool shown) {
-    MenuController& menu = MenuController::shared();
-    if (secondary_) {
-        menu.setTitleForCategory("Comparison", "Instrument 2 Capo",
-                                 shown ? "Hide Instrument 2 Capo" : "Show Instrument 2 Capo");
-    } else {
-        menu.setTitleForCategory("Fretboard", "Capo", shown ? "Hide Capo" : "Show Capo");
-    }
-}
-
 void FretboardModel::showCapo() {
     capoShown_ = true;
     capoVisible_ = true;
-    retitleCapoMenu(true);
+    notify([](FretboardObserver& o) { o.fretboardCapoShown(true); });
     changed();
 }
 
 void FretboardModel::hideCapo() {
     capoShown_ = false;
     capoVisible_ = false;
-    retitleCapoMenu(false);
+    notify([](FretboardObserver& o) { o.fretboardCapoShown(false); });
     changed();
 }
 

@@ -159,7 +159,8 @@ void FretboardModel::showChordTone(const ChordTone& tone) {
     changed();
 }
 
-void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root, bool alternate) {
+void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root,
+                                    bool alternate) {
     if (root) {
         setButtonBackground(b, ButtonFill::root());
         led(FretlightMirror::kRoot, string, fret);
@@ -414,7 +415,7 @@ void FretboardModel::playSelectedScale(const Scale& scale, bool reverse) {
         }
         for (const int f : frets) {
             if (f == r || (roots >= 1 && roots <= scale.rootNotes() - 1)) {
-                queue.emplace_back(f + open, s, feedbackView(), stringButton(s, f));
+                queue.emplace_back(f + open, s, handle(), handleOf(stringButton(s, f)));
                 if (f == r) {
                     ++roots;
                 }

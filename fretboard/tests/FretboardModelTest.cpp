@@ -5,6 +5,8 @@
 
 #include "fretboard/FretboardModel.h"
 #include "FretboardTestKit.h"
+#include "core/MenuController.h"
+#include "fretboard/FretboardMenuObserver.h"
 #include "fretboard/ScalePlaybackPacer.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +18,22 @@ using namespace veltano::test;
 
 namespace {
 
-/// A fretboard whose scroll view shows 600 units, and which remembers the calls it made.
+/// A window that shows 600 units of the fretboard.
+struct TestViewport : FretboardViewport {
+    double visibleWidth() const override { return 600; }
+    bool isShown() const override { return true; }
+};
+
+/// A fretboard in such a window.
 class TestFretboard : public FretboardModel {
 public:
-    using FretboardModel::FretboardModel;
-    double visibleWidth() const override { return 600; }
+    TestFretboard(VeltanoSharedData& shared, const std::string& instrument)
+        : FretboardModel(shared, instrument) {
+        setViewport(&viewport);
+    }
+
+private:
+    TestViewport viewport;
 };
 
 class FretboardModelTest : public ::testing::Test {
@@ -212,6 +225,36 @@ TEST_F(FretboardModelTest, TheMenuPlacesTheCapoOnTheFirstFretAndRemovesIt) {
     b.toggleCapo(std::nullopt);
     EXPECT_EQ(b.capoPosition(), 0);
     EXPECT_FALSE(b.capoShown());
+}
+
+TEST_F(FretboardModelTest, TheMenuFollowsTheCapoAndThePiano) {
+    TestFretboard& b = make("Ukulele");
+    MenuController menu;
+    FretboardMenuObserver observer(b, menu);
+    auto title = [&](const char* category, const char* item) {
+        return menu.item(category, item)->title();
+    };
+    EXPECT_EQ(title("Fretboard", "Capo"), "Show Capo");
+    b.toggleCapo(std::nullopt);
+    EXPECT_EQ(title("Fretboard", "Capo"), "Hide Capo");
+    b.capoDragBegan(b.capoRect().centreX());
+    b.capoDragMoved(-200);
+    b.capoDragEnded();
+    EXPECT_EQ(title("Fretboard", "Capo"), "Show Capo");
+    b.setInstrument("Piano");
+    EXPECT_FALSE(menu.item("Fretboard", "Capo")->enabled());
+    EXPECT_FALSE(menu.item("Fretboard", "String Tuning")->enabled());
+    b.setInstrument("Ukulele");
+    EXPECT_TRUE(menu.item("Fretboard", "Capo")->enabled());
+
+    // The second fretboard has items of its own; the first fretboard's stay as they are.
+    b.setSecondary(true);
+    b.toggleCapo(std::nullopt);
+    EXPECT_EQ(title("Comparison", "Instrument 2 Capo"), "Hide Instrument 2 Capo");
+    EXPECT_EQ(title("Fretboard", "Capo"), "Show Capo");
+    b.setInstrument("Piano");
+    EXPECT_FALSE(menu.item("Comparison", "String Tuning Instrument 2")->enabled());
+    EXPECT_TRUE(menu.item("Fretboard", "String Tuning")->enabled());
 }
 
 TEST_F(FretboardModelTest, ASecondFretboardKeepsItsOwnCapo) {
