@@ -37,6 +37,20 @@ FretboardGeometry::FretboardGeometry(const Instrument& instrument, double boardH
     }
 }
 
+int FretboardGeometry::firstFretWidth(int fretsToDisplay) {
+    constexpr int kNarrowest = 65; // units: a sensible fret when there are none to share
+    if (fretsToDisplay < 1) {
+        return kNarrowest;
+    }
+    // Summed in single precision, as the widths themselves are given.
+    float sum = 0.0f;
+    for (int i = 0; i < fretsToDisplay; ++i) {
+        sum += std::pow(2.0f, static_cast<float>(kFretRatioExponent * i));
+    }
+    const float width = std::trunc(1000.0f / sum);
+    return width < 1.0f ? kNarrowest : static_cast<int>(width);
+}
+
 float FretboardGeometry::fretWidthForFret(int k) const {
     return static_cast<float>(instrument_.fretElementWidth *
                               std::pow(2.0, static_cast<double>(k) * kFretRatioExponent));

@@ -53,6 +53,10 @@ public:
         std::set<int> doubleDots;
     };
 
+    /// The width W of the first fret piece of an instrument that shows `fretsToDisplay` frets at
+    /// once: they share 1000 units. 65 when there is nothing to share.
+    static int firstFretWidth(int fretsToDisplay);
+
     FretboardGeometry() : FretboardGeometry(Instrument{}) {}
     /// `boardHeight` is the shared fretboard height A (300 units).
     explicit FretboardGeometry(const Instrument& instrument, double boardHeight = 300);

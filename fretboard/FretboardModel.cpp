@@ -205,7 +205,8 @@ void FretboardModel::updateInContext(FretboardController* controller,
 void FretboardModel::setupVariables(const std::string& instrument) {
     isABanjo5String_ = instrument == shared_.tr("Banjo");
     FretboardGeometry::Instrument in;
-    in.fretElementWidth = shared_.instrumentFretElementWidth(instrument);
+    in.fretElementWidth =
+        FretboardGeometry::firstFretWidth(shared_.instrumentFretsToDisplay(instrument));
     in.fretElementHeight = shared_.instrumentFretElementHeight(instrument);
     in.fretSpacing = shared_.instrumentFretSpacing(instrument);
     in.supportedFrets = static_cast<std::int8_t>(shared_.instrumentSupportedFrets(instrument));
@@ -254,7 +255,8 @@ void FretboardModel::setup() {
     }
     setContentOffset(0, 0);
     capoPosition_ = -1;
-    if (drawnFretElementWidth_ != shared_.instrumentFretElementWidth(instrument_)) {
+    if (drawnFretElementWidth_ !=
+        FretboardGeometry::firstFretWidth(shared_.instrumentFretsToDisplay(instrument_))) {
         initialised_ = false;
         kbdInitialised_ = false;
     }

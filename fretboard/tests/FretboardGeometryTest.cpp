@@ -45,16 +45,23 @@ TEST(FretboardGeometry, FretPiecesTileTheBoardWithoutGapsOrOverlaps) {
 
 TEST(FretboardGeometry, TheDisplayedFretsSpanAThousandUnits) {
     // The first fret's width is chosen so that FretsToDisplay frets fill 1000 units.
-    for (const int shown : {12, 14, 15}) {
+    for (const int shown : {11, 12, 14, 15}) {
         float sum = 0;
         for (int i = 0; i < shown; ++i) {
-            sum += std::pow(2.0f, static_cast<float>(FretboardGeometry::kFretRatioExponent * i));
+            sum += std::pow(0.985f, static_cast<float>(i));
         }
+        EXPECT_EQ(FretboardGeometry::firstFretWidth(shown), static_cast<int>(1000.0f / sum))
+            << shown;
         FretboardGeometry::Instrument in = ukulele();
-        in.fretElementWidth = std::trunc(1000.0f / sum);
+        in.fretElementWidth = FretboardGeometry::firstFretWidth(shown);
         const FretboardGeometry g(in);
         EXPECT_NEAR(g.fretStartPositionForFret(shown), 1000, shown) << shown;
     }
+    EXPECT_EQ(FretboardGeometry::firstFretWidth(11), 97);
+    EXPECT_EQ(FretboardGeometry::firstFretWidth(1), 1000); // one fret takes all
+    // Nothing to share: the narrowest sensible fret.
+    EXPECT_EQ(FretboardGeometry::firstFretWidth(0), 65);
+    EXPECT_EQ(FretboardGeometry::firstFretWidth(-3), 65);
 }
 
 TEST(FretboardGeometry, StringsLieTwentyUnitsInsideTheBoard) {
