@@ -259,20 +259,6 @@ int VeltanoSharedData::instrumentFretElementHeight(const std::string& name) cons
     return instrumentInt(name, "FretElementHeight", 280);
 }
 
-int VeltanoSharedData::instrumentFretElementWidth(const std::string& name) const {
-    const int n = instrumentFretsToDisplay(name);
-    if (n < 1) {
-        return 65; // no frets to share the width: the narrowest sensible fret
-    }
-    // Each fret is 0.985 times as wide as the one before; the displayed frets share 1000 units.
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        sum += std::pow(2.0f, static_cast<float>(-0.02180437031834845 * i));
-    }
-    const float width = std::trunc(1000.0f / sum);
-    return width < 1.0f ? 65 : static_cast<int>(width);
-}
-
 int VeltanoSharedData::instrumentSupportedFrets(const std::string& name) const {
     return instrumentInt(name, "SupportedFrets", 22);
 }

@@ -114,7 +114,6 @@ public:
     int instrumentFretsToDisplay(const std::string& name) const;
     int instrumentFretSpacing(const std::string& name) const;
     int instrumentFretElementHeight(const std::string& name) const;
-    int instrumentFretElementWidth(const std::string& name) const;
     int instrumentSupportedFrets(const std::string& name) const override;
     std::string instrumentIcon(const std::string& name) const;
     std::string instrumentFretImageName(const std::string& name) const;
@@ -130,9 +129,6 @@ public:
     // The same for the current instrument.
     int numberOfStrings() const { return instrumentNumberOfStrings(currentInstrument()); }
     int instrumentFretSpacing() const { return instrumentFretSpacing(currentInstrument()); }
-    int instrumentFretElementWidth() const {
-        return instrumentFretElementWidth(currentInstrument());
-    }
     int instrumentFretElementHeight() const {
         return instrumentFretElementHeight(currentInstrument());
     }
