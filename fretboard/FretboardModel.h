@@ -57,6 +57,10 @@ struct BarreLabel {
     ButtonFill fill = ButtonFill::selected();
     UnitRect frame;
     bool hidden = true;
+    /// Where the finger lies: across strings first to last at the fret.
+    int fret = 0;
+    int firstString = 0;
+    int lastString = 0;
 };
 
 class FretboardModel : public FretboardFeedback {

@@ -110,6 +110,9 @@ void FretboardModel::showFingerPositions(const Chord& chord) {
         label.fill = ButtonFill::selected();
         label.frame = {top.x, top.y, top.width, bottom.bottom() - top.y};
         label.hidden = false;
+        label.fret = e;
+        label.firstString = first;
+        label.lastString = last;
     }
     if (const auto light = fretlightIfOn()) {
         light->sendCurrentSetting();

@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStaticText>
@@ -46,6 +47,19 @@ QFont fittedFont(const QFont& base, const QString& text, double width) {
     for (int px = f.pixelSize(); px > 6; --px) {
         f.setPixelSize(px);
         if (QFontMetricsF(f).horizontalAdvance(text) <= width) {
+            break;
+        }
+    }
+    return f;
+}
+
+/// A font no larger than the base in which the text's ink fits a circle of the diameter.
+QFont fittedInCircle(const QFont& base, const QString& text, double diameter) {
+    QFont f = base;
+    for (int px = f.pixelSize(); px > 4; --px) {
+        f.setPixelSize(px);
+        const QRectF ink = QFontMetricsF(f).tightBoundingRect(text);
+        if (std::hypot(ink.width(), ink.height()) <= diameter * 0.94) {
             break;
         }
     }
@@ -489,10 +503,16 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
         FretboardArt::paintDot(p, QRectF(0, 0, dot.rect.width, dot.rect.height), pearl);
         p.restore();
         if (numbers) {
-            p.setFont(fittedFont(numberFont, QString::number(dot.fret), r.width() * 0.95));
-            drawShadowedText(p, r, QString::number(dot.fret),
-                             pearl ? QColor(36, 30, 26) : QColor(245, 245, 245),
-                             pearl ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 140), 0.8 * s);
+            // The number stays inside the dot's round clearance, off the strings and buttons.
+            const QString text = QString::number(dot.fret);
+            const QFont font = fittedInCircle(numberFont, text, r.width());
+            p.setFont(font);
+            const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
+            const QPointF at = r.center() - ink.center();
+            p.setPen(pearl ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 140));
+            p.drawText(at + QPointF(0.8 * s, 0.8 * s), text);
+            p.setPen(pearl ? QColor(36, 30, 26) : QColor(245, 245, 245));
+            p.drawText(at, text);
         }
     }
 }
@@ -638,16 +658,42 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         if (label.hidden) {
             continue;
         }
-        const QRectF r = uprightRect(label.frame);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fillColour(label.fill));
-        p.drawRoundedRect(r, 8 * s, 8 * s);
-        p.setPen(QPen(QColor(255, 255, 255, 110), 1.2 * s));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(0.6 * s, 0.6 * s, -0.6 * s, -0.6 * s), 8 * s, 8 * s);
-        p.setFont(barreFont);
-        drawShadowedText(p, r, QString::fromStdString(label.text), Qt::white, Qt::black, 2 * s);
+        paintBarre(p, label, barreFont);
     }
+}
+
+void FretboardView::paintBarre(QPainter& p, const BarreLabel& label, const QFont& font) {
+    // A disc on every barred string, joined by a band that stays clear of the fret's inlay.
+    const FretboardGeometry& g = model_->fretGeometry();
+    const double s = model_->viewScale();
+    const double half = g.barreHalfWidth(label.fret);
+    const QRectF frame = uprightRect(label.frame);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    const double radius = FretboardGeometry::kButtonSize / 2 * s;
+    const double bandTop = frame.top() + radius;
+    const double bandBottom = frame.bottom() - radius;
+    shape.addRect(
+        QRectF(frame.center().x() - half * s, bandTop, 2 * half * s, bandBottom - bandTop));
+    QRectF numberAt;
+    for (int string = label.firstString; string <= label.lastString; ++string) {
+        const QRectF disc = uprightRect(g.buttonRect(string, label.fret));
+        shape.addEllipse(disc);
+        // The finger's number on the disc nearest the middle of the barre.
+        if (numberAt.isNull() || std::abs(disc.center().y() - frame.center().y()) <
+                                     std::abs(numberAt.center().y() - frame.center().y())) {
+            numberAt = disc;
+        }
+    }
+    shape = shape.simplified();
+    p.setPen(Qt::NoPen);
+    p.setBrush(fillColour(label.fill));
+    p.drawPath(shape);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 1.2 * s));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.setFont(font);
+    drawShadowedText(p, numberAt, QString::fromStdString(label.text), Qt::white, Qt::black, 2 * s);
 }
 
 const QPixmap& FretboardView::buttonSprite(const QColor& fill, bool coloured, qreal dpr) {

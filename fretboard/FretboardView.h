@@ -96,6 +96,7 @@ private:
     void paintKeyboard(QPainter& p, const QRectF& exposed);
     void prepareWood();
     void paintButton(QPainter& p, const StringButton& b, const QRectF& r, double now);
+    void paintBarre(QPainter& p, const BarreLabel& label, const QFont& font);
     QColor fillColour(const ButtonFill& fill) const;
     QColor namedColour(const std::string& name, const QColor& fallback) const;
     void pointerPressed(const QPointF& pos, qint64 time);

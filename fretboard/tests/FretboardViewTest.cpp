@@ -59,6 +59,8 @@ private Q_SLOTS:
     void theViewScrollsToWhatItShows();
     void theSharedObjectMakesBothViews();
     void theViewRepaintsWhenItsModelChanges();
+    void inlaysStayClearInEveryOrientation_data();
+    void inlaysStayClearInEveryOrientation();
 
 private:
     std::unique_ptr<FretboardWorld> world;
@@ -332,6 +334,43 @@ void FretboardViewTest::theViewRepaintsWhenItsModelChanges() {
     view.model().setInstrument("Piano");
     QCOMPARE(view.width(), static_cast<int>(std::ceil(view.model().contentWidth())));
     QVERIFY(view.width() != neckWidth);
+}
+
+void FretboardViewTest::inlaysStayClearInEveryOrientation_data() {
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("flipped");
+    for (const char* name : {"Electric Guitar", "Banjo"}) {
+        QTest::addRow("%s", name) << name << false << false;
+        QTest::addRow("%s left-handed", name) << name << true << false;
+        QTest::addRow("%s flipped", name) << name << false << true;
+        QTest::addRow("%s left-handed and flipped", name) << name << true << true;
+    }
+}
+
+void FretboardViewTest::inlaysStayClearInEveryOrientation() {
+    QFETCH(QString, instrument);
+    QFETCH(bool, left);
+    QFETCH(bool, flipped);
+    world->shared->setLeftHandedNess(left);
+    world->shared->setFlipGuitar(flipped);
+    FretboardView view(*world->shared, instrument.toStdString());
+    const FretboardGeometry& g = view.model().fretGeometry();
+    const double s = view.model().viewScale();
+    // Where they are drawn, in widget pixels: dots and buttons upright, strings turned.
+    for (const FretDot& d : g.dots()) {
+        const QRectF dot = view.uprightRect(d.rect);
+        for (int string = 0; string < g.numberOfStrings(); ++string) {
+            const QPointF a = view.unitsToWidget().map(QPointF(0, g.stringCentreY(string)));
+            QVERIFY(std::abs(dot.center().y() - a.y()) >=
+                    dot.height() / 2 + FretboardGeometry::kStringClearance * s - 1e-6);
+            for (int f = g.firstFretOfString(string); f <= g.supportedFrets(); ++f) {
+                const QRectF b = view.uprightRect(g.buttonRect(string, f));
+                const QPointF d2 = dot.center() - b.center();
+                QVERIFY(std::hypot(d2.x(), d2.y()) >= (dot.width() + b.width()) / 2 - 1e-6);
+            }
+        }
+    }
 }
 
 QTEST_MAIN(FretboardViewTest)
