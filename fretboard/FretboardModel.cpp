@@ -6,6 +6,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace veltano {
 
@@ -816,7 +817,8 @@ void FretboardModel::setClearFretboardMode(int mode) {
 }
 
 void FretboardModel::setupNoteSelectionMode(bool on) {
-    if (on == noteSelectionMode_) {
+    // Entering again starts afresh: notes picked before must not join the next chord.
+    if (!on && !noteSelectionMode_) {
         return;
     }
     noteSelectionMode_ = on;
@@ -838,6 +840,7 @@ void FretboardModel::setupNoteSelectionMode(bool on) {
 // ---- Touches ----
 
 void FretboardModel::stringButtonTouchBegan(StringButton& button) {
+    touchOnButton_ = true;
     post(kStringButtonTouched, &button);
     fretboardButton(button);
 }
@@ -889,6 +892,7 @@ void FretboardModel::fretboardButton(StringButton& button) {
 
 void FretboardModel::touchBeganAtString(int string) {
     notesHaveBeenPlayed_ = false;
+    touchOnButton_ = false;
     if (string >= 0 && string < numberOfStrings()) {
         lastStringPlayed_ = string;
         playString(string);
@@ -896,7 +900,9 @@ void FretboardModel::touchBeganAtString(int string) {
 }
 
 void FretboardModel::touchMovedOver(int string, StringButton* button) {
-    if (string >= 0 && string < numberOfStrings() && string != lastStringPlayed_) {
+    // A touch that began on a button belongs to the buttons: it never strums a string.
+    if (!touchOnButton_ && string >= 0 && string < numberOfStrings() &&
+        string != lastStringPlayed_) {
         // Dragging across the strings strums them one by one.
         lastStringPlayed_ = string;
         playString(string);
@@ -910,7 +916,8 @@ void FretboardModel::touchMovedOver(int string, StringButton* button) {
 }
 
 void FretboardModel::touchEnded(std::optional<bool> swipeUp) {
-    if (!notesHaveBeenPlayed_ && swipeUp) {
+    const bool onButton = std::exchange(touchOnButton_, false);
+    if (!onButton && !notesHaveBeenPlayed_ && swipeUp) {
         if (viewController_) {
             viewController_->playNotes(selectedNotes(), !*swipeUp, this, 30);
         }

@@ -229,6 +229,8 @@ public:
     bool showAllNotesOfChordOrScale() const { return showAllNotesOfChordOrScale_; }
     bool showAllNotesOnFretboard() const { return showAllNotesOnFretboard_; }
     bool showAllButtonsOnFretboard() const { return showAllButtonsOnFretboard_; }
+    /// Chord Detective on (every string unplayed, nothing picked; again when it is already on)
+    /// or off (the open strings again).
     void setupNoteSelectionMode(bool on);
     bool noteSelectionMode() const { return noteSelectionMode_; }
     void setStringSelectionMode(bool on) { stringSelectionMode_ = on; }
@@ -237,7 +239,8 @@ public:
     bool canvasMode() const { return canvasMode_; }
 
     // ---- Touches (the view translates pointer input into these) ----
-    /// A touch begins on a button: announces it, then presses it.
+    /// A touch begins on a button: announces it, then presses it. The rest of that touch slides
+    /// over buttons only; it strums no string and makes no swipe.
     void stringButtonTouchBegan(StringButton& button);
     /// A note button pressed, or slid onto.
     void fretboardButton(StringButton& button);
@@ -401,6 +404,7 @@ private:
          showAllButtonsOnFretboard_ = true;
     int lastStringPlayed_ = -1;
     bool notesHaveBeenPlayed_ = false;
+    bool touchOnButton_ = false; // the touch now down began on a note button
     StringButton* currentlySelectedButton_ = nullptr;
     double contentOffsetX_ = 0, contentOffsetY_ = 0;
 

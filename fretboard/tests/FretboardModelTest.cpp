@@ -130,6 +130,64 @@ TEST_F(FretboardModelTest, ChordDetectiveTogglesASelectionPerString) {
     EXPECT_EQ(b.selectedNotes().intAtIndexWithIndex(3), 69); // open strings again
 }
 
+TEST_F(FretboardModelTest, EnteringTheDetectiveAgainStartsAfresh) {
+    // The notes picked per string, after picking frets (-1: the string left alone).
+    auto pick = [](FretboardModel& b, const std::vector<int>& frets) {
+        for (std::size_t s = 0; s < frets.size(); ++s) {
+            if (frets[s] >= 0) {
+                b.fretboardButton(*b.stringButton(static_cast<int>(s), frets[s]));
+            }
+        }
+        std::vector<std::int64_t> notes;
+        for (int s = 0; s < b.numberOfStrings(); ++s) {
+            notes.push_back(b.selectedNotes().intAtIndexWithIndex(s));
+        }
+        return notes;
+    };
+    const std::vector<int> a = {-1, 0, 2, 2, 2, 0}; // x 0 2 2 2 0
+    TestFretboard& fresh = make("Electric Guitar");
+    fresh.setupNoteSelectionMode(true);
+    const auto started = pick(fresh, a);
+    EXPECT_EQ(started, (std::vector<std::int64_t>{-1, 45, 52, 57, 61, 64}));
+
+    for (const bool leaveFirst : {false, true}) {
+        TestFretboard& b = make("Electric Guitar");
+        b.setupNoteSelectionMode(true);
+        const std::vector<int> g = {3, 2, 0, 0, 0, 3};
+        pick(b, g);
+        if (leaveFirst) {
+            b.setupNoteSelectionMode(false);
+        }
+        b.setupNoteSelectionMode(true);
+        for (int s = 0; s < 6; ++s) {
+            EXPECT_EQ(b.selectedNotes().intAtIndexWithIndex(s), -1) << s;
+            EXPECT_TRUE(b.stringButton(s, 0)->notUsedImage()) << s;
+            EXPECT_EQ(b.stringButtonBackgroundType(s, g[static_cast<std::size_t>(s)]), 0) << s;
+        }
+        EXPECT_EQ(pick(b, a), started) << "left first: " << leaveFirst;
+    }
+}
+
+TEST_F(FretboardModelTest, ATouchThatBeganOnAButtonStaysWithTheButtons) {
+    TestFretboard& b = make("Ukulele");
+    b.setStringsOpen();
+    world.sound->take();
+    b.touchBeganAtString(-1);
+    b.stringButtonTouchBegan(*b.stringButton(1, 3)); // C string, fret 3: D♯4
+    b.touchMovedOver(1, nullptr);                    // off the button, along its string
+    b.touchMovedOver(2, nullptr);                    // across the next string
+    b.touchMovedOver(-1, b.stringButton(1, 4));      // onto the next button
+    b.touchEnded(true);                              // a flick upwards on the way
+    world.drain();
+    EXPECT_EQ(world.sound->played(), (std::vector<int>{63, 64}));
+    EXPECT_EQ(controller.take(), (std::vector<std::string>{"selected 1 63", "selected 1 64"}));
+    // The next touch on a string is a string touch again.
+    b.touchBeganAtString(0);
+    b.touchMovedOver(1, nullptr);
+    world.drain();
+    EXPECT_EQ(world.sound->played(), (std::vector<int>{63, 64, 67, 60}));
+}
+
 TEST_F(FretboardModelTest, StringsPlayTheirSelectionOrStaySilent) {
     struct Row {
         const char* name;

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void pressingAButtonPlaysItsNoteInEveryOrientation_data();
     void pressingAButtonPlaysItsNoteInEveryOrientation();
     void slidingAcrossButtonsPlaysEachNewNote();
+    void slidingOffAButtonPlaysNothingMore();
     void draggingAcrossStringsStrumsThemOneByOne();
     void aSwipeStrumsTheChordUpOrDown_data();
     void aSwipeStrumsTheChordUpOrDown();
@@ -117,6 +118,18 @@ void FretboardViewTest::slidingAcrossButtonsPlaysEachNewNote() {
     QTest::mouseMove(&view, buttonAt(view, 2, 3));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, buttonAt(view, 2, 3));
     QCOMPARE(world->sound->played(), (std::vector<int>{65, 66, 67}));
+}
+
+void FretboardViewTest::slidingOffAButtonPlaysNothingMore() {
+    FretboardView view(*world->shared, "Ukulele");
+    view.model().setStringsOpen();
+    world->sound->take();
+    QTest::mousePress(&view, Qt::LeftButton, {}, buttonAt(view, 1, 3));
+    QTest::mouseMove(&view, stringAt(view, 1)); // along the string, clear of every button
+    QTest::mouseMove(&view, stringAt(view, 2)); // and across the next one
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, stringAt(view, 2));
+    world->drain();
+    QCOMPARE(world->sound->played(), std::vector<int>{63});
 }
 
 void FretboardViewTest::draggingAcrossStringsStrumsThemOneByOne() {
