@@ -53,8 +53,7 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
     connect(scale, &QPushButton::clicked, this, [this] { showScale(); });
     connect(play, &QPushButton::clicked, this, [this] {
         showScale();
-        const auto model = view_->model().instrumentModel();
-        const auto scales = model->scalesForNoteName("C", "Major", -1, model->numberOfStrings());
+        const auto scales = cMajorScales();
         if (!scales.empty()) {
             view_->model().playSelectedScale(scales.front(), false);
         }
@@ -94,11 +93,24 @@ void FretboardDemoWindow::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { view_->model().resetOrigin(); });
 }
 
+std::vector<Scale> FretboardDemoWindow::cMajorScales() const {
+    // The positions are laid out from the capo (-1: none).
+    const int capo = view_->model().capoPosition();
+    const auto model = view_->model().instrumentModel();
+    return model->scalesForNoteName("C", "Major", capo > 0 ? capo : -1, model->numberOfStrings());
+}
+
+QString FretboardDemoWindow::statusText() const {
+    return status_->text();
+}
+
 void FretboardDemoWindow::showChord() {
     showing_ = Showing::Chord;
     view_->model().setupNoteSelectionMode(false);
     const auto model = view_->model().instrumentModel();
-    const auto chords = model->chordsForNoteName("C", "Major", 0, model->numberOfStrings());
+    // Voicings are searched from the capo, as the chord screen does.
+    const int capo = std::max(view_->model().capoPosition(), 0);
+    const auto chords = model->chordsForNoteName("C", "Major", capo, model->numberOfStrings());
     if (chords && !chords->empty()) {
         view_->model().showFingerPositions(chords->front());
         status_->setText(tr("C Major, the easiest voicing"));
@@ -109,8 +121,7 @@ void FretboardDemoWindow::showChord() {
 void FretboardDemoWindow::showScale() {
     showing_ = Showing::Scale;
     view_->model().setupNoteSelectionMode(false);
-    const auto model = view_->model().instrumentModel();
-    const auto scales = model->scalesForNoteName("C", "Major", -1, model->numberOfStrings());
+    const auto scales = cMajorScales();
     if (!scales.empty()) {
         view_->model().showScalePositions(scales.front());
         status_->setText(tr("C Major scale, first position"));
@@ -150,6 +161,18 @@ void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,
 
 void FretboardDemoWindow::moveCapoPositionFromFretboard(int fret, FretboardModel*) {
     shared_.setCapoPosition(fret);
+    // What is shown follows the capo; the detective starts again from it.
+    switch (showing_) {
+    case Showing::Chord:
+        showChord();
+        break;
+    case Showing::Scale:
+        showScale();
+        break;
+    case Showing::Detective:
+        startDetective();
+        break;
+    }
     status_->setText(fret > 0 ? tr("Capo on fret %1").arg(fret) : tr("No capo"));
 }
 

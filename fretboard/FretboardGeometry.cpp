@@ -228,6 +228,14 @@ UnitRect FretboardGeometry::capoRect(int fret) const {
             kCapoWidth, h};
 }
 
+int FretboardGeometry::capoFretAt(double x, int currentFret) const {
+    if (x < kXOffset) {
+        return 0;
+    }
+    // Space n lies between the wires of frets n - 1 and n.
+    return std::min(12, capoFretForX(*this, x - kXOffset, std::max(currentFret - 1, 0)) + 1);
+}
+
 int FretboardGeometry::capoFretForX(const FretboardGeometry& g, double x, int currentFret) {
     int n = std::clamp(currentFret, 0, 12);
     while (n < 12 && g.fretStartPositionForFret(n) < x) {

@@ -128,6 +128,9 @@ public:
     /// The fret a capo at neck x lands on: the highest n from 0 to 12 with start(n) ≤ x, searched
     /// from the current fret; x is compared without the nut offset.
     static int capoFretForX(const FretboardGeometry& g, double x, int currentFret);
+    /// The fret whose space holds x (drawing units, the nut at kXOffset): a capo put there clamps
+    /// behind that fret's wire, as a finger would. 0 behind the nut, at most 12.
+    int capoFretAt(double x, int currentFret) const;
 
 private:
     void placeDots();

@@ -1013,11 +1013,10 @@ void FretboardModel::playSelectedChordArray(bool reverse) {
 void FretboardModel::toggleCapo(std::optional<double> x, bool fromGesture) {
     int fret = 0;
     if (!capoShown_) {
-        const double refX =
-            x ? *x
-              : FretboardGeometry::kXOffset + fretStartPositionForFret(1) + fretWidthForFret(1) / 2;
+        // Without a place, the middle of the first fret's space.
+        const double refX = x ? *x : FretboardGeometry::kXOffset + fretWidthForFret(0) / 2;
         capoOpacity_ = fromGesture ? 0.3 : 1.0;
-        fret = FretboardGeometry::capoFretForX(geometry_, refX, std::max(capoPosition_, 0));
+        fret = geometry_.capoFretAt(refX, std::max(capoPosition_, 0));
         moveCapo(fret);
         if (fromGesture) {
             // The gesture's state; a menu choice has no gesture to finish.
@@ -1118,7 +1117,7 @@ void FretboardModel::capoDragEnded() {
     capoDragging_ = false;
     const double x = capoRect().right();
     capoDragX_.reset();
-    const int fret = FretboardGeometry::capoFretForX(geometry_, x, std::max(capoPosition_, 0));
+    const int fret = geometry_.capoFretAt(x, std::max(capoPosition_, 0));
     if (secondary_) {
         shared_.setCapoPosition2(fret);
     } else {

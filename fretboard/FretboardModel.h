@@ -260,7 +260,8 @@ public:
     void flashButton(ButtonHandle* button) override;
 
     // ---- Capo ----
-    /// Places the capo under x (neck units) or, without x, on fret 1; removes a shown capo.
+    /// Places the capo in the fret space under x (drawing units) or, without x, on fret 1;
+    /// removes a shown capo.
     /// `fromGesture`: a long press or pinch, with the finger still down (the capo is drawn faint
     /// until it lifts).
     void toggleCapo(std::optional<double> x, bool fromGesture = false);
@@ -346,6 +347,8 @@ private:
     void setupVariables(const std::string& instrument);
     void drawNoteButtons();
     bool buttonExists(int string, int fret) const;
+    /// Behind the capo: no note sounds there, so nothing is marked there.
+    bool behindCapo(int fret) const { return capoPosition_ > 0 && fret < capoPosition_; }
     std::string shortName(int note, int fret) const;
     void playNote(int note);
     void playNoteToMidi(int note);

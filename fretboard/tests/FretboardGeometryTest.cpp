@@ -245,6 +245,36 @@ TEST(FretboardGeometry, ACapoLandsOnTheHighestFretStartLeftOfIt) {
     }
 }
 
+TEST(FretboardGeometry, ACapoClampsInTheFretSpaceUnderTheFinger) {
+    const FretboardGeometry g(ukulele());
+    const double nut = FretboardGeometry::kXOffset;
+    auto space = [&](int fret, double into) { // units into the space of the fret
+        return nut + g.fretStartPositionForFret(fret - 1) + into;
+    };
+    struct Row {
+        double x;
+        int from;
+        int fret;
+    };
+    const Row rows[] = {
+        {-30, 0, 0},                                   // off the neck
+        {nut - 1, 3, 0},                               // behind the nut
+        {space(1, 1), 0, 1},                           //
+        {space(3, 20), 0, 3},                          // the left of the fret-3 space
+        {space(4, -1), 0, 3},                          // its right end, on its buttons
+        {space(4, 0), 9, 4},                           // past the wire: searched down from 9
+        {nut + g.fretStartPositionForFret(15), 0, 12}, // past fret 12 lands on 12
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(g.capoFretAt(row.x, row.from), row.fret) << row.x;
+    }
+    // A capo let go where it is drawn stays on its fret.
+    for (int fret = 1; fret <= 12; ++fret) {
+        EXPECT_EQ(g.capoFretAt(g.capoRect(fret).right(), fret), fret) << fret;
+        EXPECT_EQ(g.capoFretAt(g.capoRect(fret).right(), 0), fret) << fret;
+    }
+}
+
 TEST(FretboardGeometry, TheBanjoShortStringStartsAtItsOwnNut) {
     FretboardGeometry::Instrument in = ukulele();
     in.numberOfStrings = 5;

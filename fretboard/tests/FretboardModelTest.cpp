@@ -52,6 +52,23 @@ protected:
     std::unique_ptr<TestFretboard> board;
 };
 
+/// The buttons marked with a chord's or scale's colours, as string and fret.
+std::vector<std::pair<int, int>> markedButtons(const FretboardModel& b) {
+    std::vector<std::pair<int, int>> marked;
+    for (int s = 0; s < b.numberOfStrings(); ++s) {
+        for (int f = 0; f <= b.supportedFrets(); ++f) {
+            const StringButton& button = *b.stringButton(s, f);
+            const auto kind = button.fill().kind;
+            if (!button.isHidden() &&
+                (kind == ButtonFill::Kind::Root || kind == ButtonFill::Kind::Selected ||
+                 kind == ButtonFill::Kind::Alternate)) {
+                marked.emplace_back(s, f);
+            }
+        }
+    }
+    return marked;
+}
+
 Chord voicing(std::initializer_list<int> frets, int key) {
     MutableIntArray a(static_cast<int>(frets.size()));
     for (const int f : frets) {
@@ -313,6 +330,57 @@ TEST_F(FretboardModelTest, TheMenuFollowsTheCapoAndThePiano) {
     b.setInstrument("Piano");
     EXPECT_FALSE(menu.item("Comparison", "String Tuning Instrument 2")->enabled());
     EXPECT_TRUE(menu.item("Fretboard", "String Tuning")->enabled());
+}
+
+TEST_F(FretboardModelTest, VoicingsAndMarksFollowTheCapo) {
+    TestFretboard& b = make("Ukulele");
+    b.toggleCapo(FretboardGeometry::kXOffset + b.fretStartPositionForFret(1) + 20); // fret-2 space
+    ASSERT_EQ(b.capoPosition(), 2);
+    auto noneBehindTheCapo = [&](const char* what) {
+        const auto marked = markedButtons(b);
+        EXPECT_FALSE(marked.empty()) << what;
+        for (const auto& [s, f] : marked) {
+            EXPECT_GE(f, 2) << what << ": string " << s << " fret " << f;
+        }
+    };
+    auto model = b.instrumentModel();
+    const auto chords = model->chordsForNoteName("C", "Major", b.capoPosition(), 4);
+    ASSERT_TRUE(chords && !chords->empty());
+    for (std::size_t i = 0; i < std::min<std::size_t>(chords->size(), 8); ++i) {
+        b.showNotePositions(&(*chords)[i]);
+        noneBehindTheCapo("voicing");
+        for (const auto& [s, f] : markedButtons(b)) {
+            const int p = (model->actualStringReferenceNote(s) + f) % 12;
+            EXPECT_TRUE(p == 0 || p == 4 || p == 7) << "a C major tone: " << s << " " << f;
+        }
+    }
+
+    // A shape for the open neck: its open strings cannot sound behind the capo.
+    const Chord open = voicing({0, 0, 0, 3}, 0);
+    b.showNotePositions(&open);
+    EXPECT_EQ(markedButtons(b), (std::vector<std::pair<int, int>>{{3, 3}}));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(b.stringButton(s, 2)->notUsedImage()) << s; // muted at the capo
+        EXPECT_FALSE(b.stringButton(s, 0)->notUsedImage()) << s;
+        EXPECT_DOUBLE_EQ(b.stringState(s).alpha, FretboardModel::kUnplayedStringAlpha) << s;
+    }
+
+    // Chord tones, a scale laid out for the open neck, and notes to find.
+    const auto tone =
+        model->chordToneForNote(0, "Major", world.shared->getChordTypeDefinition("Major"));
+    b.showChordTone(*tone);
+    noneBehindTheCapo("chord tones");
+    b.showScalePositions(model->scalesForNoteName("C", "Major", -1, 4).front());
+    noneBehindTheCapo("scale");
+    b.showFindNotes(NoteFinderNotes(0, world.shared->getScaleDefinition("Major"), *world.shared));
+    for (int s = 0; s < 4; ++s) {
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_EQ(b.stringButton(s, f)->fill().kind == ButtonFill::Kind::Named &&
+                          !b.stringButton(s, f)->isHidden(),
+                      false)
+                << s << " " << f;
+        }
+    }
 }
 
 TEST_F(FretboardModelTest, ASecondFretboardKeepsItsOwnCapo) {

@@ -5,6 +5,7 @@
 #include "fretboard/FretboardView.h"
 #include "FretboardTestKit.h"
 #include "fretboard/FretboardArt.h"
+#include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardServices.h"
 
 #include <QContextMenuEvent>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void theViewScrollsToWhatItShows();
     void theSharedObjectMakesBothViews();
     void theViewRepaintsWhenItsModelChanges();
+    void theDemoFollowsTheCapo();
     void inlaysStayClearInEveryOrientation_data();
     void inlaysStayClearInEveryOrientation();
 
@@ -188,12 +190,13 @@ void FretboardViewTest::aLongPressPlacesTheCapo() {
     FretboardView view(*world->shared, "Ukulele");
     view.show();
     const FretboardGeometry& g = view.model().fretGeometry();
-    // Between the strings over fret piece 4: the capo goes to the fret left of the finger.
+    // Between the strings over fret piece 4: the capo goes to the fret whose space it is.
     const double x = FretboardGeometry::kXOffset + g.fretStartPositionForFret(4) + 10;
     const QPoint at = unitsAt(view, x, (g.stringCentreY(1) + g.stringCentreY(2)) / 2);
     QTest::mousePress(&view, Qt::LeftButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(view.model().capoShown(), 4000);
-    QCOMPARE(view.model().capoPosition(), FretboardGeometry::capoFretForX(g, x, 0));
+    QCOMPARE(view.model().capoPosition(), g.capoFretAt(x, 0));
+    QCOMPARE(view.model().capoPosition(), 5);
     QCOMPARE(view.model().capoOpacity(), 0.3);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
     QCOMPARE(view.model().capoOpacity(), 1.0);
@@ -231,8 +234,9 @@ void FretboardViewTest::theRightClickMenuPlacesAndRemovesTheCapo() {
     FretboardView view(*world->shared, "Ukulele");
     view.show();
     const FretboardGeometry& g = view.model().fretGeometry();
+    // In the fret-3 space, between the wires of frets 2 and 3.
     const QPoint at = unitsAt(
-        view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(3) + 20, g.yoffset() + 10);
+        view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(2) + 20, g.yoffset() + 10);
     QContextMenuEvent place(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
     QApplication::sendEvent(&view, &place);
     QVERIFY(view.contextMenu());
@@ -269,7 +273,7 @@ void FretboardViewTest::aTouchScreenTapsSlidesAndPinches() {
         .move(0, unitsAt(view, x - 40, y))
         .move(1, unitsAt(view, x + 40, y));
     QVERIFY(view.model().capoShown());
-    QCOMPARE(view.model().capoPosition(), FretboardGeometry::capoFretForX(g, x, 0));
+    QCOMPARE(view.model().capoPosition(), g.capoFretAt(x, 0));
     QTest::touchEvent(&view, touchScreen)
         .release(0, unitsAt(view, x - 40, y))
         .release(1, unitsAt(view, x + 40, y));
@@ -347,6 +351,53 @@ void FretboardViewTest::theViewRepaintsWhenItsModelChanges() {
     view.model().setInstrument("Piano");
     QCOMPARE(view.width(), static_cast<int>(std::ceil(view.model().contentWidth())));
     QVERIFY(view.width() != neckWidth);
+}
+
+void FretboardViewTest::theDemoFollowsTheCapo() {
+    FretboardDemoWindow demo(*world->shared, "Ukulele");
+    demo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&demo));
+    FretboardView& view = demo.fretboard();
+    FretboardModel& board = view.model();
+    auto lowestMarkedFret = [&] { // a marked button, or a barre's fret
+        int lowest = 99;
+        for (int s = 0; s < board.numberOfStrings(); ++s) {
+            for (int f = 0; f <= board.supportedFrets(); ++f) {
+                const auto kind = board.stringButton(s, f)->fill().kind;
+                if (kind == ButtonFill::Kind::Root || kind == ButtonFill::Kind::Selected) {
+                    lowest = std::min(lowest, f);
+                }
+            }
+        }
+        for (const BarreLabel& barre : board.chordBarLabels()) {
+            lowest = barre.hidden ? lowest : std::min(lowest, barre.fret);
+        }
+        return lowest;
+    };
+    QCOMPARE(lowestMarkedFret(), 0); // C's open shape, 0 0 0 3
+    // Right-click in the fret-3 space and put the capo on.
+    const FretboardGeometry& g = board.fretGeometry();
+    const QPoint at = unitsAt(
+        view, FretboardGeometry::kXOffset + g.fretStartPositionForFret(2) + 10, g.yoffset() + 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &click);
+    QVERIFY(view.contextMenu());
+    view.contextMenu()->actions().first()->trigger();
+    view.contextMenu()->close();
+    QCOMPARE(board.capoPosition(), 3);
+    QCOMPARE(demo.statusText(), QString("Capo on fret 3"));
+    // The chord shown follows at once: C's voicings from the capo.
+    QCOMPARE(lowestMarkedFret(), 3);
+    const auto chords = board.instrumentModel()->chordsForNoteName("C", "Major", 3, 4);
+    for (int s = 0; s < 4; ++s) {
+        QCOMPARE(board.selectedNotes().intAtIndexWithIndex(s),
+                 board.instrumentModel()->actualStringReferenceNote(s) +
+                     chords->front().noteAtIndex(s));
+    }
+    demo.showScale(); // the first position from the capo up
+    QVERIFY(lowestMarkedFret() >= 3 && lowestMarkedFret() <= 5);
+    demo.showChord();
+    QCOMPARE(lowestMarkedFret(), 3);
 }
 
 void FretboardViewTest::inlaysStayClearInEveryOrientation_data() {
