@@ -11,7 +11,6 @@
 #include "audio/NotePlayerContext.h"
 #include "audio/SoundBankPlayer.h"
 #include "core/Services.h"
-#include "theory/NoteToBePlayed.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,17 +49,6 @@ public:
     void scheduleNotetoBePlayed(const ScheduledNote& note, int delayMs);
     /// Sounds the note now and shows it on its fretboard.
     void playNote(const ScheduledNote& note);
-    /// The same for the theory engine's note records; their fretboard is reached through the
-    /// resolver below.
-    void scheduleNotetoBePlayed(const NoteToBePlayed& note, int delayMs) {
-        scheduleNotetoBePlayed(scheduled(note), delayMs);
-    }
-    void playNote(const NoteToBePlayed& note) { playNote(scheduled(note)); }
-
-    /// How a fretboard view of a note record takes feedback; the fretboard layer, which owns the
-    /// view class, installs it at start-up. Until then records sound without feedback.
-    using FeedbackResolver = FretboardFeedback* (*)(FretboardView*);
-    static void setFeedbackResolver(FeedbackResolver resolver) { resolver_.store(resolver); }
 
     void stopPlaying(int note);
     void stopAllNotes();
@@ -79,11 +67,6 @@ public:
     static constexpr const char* kSoundBankFileKey = "soundBankFile";
 
 private:
-    static ScheduledNote scheduled(const NoteToBePlayed& note) {
-        const FeedbackResolver resolve = resolver_.load();
-        return {note.note(), note.string(),
-                resolve && note.fretboard() ? resolve(note.fretboard()) : nullptr, note.button()};
-    }
     void feedback(const ScheduledNote& note);
     /// Ends the current generation: pending notes are dropped for good.
     std::uint32_t nextGeneration();
@@ -95,7 +78,6 @@ private:
     std::shared_ptr<NotePlayerContext> context_;
     mutable std::mutex playerMutex_;
     std::shared_ptr<SoundBankPlayer> player_;
-    static inline std::atomic<FeedbackResolver> resolver_{nullptr};
 };
 
 } // namespace veltano

@@ -28,7 +28,7 @@ std::unique_ptr<VeltanoSharedData> makeShared() {
 
 struct Bench {
     Bench() : shared(makeShared()), view(*shared, "7-String Guitar") {
-        auto model = view.instrumentModel();
+        auto model = view.model().instrumentModel();
         chords = model->chordsForNoteName("C", "Major", 0, model->numberOfStrings());
         // What a window shows: 1200 × 300 px of the neck from the nut.
         visible = QRectF(0, 0, 1200, 300);
@@ -52,7 +52,7 @@ void BM_ShowVoicing(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const Chord& chord = (*b.chords)[i++ % std::min<std::size_t>(b.chords->size(), 16)];
-        b.view.showFingerPositions(chord);
+        b.view.model().showFingerPositions(chord);
         benchmark::DoNotOptimize(b.view.renderUnits(b.visible, dpr));
     }
 }
@@ -62,32 +62,32 @@ void BM_RelabelWholeBoard(benchmark::State& state) {
     Bench& b = bench();
     const qreal dpr = static_cast<qreal>(state.range(0));
     bool flat = false;
-    b.view.setClearFretboardMode(3);
+    b.view.model().setClearFretboardMode(3);
     for (auto _ : state) {
         // A key change respells every note: every button of 7 strings × 25 frets is retitled.
         b.shared->setCurrentKey(flat ? "F" : "G");
         flat = !flat;
-        b.view.updateFretboardButtonText();
-        b.view.clearFretboardButtonStatus();
+        b.view.model().updateFretboardButtonText();
+        b.view.model().clearFretboardButtonStatus();
         benchmark::DoNotOptimize(b.view.renderUnits(b.visible, dpr));
     }
-    b.view.setClearFretboardMode(1);
+    b.view.model().setClearFretboardMode(1);
 }
 BENCHMARK(BM_RelabelWholeBoard)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_RelabelModelOnly(benchmark::State& state) {
     Bench& b = bench();
-    b.view.setClearFretboardMode(3);
+    b.view.model().setClearFretboardMode(3);
     for (auto _ : state) {
-        b.view.updateFretboardButtonText();
+        b.view.model().updateFretboardButtonText();
     }
-    b.view.setClearFretboardMode(1);
+    b.view.model().setClearFretboardMode(1);
 }
 BENCHMARK(BM_RelabelModelOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintWholeNeck(benchmark::State& state) {
     Bench& b = bench();
-    const QRectF neck(0, 0, (b.view.fretGeometry().boardEnd() + 400), 300);
+    const QRectF neck(0, 0, (b.view.model().fretGeometry().boardEnd() + 400), 300);
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.view.renderUnits(neck, 1.0));
     }
@@ -117,8 +117,8 @@ void BM_PictureMemory(benchmark::State& state) {
         for (const char* instrument : {"Electric Guitar", "Acoustic Guitar", "Classical Guitar",
                                        "Mandolin", "Ukulele", "Baritone Ukulele"}) {
             FretboardView v(*b.shared, instrument);
-            v.renderUnits(QRectF(0, 0, v.fretGeometry().boardEnd() + 400, 300), 1.0);
-            v.renderUnits(QRectF(0, 0, v.fretGeometry().boardEnd() + 400, 300), 2.0);
+            v.renderUnits(QRectF(0, 0, v.model().fretGeometry().boardEnd() + 400, 300), 1.0);
+            v.renderUnits(QRectF(0, 0, v.model().fretGeometry().boardEnd() + 400, 300), 2.0);
         }
     }
     state.counters["wood_MB"] = static_cast<double>(FretboardArt::cacheBytes()) / 1e6;
@@ -126,8 +126,8 @@ void BM_PictureMemory(benchmark::State& state) {
     b.view.renderUnits(QRectF(0, 0, 3000, 300), 2.0);
     state.counters["view_tiles_MB"] = static_cast<double>(b.view.cachedPictureBytes()) / 1e6;
     state.counters["model_KB"] =
-        static_cast<double>(sizeof(FretboardView) + 7 * 25 * sizeof(StringButton) +
-                            84 * sizeof(PianoKey)) /
+        static_cast<double>(sizeof(FretboardView) + sizeof(FretboardModel) +
+                            7 * 25 * sizeof(StringButton) + 84 * sizeof(PianoKey)) /
         1e3;
 }
 BENCHMARK(BM_PictureMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

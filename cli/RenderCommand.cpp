@@ -88,9 +88,8 @@ void playNotes(VeltanoAudioPlayer& player, const Request& r) {
         if (r.strum == 0) {
             player.playSoundByNote(r.notes[i]);
         } else {
-            player.scheduleNotetoBePlayed(
-                NoteToBePlayed(r.notes[i], static_cast<int>(i), nullptr, nullptr),
-                static_cast<int>(i) * r.strum);
+            player.scheduleNotetoBePlayed(ScheduledNote{r.notes[i], static_cast<int>(i)},
+                                          static_cast<int>(i) * r.strum);
         }
     }
 }

@@ -14,7 +14,7 @@ namespace veltano {
 namespace {
 
 /// A whole number of the record; zero, missing or out of range keeps the fallback.
-int positiveOr(const Value& v, int fallback) {
+int nonZeroOr(const Value& v, int fallback) {
     const std::int64_t n = v.toInt(0);
     if (n == 0 || n < INT_MIN || n > INT_MAX) {
         return fallback;
@@ -40,11 +40,11 @@ Instrument InstrumentCatalog::parse(const std::string& name, const Value& record
     Instrument i;
     i.name = name;
     i.stringNotes = intList(record["StringNotes"]);
-    i.strings = static_cast<std::int16_t>(positiveOr(record["Strings"], i.strings));
-    i.fretsToDisplay = positiveOr(record["FretsToDisplay"], i.fretsToDisplay);
-    i.fretSpacing = positiveOr(record["FretSpacing"], i.fretSpacing);
-    i.fretElementHeight = positiveOr(record["FretElementHeight"], i.fretElementHeight);
-    i.supportedFrets = positiveOr(record["SupportedFrets"], i.supportedFrets);
+    i.strings = static_cast<std::int16_t>(nonZeroOr(record["Strings"], i.strings));
+    i.fretsToDisplay = nonZeroOr(record["FretsToDisplay"], i.fretsToDisplay);
+    i.fretSpacing = nonZeroOr(record["FretSpacing"], i.fretSpacing);
+    i.fretElementHeight = nonZeroOr(record["FretElementHeight"], i.fretElementHeight);
+    i.supportedFrets = nonZeroOr(record["SupportedFrets"], i.supportedFrets);
     i.icon = textOr(record["InstrumentIcon"], i.icon);
     i.fretImageName = textOr(record["FretImageName"], i.fretImageName);
     i.stringBaseName = textOr(record["StringBaseName"], i.stringBaseName);

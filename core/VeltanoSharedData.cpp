@@ -155,20 +155,6 @@ void VeltanoSharedData::initialize() {
 
 // ---- Instruments ----
 
-int VeltanoSharedData::instrumentFretElementWidth(const std::string& name) const {
-    const int n = instrument(name).fretsToDisplay;
-    if (n < 1) {
-        return 65; // no frets to share the width: the narrowest sensible fret
-    }
-    // Each fret is 0.985 times as wide as the one before; the displayed frets share 1000 units.
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        sum += std::pow(2.0f, static_cast<float>(-0.02180437031834845 * i));
-    }
-    const float width = std::trunc(1000.0f / sum);
-    return width < 1.0f ? 65 : static_cast<int>(width);
-}
-
 std::string VeltanoSharedData::instrumentFretboardMaterial(const std::string& name) const {
     const std::string own = instrument(name).material;
     return own.empty() ? settings_->fretboardMaterial() : own;

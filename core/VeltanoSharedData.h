@@ -140,7 +140,6 @@ public:
     int instrumentSupportedFrets(const std::string& name) const {
         return instrument(name).supportedFrets;
     }
-    int instrumentFretElementWidth(const std::string& name) const;
     /// The fretboard wood: the instrument's own, else the user's general choice.
     std::string instrumentFretboardMaterial(const std::string& name) const;
     /// The sound the table names for the instrument (its own name when none).
@@ -152,9 +151,6 @@ public:
     int instrumentSupportedFrets() const { return instrumentSupportedFrets(currentInstrument()); }
     std::vector<int> instrumentStringNotes() const {
         return instrumentStringNotes(currentInstrument());
-    }
-    int instrumentFretElementWidth() const {
-        return instrumentFretElementWidth(currentInstrument());
     }
     void setInstrumentReverb(const std::string& name, double amount);
     void setInstrumentDistortion(const std::string& name, double amount);

@@ -428,7 +428,8 @@ void FretboardArt::paintFretShadow(QPainter& p, const QRectF& rect) {
 
 void FretboardArt::paintDot(QPainter& p, const QRectF& rect, bool pearl) {
     const QPointF c = rect.center();
-    const double r = rect.width() * 0.36;
+    // A full-sized inlay leaves a rim of wood around it in its square; a small one fills more.
+    const double r = std::min(rect.width() * 0.44, 12.25);
     p.save();
     p.setPen(Qt::NoPen);
     // A thin dark ring where the inlay meets the wood.

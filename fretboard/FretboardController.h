@@ -8,7 +8,6 @@
 
 namespace veltano {
 
-class FretboardView;
 class FretboardModel;
 class PianoKey;
 class StringButton;

@@ -53,15 +53,14 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
     connect(scale, &QPushButton::clicked, this, [this] { showScale(); });
     connect(play, &QPushButton::clicked, this, [this] {
         showScale();
-        const auto model = view_->instrumentModel();
-        const auto scales = model->scalesForNoteName("C", "Major", -1, model->numberOfStrings());
+        const auto scales = cMajorScales();
         if (!scales.empty()) {
-            view_->playSelectedScale(scales.front(), false);
+            view_->model().playSelectedScale(scales.front(), false);
         }
     });
     connect(detective, &QPushButton::clicked, this, [this] { startDetective(); });
     connect(labels, &QComboBox::currentIndexChanged, this, [this](int mode) {
-        view_->setClearFretboardMode(mode);
+        view_->model().setClearFretboardMode(mode);
         showing_ == Showing::Chord ? showChord() : showScale();
     });
     connect(left, &QCheckBox::toggled, this, [this](bool on) {
@@ -75,7 +74,7 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
 
     view_->setViewControllerAndScrolView(this, scroll_);
     // The scale plays one note per pulse of the display timer.
-    pacer_ = std::make_unique<ScalePlaybackPacer>(shared, *view_, [] { return false; });
+    pacer_ = std::make_unique<ScalePlaybackPacer>(shared, view_->model(), [] { return false; });
     shared.pauseDisplayLink(false);
     resize(1280, 420);
     showChord();
@@ -91,28 +90,40 @@ FretboardDemoWindow::~FretboardDemoWindow() {
 void FretboardDemoWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Scroll to what is shown once the scroll area knows its width.
-    QTimer::singleShot(0, this, [this] { view_->resetOrigin(); });
+    QTimer::singleShot(0, this, [this] { view_->model().resetOrigin(); });
+}
+
+std::vector<Scale> FretboardDemoWindow::cMajorScales() const {
+    // The positions are laid out from the capo (-1: none).
+    const int capo = view_->model().capoPosition();
+    const auto model = view_->model().instrumentModel();
+    return model->scalesForNoteName("C", "Major", capo > 0 ? capo : -1, model->numberOfStrings());
+}
+
+QString FretboardDemoWindow::statusText() const {
+    return status_->text();
 }
 
 void FretboardDemoWindow::showChord() {
     showing_ = Showing::Chord;
-    view_->setupNoteSelectionMode(false);
-    const auto model = view_->instrumentModel();
-    const auto chords = model->chordsForNoteName("C", "Major", 0, model->numberOfStrings());
+    view_->model().setupNoteSelectionMode(false);
+    const auto model = view_->model().instrumentModel();
+    // Voicings are searched from the capo, as the chord screen does.
+    const int capo = std::max(view_->model().capoPosition(), 0);
+    const auto chords = model->chordsForNoteName("C", "Major", capo, model->numberOfStrings());
     if (chords && !chords->empty()) {
-        view_->showFingerPositions(chords->front());
+        view_->model().showFingerPositions(chords->front());
         status_->setText(tr("C Major, the easiest voicing"));
     }
-    view_->resetOrigin();
+    view_->model().resetOrigin();
 }
 
 void FretboardDemoWindow::showScale() {
     showing_ = Showing::Scale;
-    view_->setupNoteSelectionMode(false);
-    const auto model = view_->instrumentModel();
-    const auto scales = model->scalesForNoteName("C", "Major", -1, model->numberOfStrings());
+    view_->model().setupNoteSelectionMode(false);
+    const auto scales = cMajorScales();
     if (!scales.empty()) {
-        view_->showScalePositions(scales.front());
+        view_->model().showScalePositions(scales.front());
         status_->setText(tr("C Major scale, first position"));
     }
 }
@@ -120,13 +131,13 @@ void FretboardDemoWindow::showScale() {
 void FretboardDemoWindow::startDetective() {
     showing_ = Showing::Detective;
     keyboardNotes_.clear();
-    view_->setupNoteSelectionMode(true);
-    view_->clearFretboardButtonStatus();
+    view_->model().setupNoteSelectionMode(true);
+    view_->model().clearFretboardButtonStatus();
     status_->setText(tr("Chord Detective: touch the notes of a chord"));
 }
 
 void FretboardDemoWindow::reorient() {
-    view_->setup();
+    view_->model().setup();
     showing_ == Showing::Scale ? showScale() : showChord();
 }
 
@@ -134,9 +145,9 @@ void FretboardDemoWindow::selectedNoteOnFretboard(int, int) {
     if (showing_ != Showing::Detective) {
         return;
     }
-    const auto model = view_->instrumentModel();
-    const auto found = model->chordRecogniser(view_->selectedNotes());
-    const std::string notes = model->selectedNoteText(view_->selectedNotes());
+    const auto model = view_->model().instrumentModel();
+    const auto found = model->chordRecogniser(view_->model().selectedNotes());
+    const std::string notes = model->selectedNoteText(view_->model().selectedNotes());
     status_->setText(
         QString::fromStdString(chordNameForArrayOfChords(found, shared_.theory()) + "   " + notes));
 }
@@ -150,6 +161,18 @@ void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,
 
 void FretboardDemoWindow::moveCapoPositionFromFretboard(int fret, FretboardModel*) {
     shared_.setCapoPosition(fret);
+    // What is shown follows the capo; the detective starts again from it.
+    switch (showing_) {
+    case Showing::Chord:
+        showChord();
+        break;
+    case Showing::Scale:
+        showScale();
+        break;
+    case Showing::Detective:
+        startDetective();
+        break;
+    }
     status_->setText(fret > 0 ? tr("Capo on fret %1").arg(fret) : tr("No capo"));
 }
 
@@ -164,15 +187,15 @@ void FretboardDemoWindow::keyBoardKeyDown(PianoKey* key) {
     } else {
         keyboardNotes_.erase(it);
     }
-    view_->clearKeyboardButtonStatus();
-    const auto model = view_->instrumentModel();
+    view_->model().clearKeyboardButtonStatus();
+    const auto model = view_->model().instrumentModel();
     const auto found = model->chordRecogniserRaw(keyboardNotes_);
     // The lowest note marks the bass; the screen's own detective colours by the named root.
     const int bass = keyboardNotes_.empty()
                          ? 0
                          : *std::min_element(keyboardNotes_.begin(), keyboardNotes_.end());
     for (const int n : keyboardNotes_) {
-        view_->highlightPianoKeyForNote(n, bass);
+        view_->model().highlightPianoKeyForNote(n, bass);
     }
     status_->setText(QString::fromStdString(chordNameForArrayOfChords(found, shared_.theory()) + "   " +
                                             model->selectedNoteText(keyboardNotes_)));

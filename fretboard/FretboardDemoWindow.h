@@ -4,6 +4,7 @@
 // detective, the label modes and the orientations. Started with `veltano --fretboard-demo NAME`.
 
 #include "fretboard/FretboardController.h"
+#include "theory/Scale.h"
 
 #include <QWidget>
 
@@ -30,6 +31,8 @@ public:
     void showChord();
     void showScale();
     void startDetective();
+    /// The line under the neck: what is shown, the chord the detective names, the capo.
+    QString statusText() const;
 
     // What the fretboard reports.
     void selectedNoteOnFretboard(int string, int note) override;
@@ -43,6 +46,8 @@ protected:
 
 private:
     void reorient();
+    /// C major's positions on this neck.
+    std::vector<Scale> cMajorScales() const;
 
     VeltanoSharedData& shared_;
     std::unique_ptr<FretboardView> view_;

@@ -14,27 +14,130 @@ FretboardGeometry::FretboardGeometry(const Instrument& instrument, double boardH
         starts_[k] = static_cast<float>(sum);
         sum += fretWidthForFret(static_cast<int>(k));
     }
+    placeDots();
+}
+
+void FretboardGeometry::placeDots() {
     // The dot of fret k lies in piece k - 1, which exists up to k = N; so the 24th fret of a
     // 24-fret neck gets its double dot.
-    const double w = kDotWidth;
-    const double h = instrument.fretElementHeight;
-    const double y0 = yoffset();
+    if (numberOfStrings_ < 2) {
+        return; // no gap between strings to hold a dot
+    }
+    const auto [low, high] = doubleDotGaps();
     for (int k = 1; k <= supportedFrets_; ++k) {
         const int key = k > 12 ? k - 12 : k;
-        const double x = kXOffset + fretStartPositionForFret(k - 1) +
-                         (fretWidthForFret(k - 1) - w - instrument.fretSpacing) / 2;
-        auto add = [&](double y) {
-            if (dots_.size() < static_cast<std::size_t>(kMaxFretDots)) {
-                dots_.push_back({k, {x, y, w, w}});
+        std::vector<int> gaps;
+        if (instrument_.singleDots.contains(key)) {
+            gaps = {singleDotGap()};
+        } else if (instrument_.doubleDots.contains(key)) {
+            gaps = low == high ? std::vector<int>{low} : std::vector<int>{low, high};
+        }
+        for (const int gap : gaps) {
+            if (dots_.size() >= static_cast<std::size_t>(kMaxFretDots)) {
+                return;
             }
-        };
-        if (instrument.singleDots.contains(key)) {
-            add(y0 + h / 2 - w / 2);
-        } else if (instrument.doubleDots.contains(key)) {
-            add(y0 + h / 2 - (w / 2 + h / 4));
-            add(y0 + h / 2 + h / 4 - w / 2);
+            if (const auto dot = dotInGap(k, gap)) {
+                dots_.push_back(*dot);
+            }
         }
     }
+}
+
+int FretboardGeometry::singleDotGap() const {
+    // The gap whose middle is nearest the board's; between two equally near (a string on the
+    // middle line, as on a five-string banjo) the one away from string 0, the banjo's short one.
+    const double middle = yoffset() + instrument_.fretElementHeight / 2;
+    int best = 0;
+    for (int g = 1; g < numberOfStrings_ - 1; ++g) {
+        const double y = (stringCentreY(g) + stringCentreY(g + 1)) / 2;
+        const double bestY = (stringCentreY(best) + stringCentreY(best + 1)) / 2;
+        if (std::abs(y - middle) <= std::abs(bestY - middle) + 1e-9) {
+            best = g;
+        }
+    }
+    return best;
+}
+
+std::pair<int, int> FretboardGeometry::doubleDotGaps() const {
+    const int gaps = numberOfStrings_ - 1;
+    if (gaps < 2) {
+        return {0, 0};
+    }
+    // Mirror images of each other, each nearest a quarter of the board from its edge.
+    const double quarter = instrument_.fretElementHeight / 4;
+    const double middle = yoffset() + instrument_.fretElementHeight / 2;
+    int best = 0;
+    double bestDistance = 1e9;
+    for (int g = 0; g < gaps / 2; ++g) {
+        const double y = (stringCentreY(g) + stringCentreY(g + 1)) / 2;
+        const double d = std::abs(std::abs(y - middle) - quarter);
+        if (d < bestDistance - 1e-9) {
+            best = g;
+            bestDistance = d;
+        }
+    }
+    return {best, gaps - 1 - best};
+}
+
+std::optional<FretDot> FretboardGeometry::dotInGap(int fret, int gap) const {
+    const double m = kInlayMargin;
+    const double r0 = kButtonSize / 2;
+    const double cy = (stringCentreY(gap) + stringCentreY(gap + 1)) / 2;
+    const double h = stringSpacing() / 2; // from the gap's middle to either string
+    // From the wire (or the open-string buttons) on the nut side to the fret's own buttons.
+    const double left =
+        (fret == 1 ? buttonRect(0, 0).right()
+                   : kXOffset + fretStartPositionForFret(fret - 1) + instrument_.fretSpacing) +
+        m;
+    const double buttonX = buttonRect(0, fret).centreX();
+    // Largest r with the dot at the left edge of the space, clear of both strings and of the
+    // buttons on them: (buttonX - left - r)² + h² ≥ (r0 + r + m)².
+    const double a = buttonX - left;
+    const double reach = r0 + m;
+    double r = (a * a + h * h - reach * reach) / (2 * (a + reach));
+    // On the board, which is lower near a banjo's nut.
+    const UnitRect piece = fretPieceRect(fret - 1);
+    // And small enough to leave a barre at the fret a band of kMinBarreHalfWidth.
+    const double barreRoom = (a - kMinBarreHalfWidth - m) / 2;
+    r = std::min({r, barreRoom, kDotWidth / 2, h - kStringClearance - m, cy - piece.y - m,
+                  piece.bottom() - cy - m});
+    if (r < 1) {
+        return std::nullopt;
+    }
+    double cx = left + r;
+    // With room to spare, the dot keeps clear of the button column altogether and sits in the
+    // middle of the space left of it.
+    const double columnLeft = buttonX - r0 - m;
+    if (columnLeft - left >= 2 * r) {
+        cx = (left + columnLeft) / 2;
+    }
+    return FretDot{fret, {cx - r, cy - r, 2 * r, 2 * r}};
+}
+
+double FretboardGeometry::barreHalfWidth(int fret) const {
+    const double r0 = kButtonSize / 2;
+    const double buttonX = buttonRect(0, fret).centreX();
+    double half = r0;
+    for (const FretDot& dot : dots_) {
+        if (dot.fret == fret) {
+            half = std::min(half, buttonX - dot.rect.right() - kInlayMargin);
+        }
+    }
+    return std::max(half, 0.0);
+}
+
+int FretboardGeometry::firstFretWidth(int fretsToDisplay) {
+    constexpr int kNarrowest = 65; // units: a sensible fret when there are none to share
+    if (fretsToDisplay < 1) {
+        return kNarrowest;
+    }
+    // Summed in single precision, as the widths themselves are given.
+    float sum = 0.0f;
+    for (int i = 0; i < fretsToDisplay; ++i) {
+        sum += std::pow(2.0f, static_cast<float>(kFretRatioExponent * i));
+    }
+    const float width = std::trunc(1000.0f / sum);
+    return width < 1.0f ? kNarrowest : static_cast<int>(width);
 }
 
 float FretboardGeometry::fretWidthForFret(int k) const {
@@ -123,6 +226,14 @@ UnitRect FretboardGeometry::capoRect(int fret) const {
     const double h = capoHeight();
     return {kXOffset + fretStartPositionForFret(fret) - 2 * kCapoWidth, (boardHeight_ - h) / 2,
             kCapoWidth, h};
+}
+
+int FretboardGeometry::capoFretAt(double x, int currentFret) const {
+    if (x < kXOffset) {
+        return 0;
+    }
+    // Space n lies between the wires of frets n - 1 and n.
+    return std::min(12, capoFretForX(*this, x - kXOffset, std::max(currentFret - 1, 0)) + 1);
 }
 
 int FretboardGeometry::capoFretForX(const FretboardGeometry& g, double x, int currentFret) {

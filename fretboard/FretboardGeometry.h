@@ -4,7 +4,9 @@
 // transform. The board is 300 units high; frets shrink by 1.5 % each towards the body.
 
 #include <array>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace veltano {
@@ -21,10 +23,11 @@ struct UnitRect {
     bool operator==(const UnitRect&) const = default;
 };
 
-/// One inlay: the fret it marks and the square it fills.
+/// One inlay: the fret it marks and the square its round dot (and its fret number) fills.
 struct FretDot {
     int fret = 0;
     UnitRect rect;
+    double radius() const { return rect.width / 2; }
 };
 
 class FretboardGeometry {
@@ -33,7 +36,7 @@ public:
     static constexpr double kXOffset = 40;      // units: x of the nut line
     static constexpr double kStringOffset = 20; // units: outer strings from the board's edges
     static constexpr double kBanjoNutWidth = 8; // units: half the short string's nut
-    static constexpr double kDotWidth = 34;     // units: side of an inlay and its label
+    static constexpr double kDotWidth = 34;     // units: largest side of an inlay and its label
     static constexpr double kButtonSize = 40;   // units: a note button's diameter
     static constexpr double kCapoWidth = 30;    // units
     static constexpr int kMaxStrings = 7;
@@ -52,6 +55,10 @@ public:
         std::set<int> singleDots;
         std::set<int> doubleDots;
     };
+
+    /// The width W of the first fret piece of an instrument that shows `fretsToDisplay` frets at
+    /// once: they share 1000 units. 65 when there is nothing to share.
+    static int firstFretWidth(int fretsToDisplay);
 
     FretboardGeometry() : FretboardGeometry(Instrument{}) {}
     /// `boardHeight` is the shared fretboard height A (300 units).
@@ -92,8 +99,19 @@ public:
     UnitRect fretShadowRect(int k, double shadowWidth) const;
     UnitRect nutRect(double nutWidth) const;
     /// Inlays of frets 1 to N in drawing order, at most kMaxFretDots; frets above 12 repeat the
-    /// pattern of 1 to 12.
+    /// pattern of 1 to 12. A dot lies in its fret's space between two strings (a single one in
+    /// the gap nearest the board's middle, a double one in the gaps nearest a quarter of the
+    /// board from either edge), left of the fret's buttons: it never touches a string, a button
+    /// or a barre. Where the space is narrow the dot is smaller.
     const std::vector<FretDot>& dots() const { return dots_; }
+    /// Room clear of a string on each side of its centre line: its picture, shadow included.
+    static constexpr double kStringClearance = 8; // units
+    /// Room kept between an inlay and what it must not touch.
+    static constexpr double kInlayMargin = 1.5;     // units
+    static constexpr double kMinBarreHalfWidth = 6; // units
+    /// How far a barre at the fret reaches either side of its buttons' centre line: a button's
+    /// radius, or less where the fret's inlay comes close, but never less than the least below.
+    double barreHalfWidth(int fret) const;
     /// The note button of string i at fret j: just on the nut side of the wire of fret j.
     UnitRect buttonRect(int string, int fret) const;
     /// The lowest fret with a button on the string (5 for a banjo's short string).
@@ -110,8 +128,19 @@ public:
     /// The fret a capo at neck x lands on: the highest n from 0 to 12 with start(n) ≤ x, searched
     /// from the current fret; x is compared without the nut offset.
     static int capoFretForX(const FretboardGeometry& g, double x, int currentFret);
+    /// The fret whose space holds x (drawing units, the nut at kXOffset): a capo put there clamps
+    /// behind that fret's wire, as a finger would. 0 behind the nut, at most 12.
+    int capoFretAt(double x, int currentFret) const;
 
 private:
+    void placeDots();
+    /// The gaps between neighbouring strings (gap g lies between strings g and g + 1) that hold
+    /// a single dot and the two of a double dot.
+    int singleDotGap() const;
+    std::pair<int, int> doubleDotGaps() const;
+    /// A dot of the fret in the gap, as large as fits.
+    std::optional<FretDot> dotInGap(int fret, int gap) const;
+
     Instrument instrument_;
     double boardHeight_ = 300;
     int supportedFrets_ = 0;

@@ -1,12 +1,12 @@
 #include "fretboard/FretboardModel.h"
 
-#include "core/MenuController.h"
 #include "platform/NotificationCenter.h"
 
 #include <algorithm>
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace veltano {
 
@@ -97,6 +97,38 @@ void FretboardModel::initParameters() {
     }
 }
 
+// ---- Who shows it ----
+
+void FretboardModel::addObserver(FretboardObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+        observers_.push_back(observer);
+    }
+}
+
+void FretboardModel::removeObserver(FretboardObserver* observer) {
+    std::erase(observers_, observer);
+}
+
+template <class Call> void FretboardModel::notify(Call call) {
+    // A copy: an observer may come or go while it is told.
+    const std::vector<FretboardObserver*> observers = observers_;
+    for (FretboardObserver* o : observers) {
+        call(*o);
+    }
+}
+
+void FretboardModel::changed() {
+    notify([](FretboardObserver& o) { o.fretboardChanged(); });
+}
+
+void FretboardModel::geometryChanged() {
+    notify([](FretboardObserver& o) { o.fretboardGeometryChanged(); });
+}
+
+void FretboardModel::contentOffsetChanged() {
+    notify([](FretboardObserver& o) { o.fretboardScrolled(); });
+}
+
 // ---- Services ----
 
 std::shared_ptr<FretboardSound> FretboardModel::sound() const {
@@ -175,7 +207,7 @@ void FretboardModel::setupVariables(const std::string& instrument) {
     isABanjo5String_ = instrument == shared_.tr("Banjo");
     const Instrument record = shared_.instrument(instrument);
     FretboardGeometry::Instrument in;
-    in.fretElementWidth = shared_.instrumentFretElementWidth(instrument);
+    in.fretElementWidth = FretboardGeometry::firstFretWidth(record.fretsToDisplay);
     in.fretElementHeight = record.fretElementHeight;
     in.fretSpacing = record.fretSpacing;
     in.supportedFrets = static_cast<std::int8_t>(record.supportedFrets);
@@ -205,11 +237,7 @@ void FretboardModel::setInstrument(const std::string& instrument) {
     clearFretboardButtonStatus();
     instrument_ = instrument;
     clearNoteFinderLine();
-    MenuController& menu = MenuController::shared();
-    const std::string category = secondary_ ? "Comparison" : "Fretboard";
-    menu.setEnabledForCategory(category, secondary_ ? "Instrument 2 Capo" : "Capo", !pianoMode_);
-    menu.setEnabledForCategory(
-        category, secondary_ ? "String Tuning Instrument 2" : "String Tuning", !pianoMode_);
+    notify([](FretboardObserver& o) { o.fretboardInstrumentChanged(); });
     if (pianoMode_) {
         kbdInitialised_ = false;
         setupKeyboard();
@@ -228,7 +256,8 @@ void FretboardModel::setup() {
     }
     setContentOffset(0, 0);
     capoPosition_ = -1;
-    if (drawnFretElementWidth_ != shared_.instrumentFretElementWidth(instrument_)) {
+    if (drawnFretElementWidth_ !=
+        FretboardGeometry::firstFretWidth(shared_.instrument(instrument_).fretsToDisplay)) {
         initialised_ = false;
         kbdInitialised_ = false;
     }
@@ -788,7 +817,8 @@ void FretboardModel::setClearFretboardMode(int mode) {
 }
 
 void FretboardModel::setupNoteSelectionMode(bool on) {
-    if (on == noteSelectionMode_) {
+    // Entering again starts afresh: notes picked before must not join the next chord.
+    if (!on && !noteSelectionMode_) {
         return;
     }
     noteSelectionMode_ = on;
@@ -810,6 +840,7 @@ void FretboardModel::setupNoteSelectionMode(bool on) {
 // ---- Touches ----
 
 void FretboardModel::stringButtonTouchBegan(StringButton& button) {
+    touchOnButton_ = true;
     post(kStringButtonTouched, &button);
     fretboardButton(button);
 }
@@ -861,6 +892,7 @@ void FretboardModel::fretboardButton(StringButton& button) {
 
 void FretboardModel::touchBeganAtString(int string) {
     notesHaveBeenPlayed_ = false;
+    touchOnButton_ = false;
     if (string >= 0 && string < numberOfStrings()) {
         lastStringPlayed_ = string;
         playString(string);
@@ -868,7 +900,9 @@ void FretboardModel::touchBeganAtString(int string) {
 }
 
 void FretboardModel::touchMovedOver(int string, StringButton* button) {
-    if (string >= 0 && string < numberOfStrings() && string != lastStringPlayed_) {
+    // A touch that began on a button belongs to the buttons: it never strums a string.
+    if (!touchOnButton_ && string >= 0 && string < numberOfStrings() &&
+        string != lastStringPlayed_) {
         // Dragging across the strings strums them one by one.
         lastStringPlayed_ = string;
         playString(string);
@@ -882,7 +916,8 @@ void FretboardModel::touchMovedOver(int string, StringButton* button) {
 }
 
 void FretboardModel::touchEnded(std::optional<bool> swipeUp) {
-    if (!notesHaveBeenPlayed_ && swipeUp) {
+    const bool onButton = std::exchange(touchOnButton_, false);
+    if (!onButton && !notesHaveBeenPlayed_ && swipeUp) {
         if (viewController_) {
             viewController_->playNotes(selectedNotes(), !*swipeUp, this, 30);
         }
@@ -941,13 +976,15 @@ void FretboardModel::playString(int string) {
 void FretboardModel::strumString(int string) {
     if (string >= 0 && string < kMaxStrings) {
         ++strings_[static_cast<std::size_t>(string)].strums;
+        notify([string](FretboardObserver& o) { o.fretboardStringStrummed(string); });
         changed();
     }
 }
 
-void FretboardModel::flashButton(StringButton* button) {
-    if (button) {
+void FretboardModel::flashButton(ButtonHandle* handle) {
+    if (StringButton* button = buttonOf(handle)) {
         button->setFlashedAt(shared_.queueMain().clock().now());
+        notify([](FretboardObserver& o) { o.fretboardButtonFlashed(); });
         changed();
     }
 }
@@ -976,11 +1013,10 @@ void FretboardModel::playSelectedChordArray(bool reverse) {
 void FretboardModel::toggleCapo(std::optional<double> x, bool fromGesture) {
     int fret = 0;
     if (!capoShown_) {
-        const double refX =
-            x ? *x
-              : FretboardGeometry::kXOffset + fretStartPositionForFret(1) + fretWidthForFret(1) / 2;
+        // Without a place, the middle of the first fret's space.
+        const double refX = x ? *x : FretboardGeometry::kXOffset + fretWidthForFret(0) / 2;
         capoOpacity_ = fromGesture ? 0.3 : 1.0;
-        fret = FretboardGeometry::capoFretForX(geometry_, refX, std::max(capoPosition_, 0));
+        fret = geometry_.capoFretAt(refX, std::max(capoPosition_, 0));
         moveCapo(fret);
         if (fromGesture) {
             // The gesture's state; a menu choice has no gesture to finish.
@@ -1001,27 +1037,17 @@ void FretboardModel::toggleCapo(std::optional<double> x, bool fromGesture) {
     changed();
 }
 
-void FretboardModel::retitleCapoMenu(bool shown) {
-    MenuController& menu = MenuController::shared();
-    if (secondary_) {
-        menu.setTitleForCategory("Comparison", "Instrument 2 Capo",
-                                 shown ? "Hide Instrument 2 Capo" : "Show Instrument 2 Capo");
-    } else {
-        menu.setTitleForCategory("Fretboard", "Capo", shown ? "Hide Capo" : "Show Capo");
-    }
-}
-
 void FretboardModel::showCapo() {
     capoShown_ = true;
     capoVisible_ = true;
-    retitleCapoMenu(true);
+    notify([](FretboardObserver& o) { o.fretboardCapoShown(true); });
     changed();
 }
 
 void FretboardModel::hideCapo() {
     capoShown_ = false;
     capoVisible_ = false;
-    retitleCapoMenu(false);
+    notify([](FretboardObserver& o) { o.fretboardCapoShown(false); });
     changed();
 }
 
@@ -1091,7 +1117,7 @@ void FretboardModel::capoDragEnded() {
     capoDragging_ = false;
     const double x = capoRect().right();
     capoDragX_.reset();
-    const int fret = FretboardGeometry::capoFretForX(geometry_, x, std::max(capoPosition_, 0));
+    const int fret = geometry_.capoFretAt(x, std::max(capoPosition_, 0));
     if (secondary_) {
         shared_.setCapoPosition2(fret);
     } else {

@@ -2,13 +2,17 @@
 // What one fretboard shows and how it answers touches: the note buttons with their titles and
 // fills, the strings, the capo, the chord-detective selection, the label modes, the marks of a
 // chord, chord tones, a scale or the note finder, scale playback, and the piano keyboard that
-// takes the neck's place for the "Piano" instrument. `FretboardView` paints it and feeds it the
-// pointer input; everything here runs on the main thread and can be driven without a window.
+// takes the neck's place for the "Piano" instrument. It knows nothing of widgets: whoever shows
+// it observes it (`FretboardObserver`) and feeds it the pointer input; the note player's feedback
+// comes back to it. Everything here runs on the main thread and can be driven without a window.
 
+#include "audio/FretboardFeedback.h"
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardController.h"
 #include "fretboard/FretboardGeometry.h"
+#include "fretboard/FretboardObserver.h"
 #include "fretboard/FretboardSound.h"
+#include "fretboard/FretboardViewport.h"
 #include "fretboard/FretlightMirror.h"
 #include "fretboard/PianoKey.h"
 #include "fretboard/StringButton.h"
@@ -26,8 +30,6 @@
 #include <vector>
 
 namespace veltano {
-
-class FretboardView;
 
 /// The look of one wood: the pictures and the tone the note buttons adapt to.
 struct FretboardMaterial {
@@ -55,9 +57,13 @@ struct BarreLabel {
     ButtonFill fill = ButtonFill::selected();
     UnitRect frame;
     bool hidden = true;
+    /// Where the finger lies: across strings first to last at the fret.
+    int fret = 0;
+    int firstString = 0;
+    int lastString = 0;
 };
 
-class FretboardModel {
+class FretboardModel : public FretboardFeedback {
 public:
     static constexpr int kNotPlayed = -99;
     static constexpr int kSelectedNoteSlots = 12;
@@ -73,11 +79,35 @@ public:
 
     /// Shows the instrument (the keyboard for "Piano").
     FretboardModel(VeltanoSharedData& shared, const std::string& instrument);
-    virtual ~FretboardModel();
+    ~FretboardModel() override;
     FretboardModel(const FretboardModel&) = delete;
     FretboardModel& operator=(const FretboardModel&) = delete;
 
     VeltanoSharedData& shared() const { return shared_; }
+
+    // ---- Who shows it ----
+    /// Not owned; an observer removes itself before it goes.
+    void addObserver(FretboardObserver* observer);
+    void removeObserver(FretboardObserver* observer);
+    /// The window it scrolls in; not owned. Without one nothing is visible (width 0) and the
+    /// fretboard counts as shown.
+    void setViewport(const FretboardViewport* viewport) { viewport_ = viewport; }
+
+    // ---- Handles of where a scheduled note is shown ----
+    FretboardHandle* handle() { return reinterpret_cast<FretboardHandle*>(this); }
+    static FretboardModel* fromHandle(FretboardHandle* handle) {
+        return reinterpret_cast<FretboardModel*>(handle);
+    }
+    static ButtonHandle* handleOf(StringButton* button) {
+        return reinterpret_cast<ButtonHandle*>(button);
+    }
+    static StringButton* buttonOf(ButtonHandle* handle) {
+        return reinterpret_cast<StringButton*>(handle);
+    }
+    /// What the note player needs of a note record: its fretboard's feedback.
+    static ScheduledNote scheduled(const NoteToBePlayed& note) {
+        return {note.note(), note.string(), fromHandle(note.fretboard()), note.button()};
+    }
 
     // ---- Creation and attachment ----
     /// The screen that receives the reports; not owned, and the screen outlives its attachment.
@@ -199,6 +229,8 @@ public:
     bool showAllNotesOfChordOrScale() const { return showAllNotesOfChordOrScale_; }
     bool showAllNotesOnFretboard() const { return showAllNotesOnFretboard_; }
     bool showAllButtonsOnFretboard() const { return showAllButtonsOnFretboard_; }
+    /// Chord Detective on (every string unplayed, nothing picked; again when it is already on)
+    /// or off (the open strings again).
     void setupNoteSelectionMode(bool on);
     bool noteSelectionMode() const { return noteSelectionMode_; }
     void setStringSelectionMode(bool on) { stringSelectionMode_ = on; }
@@ -207,7 +239,8 @@ public:
     bool canvasMode() const { return canvasMode_; }
 
     // ---- Touches (the view translates pointer input into these) ----
-    /// A touch begins on a button: announces it, then presses it.
+    /// A touch begins on a button: announces it, then presses it. The rest of that touch slides
+    /// over buttons only; it strums no string and makes no swipe.
     void stringButtonTouchBegan(StringButton& button);
     /// A note button pressed, or slid onto.
     void fretboardButton(StringButton& button);
@@ -220,14 +253,15 @@ public:
     // ---- Sound ----
     void playString(int string);
     /// Starts the string's vibration; the view animates it.
-    virtual void strumString(int string);
+    void strumString(int string) override;
     bool isStringPlayable(int /*string*/) const { return true; }
     void playSelectedChordArray(bool reverse);
     /// The button shown highlighted for a moment (a scheduled note sounding there).
-    virtual void flashButton(StringButton* button);
+    void flashButton(ButtonHandle* button) override;
 
     // ---- Capo ----
-    /// Places the capo under x (neck units) or, without x, on fret 1; removes a shown capo.
+    /// Places the capo in the fret space under x (drawing units) or, without x, on fret 1;
+    /// removes a shown capo.
     /// `fromGesture`: a long press or pinch, with the finger still down (the capo is drawn faint
     /// until it lifts).
     void toggleCapo(std::optional<double> x, bool fromGesture = false);
@@ -286,7 +320,8 @@ public:
                                         const std::string& text);
     void updateKeyboardNoteLabels();
     /// The key shown down for `seconds`; the caller makes the sound.
-    virtual void playKeyboardNote(int note, double seconds = 1.0);
+    void playKeyboardNote(int note, double seconds) override;
+    void playKeyboardNote(int note) { playKeyboardNote(note, 1.0); }
     double keyStartPositionForKey(int note) const;
     void resetKeyboardOriginForNote(int note);
     void resetKeyboardOriginForNotes(int low, int high);
@@ -294,34 +329,30 @@ public:
     void keyPressed(PianoKey& key);
     void keyReleased(PianoKey& key);
 
-protected:
-    // ---- What the view adds ----
-    /// Something shown changed.
-    virtual void changed() {}
-    /// The layout changed size (instrument, keyboard).
-    virtual void geometryChanged() {}
-    /// The width of the owning scroll view's visible part, in drawing units.
-    virtual double visibleWidth() const { return 0; }
-    virtual bool isViewVisible() const { return true; }
-    /// The scroll position changed (drawing units).
-    virtual void contentOffsetChanged() {}
-    /// The view to name in scheduled notes, so they come back to it.
-    virtual FretboardView* feedbackView() { return nullptr; }
+    /// The width of the visible part, in drawing units (0 without a viewport).
+    double visibleWidth() const { return viewport_ ? viewport_->visibleWidth() : 0; }
+    bool isViewVisible() const { return viewport_ ? viewport_->isShown() : true; }
+
+private:
+    /// Tell the observers.
+    void changed();
+    void geometryChanged();
+    void contentOffsetChanged();
+    template <class Call> void notify(Call call);
 
     void setContentOffset(double x, double y);
     /// Runs on the main queue after `seconds`, unless this fretboard is gone by then.
     void afterOnMain(double seconds, std::function<void()> task);
-
-private:
     void initParameters();
     void setupVariables(const std::string& instrument);
     void drawNoteButtons();
     bool buttonExists(int string, int fret) const;
+    /// Behind the capo: no note sounds there, so nothing is marked there.
+    bool behindCapo(int fret) const { return capoPosition_ > 0 && fret < capoPosition_; }
     std::string shortName(int note, int fret) const;
     void playNote(int note);
     void playNoteToMidi(int note);
     void post(const std::string& name, std::any object);
-    void retitleCapoMenu(bool shown);
     /// Fills the LED only while the link is on.
     void led(int state, int string, int fret);
     /// Fills a chord tone or scale note: the root red (and lit as a root on the guitar), an
@@ -337,6 +368,8 @@ private:
     VeltanoSharedData& shared_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     FretboardController* viewController_ = nullptr;
+    std::vector<FretboardObserver*> observers_;
+    const FretboardViewport* viewport_ = nullptr;
     std::shared_ptr<FretboardSound> sound_;
     std::shared_ptr<FretlightMirror> fretlight_;
 
@@ -374,6 +407,7 @@ private:
          showAllButtonsOnFretboard_ = true;
     int lastStringPlayed_ = -1;
     bool notesHaveBeenPlayed_ = false;
+    bool touchOnButton_ = false; // the touch now down began on a note button
     StringButton* currentlySelectedButton_ = nullptr;
     double contentOffsetX_ = 0, contentOffsetY_ = 0;
 

@@ -54,6 +54,12 @@ void FretboardModel::showNotePositions(const Chord* chord) {
             hideStringButton(s, f);
             continue;
         }
+        if (behindCapo(f)) {
+            // A shape for the open neck with the capo on: that string cannot sound it.
+            assignStringButtonNotUsedImage(s);
+            strings_[static_cast<std::size_t>(s)].alpha = kUnplayedStringAlpha;
+            continue;
+        }
         const int note = model->actualStringReferenceNote(s) + f;
         setSelectedNote(s, note);
         StringButton& b = *stringButton(s, f);
@@ -110,6 +116,9 @@ void FretboardModel::showFingerPositions(const Chord& chord) {
         label.fill = ButtonFill::selected();
         label.frame = {top.x, top.y, top.width, bottom.bottom() - top.y};
         label.hidden = false;
+        label.fret = e;
+        label.firstString = first;
+        label.lastString = last;
     }
     if (const auto light = fretlightIfOn()) {
         light->sendCurrentSetting();
@@ -136,8 +145,8 @@ void FretboardModel::showChordTone(const ChordTone& tone) {
         }
         for (const std::int64_t v : tone.tones()[static_cast<std::size_t>(s)].values()) {
             const int f = fretOfValue(v);
-            if (f > supportedFrets()) {
-                continue; // past the end of this neck
+            if (f > supportedFrets() || behindCapo(f)) {
+                continue; // past the end of this neck, or silenced by the capo
             }
             hi = std::max(hi, f);
             if (f > 0 && f < lo) {
@@ -159,7 +168,8 @@ void FretboardModel::showChordTone(const ChordTone& tone) {
     changed();
 }
 
-void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root, bool alternate) {
+void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root,
+                                    bool alternate) {
     if (root) {
         setButtonBackground(b, ButtonFill::root());
         led(FretlightMirror::kRoot, string, fret);
@@ -189,7 +199,7 @@ void FretboardModel::showScalePositions(const Scale& scale) {
         }
         for (const std::int64_t v : data[static_cast<std::size_t>(s)].values()) {
             const int f = fretOfValue(v);
-            if (f > supportedFrets()) {
+            if (f > supportedFrets() || behindCapo(f)) {
                 continue;
             }
             hi = std::max(hi, f);
@@ -252,8 +262,9 @@ void FretboardModel::showFindNotes(const NoteFinderNotes& finder) {
             const std::string title = intervals ? finder.degreeName(i) : finder.noteName(i);
             const ButtonFill fill = ButtonFill::named(NoteFinderNotes::getColour(i));
             for (const int f : {o, o + 12}) {
-                // Positions off the neck, or below the short string's fifth fret, do not exist.
-                if (!buttonExists(s, f)) {
+                // Positions off the neck, below the short string's fifth fret or behind the capo
+                // are not shown.
+                if (!buttonExists(s, f) || behindCapo(f)) {
                     continue;
                 }
                 StringButton& button = *stringButton(s, f);
@@ -264,7 +275,7 @@ void FretboardModel::showFindNotes(const NoteFinderNotes& finder) {
                 }
                 setButtonBackground(button, fill);
             }
-            if (buttonExists(s, o)) {
+            if (buttonExists(s, o) && !behindCapo(o)) {
                 led(FretlightMirror::kOn, s, o);
             }
         }
@@ -414,7 +425,7 @@ void FretboardModel::playSelectedScale(const Scale& scale, bool reverse) {
         }
         for (const int f : frets) {
             if (f == r || (roots >= 1 && roots <= scale.rootNotes() - 1)) {
-                queue.emplace_back(f + open, s, feedbackView(), stringButton(s, f));
+                queue.emplace_back(f + open, s, handle(), handleOf(stringButton(s, f)));
                 if (f == r) {
                     ++roots;
                 }

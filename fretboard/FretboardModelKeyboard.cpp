@@ -42,7 +42,8 @@ void FretboardModel::setupKeyboard() {
     clearNoteFinderLine();
     contentOffsetX_ = 0;
     contentOffsetY_ = 0;
-    if (drawnFretElementWidth_ != shared_.instrumentFretElementWidth(instrument_)) {
+    if (drawnFretElementWidth_ !=
+        FretboardGeometry::firstFretWidth(shared_.instrument(instrument_).fretsToDisplay)) {
         kbdInitialised_ = false;
     }
     setupVariables(instrument_);

@@ -1,6 +1,8 @@
 #include "fretboard/FretboardServices.h"
 
 #include "audio/SoundServices.h"
+#include "core/MenuController.h"
+#include "fretboard/FretboardMenuObserver.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -9,14 +11,17 @@ namespace veltano {
 
 namespace {
 
-/// A view owned by the shared object. A screen's scroll area may hold it as a child; the view
-/// leaves it before the scroll area goes, and is deleted only while the application runs.
+/// A view owned by the shared object, its capo mirrored in the application's menu. A screen's
+/// scroll area may hold it as a child; the view leaves it before the scroll area goes, and is
+/// deleted only while the application runs.
 std::shared_ptr<FretboardView> makeView(VeltanoSharedData& shared, const std::string& instrument,
                                         bool secondary) {
     auto* view = new FretboardView(shared, instrument);
-    view->setSecondary(secondary);
+    view->model().setSecondary(secondary);
+    auto menu = std::make_shared<FretboardMenuObserver>(view->model(), MenuController::shared());
     QPointer<FretboardView> guard(view);
-    return std::shared_ptr<FretboardView>(view, [guard](FretboardView*) {
+    return std::shared_ptr<FretboardView>(view, [guard, menu](FretboardView*) mutable {
+        menu.reset(); // it leaves the model before the model goes
         if (guard && QCoreApplication::instance()) {
             delete guard.data();
         }
@@ -40,7 +45,7 @@ void NotePlayerSound::playNoteToMidi(int note) {
 void NotePlayerSound::scheduleNotetoBePlayed(const std::string& instrument,
                                              const NoteToBePlayed& note, int delayMs) {
     if (const auto player = getVeltanoAudioPlayer(shared_, instrument)) {
-        player->scheduleNotetoBePlayed(note, delayMs);
+        player->scheduleNotetoBePlayed(FretboardModel::scheduled(note), delayMs);
     }
 }
 
@@ -51,8 +56,6 @@ void NotePlayerSound::clearTimers(const std::string& instrument) {
 }
 
 void installFretboardServices(VeltanoSharedData& shared, std::shared_ptr<FretboardSound> sound) {
-    VeltanoAudioPlayer::setFeedbackResolver(
-        [](FretboardView* view) -> FretboardFeedback* { return view; });
     if (!sound) {
         sound = std::make_shared<NotePlayerSound>(shared);
     }

@@ -13,8 +13,9 @@ namespace veltano {
 
 /// Registers the two views and the sound they play through ("fretboardSound"): the given one, or
 /// the instruments' note players of the sound system installed in the shared object (silent when
-/// none is). Notes the players schedule come back to the view that asked for them. Call once, on
-/// the main thread, after the application object exists.
+/// none is). Notes the players schedule come back to the fretboard that asked for them; each
+/// view's capo is mirrored in the application's menu. Call once, on the main thread, after the
+/// application object exists.
 void installFretboardServices(VeltanoSharedData& shared,
                               std::shared_ptr<FretboardSound> sound = nullptr);
 

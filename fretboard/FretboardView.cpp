@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStaticText>
@@ -52,6 +53,19 @@ QFont fittedFont(const QFont& base, const QString& text, double width) {
     return f;
 }
 
+/// A font no larger than the base in which the text's ink fits a circle of the diameter.
+QFont fittedInCircle(const QFont& base, const QString& text, double diameter) {
+    QFont f = base;
+    for (int px = f.pixelSize(); px > 4; --px) {
+        f.setPixelSize(px);
+        const QRectF ink = QFontMetricsF(f).tightBoundingRect(text);
+        if (std::hypot(ink.width(), ink.height()) <= diameter * 0.94) {
+            break;
+        }
+    }
+    return f;
+}
+
 QRectF toQ(const UnitRect& r) {
     return {r.x, r.y, r.width, r.height};
 }
@@ -68,7 +82,9 @@ void drawShadowedText(QPainter& p, const QRectF& r, const QString& text, const Q
 
 FretboardView::FretboardView(VeltanoSharedData& shared, const std::string& instrument,
                              QWidget* parent)
-    : QWidget(parent), FretboardModel(shared, instrument) {
+    : QWidget(parent), model_(std::make_unique<FretboardModel>(shared, instrument)) {
+    model_->addObserver(this);
+    model_->setViewport(this);
     strumStarted_.fill(-1);
     clock_.start();
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -77,23 +93,26 @@ FretboardView::FretboardView(VeltanoSharedData& shared, const std::string& instr
     longPress_.setSingleShot(true);
     longPress_.setInterval(kLongPressMs);
     connect(&longPress_, &QTimer::timeout, this, [this] {
-        if (!pointerDown_ || pianoMode()) {
+        if (!pointerDown_ || model_->pianoMode()) {
             return;
         }
         longPressFired_ = true;
-        capoGestureBegan(widgetToUnits(pressAt_).x());
+        model_->capoGestureBegan(widgetToUnits(pressAt_).x());
     });
     animation_.setInterval(16); // ms: one frame
     connect(&animation_, &QTimer::timeout, this, [this] { animationTick(); });
-    geometryChanged();
+    fretboardGeometryChanged();
 }
 
 // A scroll area that still shows the view forgets it by itself (it keeps a guarded pointer).
-FretboardView::~FretboardView() = default;
+FretboardView::~FretboardView() {
+    model_->removeObserver(this);
+    model_->setViewport(nullptr);
+}
 
 void FretboardView::setViewControllerAndScrolView(FretboardController* controller,
                                                   QScrollArea* scroll) {
-    setViewController(controller);
+    model_->setViewController(controller);
     if (scroll_ && scroll_ != scroll && scroll_->widget() == this) {
         scroll_->takeWidget();
     }
@@ -107,25 +126,25 @@ void FretboardView::setViewControllerAndScrolView(FretboardController* controlle
             scroll->setWidget(this);
         }
     }
-    setup();
+    model_->setup();
 }
 
 // ---- Coordinates ----
 
 QTransform FretboardView::orientation() const {
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         return {};
     }
     const AffineTransform m =
-        VeltanoSharedData::getOrientationTransform(1.0, leftHanded(), flipped());
+        VeltanoSharedData::getOrientationTransform(1.0, model_->leftHanded(), model_->flipped());
     const QTransform t(m.a, m.b, m.c, m.d, m.tx, m.ty);
-    const double cx = contentWidth() / 2;
-    const double cy = fretGeometry().boardHeight() / 2;
+    const double cx = model_->contentWidth() / 2;
+    const double cy = model_->fretGeometry().boardHeight() / 2;
     return QTransform::fromTranslate(-cx, -cy) * t * QTransform::fromTranslate(cx, cy);
 }
 
 QTransform FretboardView::unitsToWidget() const {
-    return orientation() * QTransform::fromScale(viewScale(), viewScale());
+    return orientation() * QTransform::fromScale(model_->viewScale(), model_->viewScale());
 }
 
 QPointF FretboardView::widgetToUnits(const QPointF& p) const {
@@ -134,21 +153,21 @@ QPointF FretboardView::widgetToUnits(const QPointF& p) const {
 
 QRectF FretboardView::uprightRect(const UnitRect& r) const {
     const QPointF c = unitsToWidget().map(QPointF(r.centreX(), r.centreY()));
-    const double s = viewScale();
+    const double s = model_->viewScale();
     return {c.x() - r.width * s / 2, c.y() - r.height * s / 2, r.width * s, r.height * s};
 }
 
 StringButton* FretboardView::buttonAt(const QPointF& u) {
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         return nullptr;
     }
-    for (int s = 0; s < numberOfStrings(); ++s) {
-        for (int f = 0; f <= supportedFrets(); ++f) {
-            StringButton* b = stringButton(s, f);
+    for (int s = 0; s < model_->numberOfStrings(); ++s) {
+        for (int f = 0; f <= model_->supportedFrets(); ++f) {
+            StringButton* b = model_->stringButton(s, f);
             if (!b || b->isHidden()) {
                 continue;
             }
-            const UnitRect r = fretGeometry().buttonRect(s, f);
+            const UnitRect r = model_->fretGeometry().buttonRect(s, f);
             const double dx = u.x() - r.centreX();
             const double dy = u.y() - r.centreY();
             if (dx * dx + dy * dy <= kButtonRadius * kButtonRadius) {
@@ -160,12 +179,14 @@ StringButton* FretboardView::buttonAt(const QPointF& u) {
 }
 
 int FretboardView::stringAt(const QPointF& u) const {
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         return -1;
     }
     // Only the strings this instrument has can be touched.
-    for (int s = 0; s < numberOfStrings(); ++s) {
-        if (fretGeometry().stringRect(s, FretboardArt::kStringImageHeight).contains(u.x(), u.y())) {
+    for (int s = 0; s < model_->numberOfStrings(); ++s) {
+        if (model_->fretGeometry()
+                .stringRect(s, FretboardArt::kStringImageHeight)
+                .contains(u.x(), u.y())) {
             return s;
         }
     }
@@ -173,13 +194,13 @@ int FretboardView::stringAt(const QPointF& u) const {
 }
 
 PianoKey* FretboardView::keyAt(const QPointF& u) {
-    if (!pianoMode()) {
+    if (!model_->pianoMode()) {
         return nullptr;
     }
     PianoKey* white = nullptr;
-    for (const PianoKey& key : pianoKeys()) {
+    for (const PianoKey& key : model_->pianoKeys()) {
         if (key.frame().contains(u.x(), u.y())) {
-            PianoKey* k = pianoKey(key.noteNumber());
+            PianoKey* k = model_->pianoKey(key.noteNumber());
             if (key.black()) {
                 return k; // black keys lie on top
             }
@@ -190,34 +211,34 @@ PianoKey* FretboardView::keyAt(const QPointF& u) {
 }
 
 bool FretboardView::capoAt(const QPointF& u) const {
-    return capoShown() && !pianoMode() && capoRect().contains(u.x(), u.y());
+    return model_->capoShown() && !model_->pianoMode() && model_->capoRect().contains(u.x(), u.y());
 }
 
-// ---- Model hooks ----
+// ---- What the model tells ----
 
-void FretboardView::changed() {
+void FretboardView::fretboardChanged() {
     update();
 }
 
-void FretboardView::geometryChanged() {
-    const double s = viewScale();
-    setFixedSize(static_cast<int>(std::ceil(contentWidth() * s)),
-                 static_cast<int>(std::ceil(fretGeometry().boardHeight() * s)));
+void FretboardView::fretboardGeometryChanged() {
+    const double s = model_->viewScale();
+    setFixedSize(static_cast<int>(std::ceil(model_->contentWidth() * s)),
+                 static_cast<int>(std::ceil(model_->fretGeometry().boardHeight() * s)));
     prepareWood();
     update();
 }
 
 void FretboardView::prepareWood() {
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         return;
     }
     // Growing the grain takes a good part of a second at 2×: do it off the main thread before
     // the neck is first painted (the pictures are shared and made once).
-    const std::string wood = material().name;
-    const int pieces = material().fretPieces > 0 ? material().fretPieces : 1;
-    const double w = fretGeometry().fretElementWidth();
-    const double h = fretGeometry().fretElementHeight();
-    const double ppu = viewScale() * devicePixelRatioF();
+    const std::string wood = model_->material().name;
+    const int pieces = model_->material().fretPieces > 0 ? model_->material().fretPieces : 1;
+    const double w = model_->fretGeometry().fretElementWidth();
+    const double h = model_->fretGeometry().fretElementHeight();
+    const double ppu = model_->viewScale() * devicePixelRatioF();
     QThreadPool::globalInstance()->start([wood, pieces, w, h, ppu] {
         for (int i = 0; i < pieces; ++i) {
             FretboardArt::wood(wood, i, w, h, ppu);
@@ -226,7 +247,7 @@ void FretboardView::prepareWood() {
 }
 
 double FretboardView::visibleWidth() const {
-    const double s = viewScale();
+    const double s = model_->viewScale();
     if (scroll_) {
         return scroll_->viewport()->width() / s;
     }
@@ -236,23 +257,23 @@ double FretboardView::visibleWidth() const {
     return width() / s;
 }
 
-bool FretboardView::isViewVisible() const {
+bool FretboardView::isShown() const {
     return isVisible();
 }
 
-void FretboardView::contentOffsetChanged() {
+void FretboardView::fretboardScrolled() {
     if (!scroll_) {
         return;
     }
     scroll_->horizontalScrollBar()->setValue(
-        static_cast<int>(std::lround(contentOffsetOriginX() * viewScale())));
+        static_cast<int>(std::lround(model_->contentOffsetOriginX() * model_->viewScale())));
     // The scroll range follows a resize only once the scroll area has laid out again; then the
     // latest offset applies, not the one of this call.
     QPointer<QScrollArea> scroll = scroll_;
     QTimer::singleShot(0, this, [this, scroll] {
         if (scroll && scroll == scroll_) {
-            scroll->horizontalScrollBar()->setValue(
-                static_cast<int>(std::lround(contentOffsetOriginX() * viewScale())));
+            scroll->horizontalScrollBar()->setValue(static_cast<int>(
+                std::lround(model_->contentOffsetOriginX() * model_->viewScale())));
         }
     });
 }
@@ -263,8 +284,7 @@ double FretboardView::clockNow() const {
     return static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
 }
 
-void FretboardView::strumString(int string) {
-    FretboardModel::strumString(string);
+void FretboardView::fretboardStringStrummed(int string) {
     if (string >= 0 && string < FretboardGeometry::kMaxStrings) {
         // Any running vibration starts over.
         strumStarted_[static_cast<std::size_t>(string)] = clockNow();
@@ -272,12 +292,7 @@ void FretboardView::strumString(int string) {
     }
 }
 
-void FretboardView::playKeyboardNote(int note, double seconds) {
-    FretboardModel::playKeyboardNote(note, seconds);
-}
-
-void FretboardView::flashButton(StringButton* button) {
-    FretboardModel::flashButton(button);
+void FretboardView::fretboardButtonFlashed() {
     startAnimation();
 }
 
@@ -292,15 +307,15 @@ void FretboardView::animationTick() {
     const double now = clockNow();
     bool running = false;
     for (double& started : strumStarted_) {
-        if (started >= 0 && now - started > kStrumSeconds) {
+        if (started >= 0 && now - started > FretboardModel::kStrumSeconds) {
             started = -1;
         }
         running = running || started >= 0;
     }
-    const double media = shared().queueMain().clock().now();
-    for (int s = 0; s < numberOfStrings() && !running; ++s) {
-        for (int f = 0; f <= supportedFrets(); ++f) {
-            const StringButton* b = stringButton(s, f);
+    const double media = model_->shared().queueMain().clock().now();
+    for (int s = 0; s < model_->numberOfStrings() && !running; ++s) {
+        for (int f = 0; f <= model_->supportedFrets(); ++f) {
+            const StringButton* b = model_->stringButton(s, f);
             if (b && b->flashedAt() >= 0 && media - b->flashedAt() < kFlashSeconds) {
                 running = true;
                 break;
@@ -316,7 +331,7 @@ void FretboardView::animationTick() {
 // ---- Painting ----
 
 QColor FretboardView::namedColour(const std::string& name, const QColor& fallback) const {
-    const Value& c = shared().bundleTable("NamedColours")[name];
+    const Value& c = model_->shared().bundleTable("NamedColours")[name];
     if (c.size() < 3) {
         return fallback;
     }
@@ -332,8 +347,8 @@ QColor FretboardView::fillColour(const ButtonFill& fill) const {
         return Qt::transparent;
     case ButtonFill::Kind::Plain:
         // Light buttons on dark wood, dark buttons on light wood.
-        return material().tone == shared().tr("DARK") ? QColor(255, 255, 255, 77)
-                                                      : QColor(0, 0, 0, 51);
+        return model_->material().tone == model_->shared().tr("DARK") ? QColor(255, 255, 255, 77)
+                                                                      : QColor(0, 0, 0, 51);
     case ButtonFill::Kind::Selected:
         return namedColour("selectedFretboardButtonColour", QColor(60, 132, 249, 153));
     case ButtonFill::Kind::Root:
@@ -352,7 +367,7 @@ void FretboardView::paintEvent(QPaintEvent* event) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(event->rect());
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         paintKeyboard(p, event->rect());
     } else {
         paintNeck(p, event->rect());
@@ -380,7 +395,7 @@ QImage FretboardView::renderUnits(const QRectF& widgetRect, qreal dpr) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(-widgetRect.topLeft());
     p.setClipRect(widgetRect);
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         paintKeyboard(p, widgetRect);
     } else {
         paintNeck(p, widgetRect);
@@ -390,22 +405,23 @@ QImage FretboardView::renderUnits(const QRectF& widgetRect, qreal dpr) {
 
 QString FretboardView::staticLayerKey(qreal dpr) const {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(QString::fromStdString(instrument()), QString::fromStdString(material().name))
-        .arg(leftHanded())
-        .arg(flipped())
-        .arg(viewScale())
+        .arg(QString::fromStdString(model_->instrument()),
+             QString::fromStdString(model_->material().name))
+        .arg(model_->leftHanded())
+        .arg(model_->flipped())
+        .arg(model_->viewScale())
         .arg(dpr)
-        .arg(shared().settings().showFretNumbering());
+        .arg(model_->shared().settings().showFretNumbering());
 }
 
 void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
     // What stays put: the stage, headstock, wood, body, wires, nut, inlays and fret numbers.
-    const FretboardGeometry& g = fretGeometry();
+    const FretboardGeometry& g = model_->fretGeometry();
     const QTransform toWidget = unitsToWidget();
-    const double s = viewScale();
+    const double s = model_->viewScale();
     const double ppu = s * dpr;
-    const int n = numberOfStrings();
-    const int frets = supportedFrets();
+    const int n = model_->numberOfStrings();
+    const int frets = model_->supportedFrets();
     const double boardEnd = g.boardEnd();
     const double top = g.yoffset();
     const double bottom = top + g.fretElementHeight();
@@ -417,32 +433,33 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
     p.setTransform(toWidget, true);
     const QRectF nut = toQ(g.nutRect(FretboardArt::kNutImageWidth / 2));
     FretboardArt::paintHeadstock(p, QRectF(0, nut.top(), nut.left(), nut.height()),
-                                 material().name);
+                                 model_->material().name);
     for (int k = 0; k <= frets; ++k) {
         const QRectF piece = toQ(g.fretPieceRect(k));
         if (!visible(piece)) {
             continue;
         }
         int index = k;
-        if (material().fretPieces == -1) {
+        if (model_->material().fretPieces == -1) {
             index = 0;
-        } else if (material().fretPieces > 0) {
-            index = k % material().fretPieces;
+        } else if (model_->material().fretPieces > 0) {
+            index = k % model_->material().fretPieces;
         }
-        FretboardArt::paintWoodPiece(p, piece, material().name, index, g.fretElementWidth(), ppu);
+        FretboardArt::paintWoodPiece(p, piece, model_->material().name, index, g.fretElementWidth(),
+                                     ppu);
         FretboardArt::paintBoardShading(p, piece);
     }
-    if (visible(QRectF(boardEnd, 0, contentWidth() - boardEnd, g.boardHeight()))) {
+    if (visible(QRectF(boardEnd, 0, model_->contentWidth() - boardEnd, g.boardHeight()))) {
         QList<double> ys;
         QList<FretboardArt::StringLook> looks;
-        const auto model = instrumentModel();
-        const std::string base = shared().instrument(instrument()).stringBaseName;
+        const auto model = model_->instrumentModel();
+        const std::string base = model_->shared().instrument(model_->instrument()).stringBaseName;
         for (int i = 0; i < n; ++i) {
             ys.append(g.stringCentreY(i));
             looks.append(FretboardArt::stringLook(base, model->actualStringReferenceNote(i)));
         }
-        FretboardArt::paintBody(p, FretboardArt::bodyFor(instrument()), boardEnd, contentWidth(),
-                                g.boardHeight(), ys, looks, top, bottom);
+        FretboardArt::paintBody(p, FretboardArt::bodyFor(model_->instrument()), boardEnd,
+                                model_->contentWidth(), g.boardHeight(), ys, looks, top, bottom);
         // The end of the board casts a shadow on the body.
         QLinearGradient shade(boardEnd, 0, boardEnd + 14, 0);
         shade.setColorAt(0, QColor(0, 0, 0, 130));
@@ -450,7 +467,8 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
         p.fillRect(QRectF(boardEnd, top, 14, bottom - top + 6), shade);
     }
     const bool brass =
-        shared().instrument(instrument()).fretImageName.find("Brass") != std::string::npos;
+        model_->shared().instrument(model_->instrument()).fretImageName.find("Brass") !=
+        std::string::npos;
     for (int k = 1; k <= frets; ++k) {
         const QRectF wire = toQ(g.fretWireRect(k));
         if (wire.left() >= boardEnd || !visible(wire.adjusted(-10, 0, 2, 0))) {
@@ -462,7 +480,7 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
     if (visible(nut)) {
         QList<double> nutYs;
         for (int i = 0; i < n; ++i) {
-            if (!(isABanjo5String() && i == 0)) {
+            if (!(model_->isABanjo5String() && i == 0)) {
                 nutYs.append(g.stringCentreY(i));
             }
         }
@@ -471,8 +489,8 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
     p.restore();
 
     // Inlays and fret numbers are drawn upright, so the numbers read in every orientation.
-    const bool numbers = shared().settings().showFretNumbering();
-    const bool pearl = material().dotImage.find("Pearl") != std::string::npos;
+    const bool numbers = model_->shared().settings().showFretNumbering();
+    const bool pearl = model_->material().dotImage.find("Pearl") != std::string::npos;
     const QFont numberFont = unitFont("DejaVu Sans", 24 * s, QFont::Black, true);
     for (const FretDot& dot : g.dots()) {
         const QRectF r = uprightRect(dot.rect);
@@ -485,10 +503,16 @@ void FretboardView::paintStatic(QPainter& p, const QRectF& exposed, qreal dpr) {
         FretboardArt::paintDot(p, QRectF(0, 0, dot.rect.width, dot.rect.height), pearl);
         p.restore();
         if (numbers) {
-            p.setFont(fittedFont(numberFont, QString::number(dot.fret), r.width() * 0.95));
-            drawShadowedText(p, r, QString::number(dot.fret),
-                             pearl ? QColor(36, 30, 26) : QColor(245, 245, 245),
-                             pearl ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 140), 0.8 * s);
+            // The number stays inside the dot's round clearance, off the strings and buttons.
+            const QString text = QString::number(dot.fret);
+            const QFont font = fittedInCircle(numberFont, text, r.width());
+            p.setFont(font);
+            const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
+            const QPointF at = r.center() - ink.center();
+            p.setPen(pearl ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 140));
+            p.drawText(at + QPointF(0.8 * s, 0.8 * s), text);
+            p.setPen(pearl ? QColor(36, 30, 26) : QColor(245, 245, 245));
+            p.drawText(at, text);
         }
     }
 }
@@ -532,13 +556,13 @@ void FretboardView::paintStaticTiles(QPainter& p, const QRectF& exposed) {
 }
 
 void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
-    const FretboardGeometry& g = fretGeometry();
+    const FretboardGeometry& g = model_->fretGeometry();
     const QTransform toWidget = unitsToWidget();
-    const double s = viewScale();
+    const double s = model_->viewScale();
     const double now = clockNow();
-    const double media = shared().queueMain().clock().now();
-    const int n = numberOfStrings();
-    const int frets = supportedFrets();
+    const double media = model_->shared().queueMain().clock().now();
+    const int n = model_->numberOfStrings();
+    const int frets = model_->supportedFrets();
     const double top = g.yoffset();
     const double bottom = top + g.fretElementHeight();
     auto visible = [&](const QRectF& unitRect) {
@@ -552,30 +576,32 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
     // ---- In the neck's own orientation: what changes ----
     p.save();
     p.setTransform(toWidget, true);
-    if (noteFinderLine()) {
-        p.fillRect(toQ(*noteFinderLine()), fillColour(ButtonFill::selected()));
+    if (model_->noteFinderLine()) {
+        p.fillRect(toQ(*model_->noteFinderLine()), fillColour(ButtonFill::selected()));
     }
-    const auto model = instrumentModel();
-    const std::string stringBase = shared().instrument(instrument()).stringBaseName;
+    const auto model = model_->instrumentModel();
+    const std::string stringBase = model_->shared().instrument(model_->instrument()).stringBaseName;
     const QRectF exposedUnits = toWidget.inverted().mapRect(exposed);
     // Strings: the part behind the nut or capo, then the part that vibrates.
     for (int i = 0; i < n; ++i) {
         const FretboardArt::StringLook look =
             FretboardArt::stringLook(stringBase, model->actualStringReferenceNote(i));
         const UnitRect vib = g.stringRect(i, FretboardArt::kStringImageHeight);
-        double alpha = stringState(i).alpha;
+        double alpha = model_->stringState(i).alpha;
         double stretch = 1.0;
         const double started = strumStarted_[static_cast<std::size_t>(i)];
-        if (started >= 0 && now - started < kStrumSeconds) {
+        if (started >= 0 && now - started < FretboardModel::kStrumSeconds) {
             // From faint and thick back to rest, like a string blurred by its swing.
-            const double t = (now - started) / kStrumSeconds;
+            const double t = (now - started) / FretboardModel::kStrumSeconds;
             const double ease = 1 - (1 - t) * (1 - t);
-            alpha = kUnplayedStringAlpha + (1 - kUnplayedStringAlpha) * ease;
-            stretch = kStringWidthStrumMultiplier - (kStringWidthStrumMultiplier - 1) * ease;
+            alpha = FretboardModel::kUnplayedStringAlpha +
+                    (1 - FretboardModel::kUnplayedStringAlpha) * ease;
+            stretch = FretboardModel::kStringWidthStrumMultiplier -
+                      (FretboardModel::kStringWidthStrumMultiplier - 1) * ease;
         }
-        const bool shortString = isABanjo5String() && i == 0;
+        const bool shortString = model_->isABanjo5String() && i == 0;
         const double nutStart = shortString ? vib.x - 6 : 0;
-        const double edge = nutStringsEdge();
+        const double edge = model_->nutStringsEdge();
         if (edge > nutStart + 1 && (!shortString || edge >= vib.x - 2)) {
             const QRectF nr(nutStart, vib.y, edge - nutStart, vib.height);
             if (visible(nr)) {
@@ -592,18 +618,18 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
         }
         p.setOpacity(1.0);
     }
-    if (isABanjo5String() && n > 0 && visible(toQ(g.banjoNutRect()))) {
+    if (model_->isABanjo5String() && n > 0 && visible(toQ(g.banjoNutRect()))) {
         FretboardArt::paintBanjoNut(p, toQ(g.banjoNutRect()));
     }
     p.restore();
 
     // ---- Upright parts: their texts stay readable whatever the orientation ----
-    if (capoShown()) {
-        const UnitRect cr = capoRect();
+    if (model_->capoShown()) {
+        const UnitRect cr = model_->capoRect();
         const QRectF r = uprightRect(cr);
         if (r.intersects(exposed)) {
             p.save();
-            p.setOpacity(capoOpacity());
+            p.setOpacity(model_->capoOpacity());
             p.translate(r.topLeft());
             p.scale(s, s);
             // The capo is centred on the board, so its pad fits whichever way up it is drawn.
@@ -615,7 +641,7 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
 
     for (int i = 0; i < FretboardGeometry::kMaxStrings; ++i) {
         for (int f = 0; f <= frets; ++f) {
-            const StringButton* b = stringButton(i, f);
+            const StringButton* b = model_->stringButton(i, f);
             if (!b || b->isHidden()) {
                 continue;
             }
@@ -628,24 +654,50 @@ void FretboardView::paintNeck(QPainter& p, const QRectF& exposed) {
     }
 
     const QFont barreFont = unitFont("DejaVu Sans", 20 * s, QFont::Bold);
-    for (const BarreLabel& label : chordBarLabels()) {
+    for (const BarreLabel& label : model_->chordBarLabels()) {
         if (label.hidden) {
             continue;
         }
-        const QRectF r = uprightRect(label.frame);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fillColour(label.fill));
-        p.drawRoundedRect(r, 8 * s, 8 * s);
-        p.setPen(QPen(QColor(255, 255, 255, 110), 1.2 * s));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(0.6 * s, 0.6 * s, -0.6 * s, -0.6 * s), 8 * s, 8 * s);
-        p.setFont(barreFont);
-        drawShadowedText(p, r, QString::fromStdString(label.text), Qt::white, Qt::black, 2 * s);
+        paintBarre(p, label, barreFont);
     }
 }
 
+void FretboardView::paintBarre(QPainter& p, const BarreLabel& label, const QFont& font) {
+    // A disc on every barred string, joined by a band that stays clear of the fret's inlay.
+    const FretboardGeometry& g = model_->fretGeometry();
+    const double s = model_->viewScale();
+    const double half = g.barreHalfWidth(label.fret);
+    const QRectF frame = uprightRect(label.frame);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    const double radius = FretboardGeometry::kButtonSize / 2 * s;
+    const double bandTop = frame.top() + radius;
+    const double bandBottom = frame.bottom() - radius;
+    shape.addRect(
+        QRectF(frame.center().x() - half * s, bandTop, 2 * half * s, bandBottom - bandTop));
+    QRectF numberAt;
+    for (int string = label.firstString; string <= label.lastString; ++string) {
+        const QRectF disc = uprightRect(g.buttonRect(string, label.fret));
+        shape.addEllipse(disc);
+        // The finger's number on the disc nearest the middle of the barre.
+        if (numberAt.isNull() || std::abs(disc.center().y() - frame.center().y()) <
+                                     std::abs(numberAt.center().y() - frame.center().y())) {
+            numberAt = disc;
+        }
+    }
+    shape = shape.simplified();
+    p.setPen(Qt::NoPen);
+    p.setBrush(fillColour(label.fill));
+    p.drawPath(shape);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 1.2 * s));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.setFont(font);
+    drawShadowedText(p, numberAt, QString::fromStdString(label.text), Qt::white, Qt::black, 2 * s);
+}
+
 const QPixmap& FretboardView::buttonSprite(const QColor& fill, bool coloured, qreal dpr) {
-    const double s = viewScale();
+    const double s = model_->viewScale();
     const QString key =
         QStringLiteral("%1|%2|%3|%4").arg(fill.rgba()).arg(coloured).arg(s).arg(dpr);
     auto it = sprites_.find(key);
@@ -675,12 +727,13 @@ const QPixmap& FretboardView::buttonSprite(const QColor& fill, bool coloured, qr
 
 const FretboardView::Title& FretboardView::titleText(const QString& text, double width) {
     auto it = titles_.find(text);
-    if (it != titles_.end() && it->scale == viewScale()) {
+    if (it != titles_.end() && it->scale == model_->viewScale()) {
         return *it;
     }
     Title t;
-    t.scale = viewScale();
-    t.font = fittedFont(unitFont("DejaVu Sans", 22 * viewScale(), QFont::Bold), text, width);
+    t.scale = model_->viewScale();
+    t.font =
+        fittedFont(unitFont("DejaVu Sans", 22 * model_->viewScale(), QFont::Bold), text, width);
     t.text = QStaticText(text);
     t.text.setTextFormat(Qt::PlainText);
     t.text.prepare(QTransform(), t.font);
@@ -688,7 +741,7 @@ const FretboardView::Title& FretboardView::titleText(const QString& text, double
 }
 
 void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF& r, double media) {
-    const double s = viewScale();
+    const double s = model_->viewScale();
     const qreal dpr = p.device()->devicePixelRatioF();
     const bool faded = b.alpha() < 1.0;
     if (faded) {
@@ -716,8 +769,8 @@ void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF
         p.setFont(title.font);
         const QSizeF size = title.text.size();
         const QPointF at(c.x() - size.width() / 2, c.y() - size.height() / 2);
-        const bool darkText =
-            b.fill().kind == ButtonFill::Kind::Plain && material().tone != shared().tr("DARK");
+        const bool darkText = b.fill().kind == ButtonFill::Kind::Plain &&
+                              model_->material().tone != model_->shared().tr("DARK");
         if (darkText) {
             p.setPen(QColor(20, 16, 12));
         } else {
@@ -736,7 +789,7 @@ void FretboardView::paintButton(QPainter& p, const StringButton& b, const QRectF
 }
 
 void FretboardView::paintKeyboard(QPainter& p, const QRectF& exposed) {
-    const double s = viewScale();
+    const double s = model_->viewScale();
     p.fillRect(exposed, namedColour("BG40", QColor(40, 40, 40)));
     p.save();
     p.scale(s, s);
@@ -744,7 +797,7 @@ void FretboardView::paintKeyboard(QPainter& p, const QRectF& exposed) {
                               exposed.height() / s);
     const QFont whiteFont = unitFont("DejaVu Sans", 13, QFont::DemiBold);
     const QFont finderFont = unitFont("DejaVu Sans", 15, QFont::Bold);
-    for (const PianoKey& key : pianoKeys()) {
+    for (const PianoKey& key : model_->pianoKeys()) {
         const QRectF r = toQ(key.frame());
         if (!r.adjusted(-8, -8, 8, 8).intersects(exposedUnits)) {
             continue;
@@ -792,7 +845,7 @@ void FretboardView::paintKeyboard(QPainter& p, const QRectF& exposed) {
             p.drawEllipse(QRectF(r.left() + r.width() / 2 - 10, r.bottom() - 80, 20, 20));
         }
     }
-    p.fillRect(QRectF(0, 0, keyboardWidth(), 5),
+    p.fillRect(QRectF(0, 0, model_->keyboardWidth(), 5),
                namedColour("rootNoteColour", QColor(255, 60, 61)));
     p.restore();
 }
@@ -806,25 +859,25 @@ void FretboardView::pointerPressed(const QPointF& pos, qint64 time) {
     longPressFired_ = false;
     draggingCapo_ = false;
     const QPointF u = widgetToUnits(pos);
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         pressedKey_ = keyAt(u);
         if (pressedKey_) {
-            keyPressed(*pressedKey_);
+            model_->keyPressed(*pressedKey_);
         }
         return;
     }
     longPress_.start();
     if (capoAt(u)) {
         draggingCapo_ = true;
-        capoDragBegan(u.x());
+        model_->capoDragBegan(u.x());
         return;
     }
     if (StringButton* b = buttonAt(u)) {
-        touchBeganAtString(-1);
-        stringButtonTouchBegan(*b);
+        model_->touchBeganAtString(-1);
+        model_->stringButtonTouchBegan(*b);
         return;
     }
-    touchBeganAtString(stringAt(u));
+    model_->touchBeganAtString(stringAt(u));
 }
 
 void FretboardView::pointerMoved(const QPointF& pos) {
@@ -836,29 +889,29 @@ void FretboardView::pointerMoved(const QPointF& pos) {
         longPress_.stop();
     }
     const QPointF u = widgetToUnits(pos);
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         PianoKey* key = keyAt(u);
         if (key != pressedKey_) {
             // Sliding off a key lets it go; sliding onto the next one plays it.
             if (pressedKey_) {
-                keyReleased(*pressedKey_);
+                model_->keyReleased(*pressedKey_);
             }
             pressedKey_ = key;
             if (key) {
-                keyPressed(*key);
+                model_->keyPressed(*key);
             }
         }
         return;
     }
     if (draggingCapo_) {
-        capoDragMoved(u.x());
+        model_->capoDragMoved(u.x());
         return;
     }
     if (longPressFired_) {
         return;
     }
     StringButton* b = buttonAt(u);
-    touchMovedOver(b ? -1 : stringAt(u), b);
+    model_->touchMovedOver(b ? -1 : stringAt(u), b);
 }
 
 void FretboardView::pointerReleased(const QPointF& pos, qint64 time, bool cancelled) {
@@ -867,9 +920,9 @@ void FretboardView::pointerReleased(const QPointF& pos, qint64 time, bool cancel
     }
     pointerDown_ = false;
     longPress_.stop();
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         if (pressedKey_) {
-            keyReleased(*pressedKey_);
+            model_->keyReleased(*pressedKey_);
         }
         pressedKey_ = nullptr;
         return;
@@ -877,12 +930,12 @@ void FretboardView::pointerReleased(const QPointF& pos, qint64 time, bool cancel
     if (longPressFired_) {
         longPressFired_ = false;
         draggingCapo_ = false;
-        capoGestureEnded();
+        model_->capoGestureEnded();
         return;
     }
     if (draggingCapo_) {
         draggingCapo_ = false;
-        capoDragEnded();
+        model_->capoDragEnded();
         return;
     }
     std::optional<bool> swipeUp;
@@ -891,7 +944,7 @@ void FretboardView::pointerReleased(const QPointF& pos, qint64 time, bool cancel
         time - pressTime_ <= kSwipeMaxMs) {
         swipeUp = d.y() < 0;
     }
-    touchEnded(swipeUp);
+    model_->touchEnded(swipeUp);
 }
 
 void FretboardView::mousePressEvent(QMouseEvent* event) {
@@ -918,23 +971,23 @@ void FretboardView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FretboardView::contextMenuEvent(QContextMenuEvent* event) {
-    if (pianoMode()) {
+    if (model_->pianoMode()) {
         return;
     }
     const double x = widgetToUnits(event->pos()).x();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool shown = capoShown();
-    const QString title = QString::fromStdString(
-        shared().tr(secondary() ? (shown ? "Hide Instrument 2 Capo" : "Show Instrument 2 Capo")
-                                : (shown ? "Hide Capo" : "Show Capo")));
+    const bool shown = model_->capoShown();
+    const QString title = QString::fromStdString(model_->shared().tr(
+        model_->secondary() ? (shown ? "Hide Instrument 2 Capo" : "Show Instrument 2 Capo")
+                            : (shown ? "Hide Capo" : "Show Capo")));
     QAction* capo = menu->addAction(title);
     connect(capo, &QAction::triggered, this, [this, x, shown] {
         // The desktop's way to the capo: placed at the fret under the click.
         if (shown) {
-            toggleCapo(std::nullopt);
+            model_->toggleCapo(std::nullopt);
         } else {
-            toggleCapo(x);
+            model_->toggleCapo(x);
         }
     });
     contextMenu_ = menu;
@@ -950,7 +1003,7 @@ bool FretboardView::event(QEvent* event) {
         auto* touch = static_cast<QTouchEvent*>(event);
         const auto& points = touch->points();
         const qint64 time = static_cast<qint64>(touch->timestamp());
-        if (points.size() >= 2 && !pianoMode()) {
+        if (points.size() >= 2 && !model_->pianoMode()) {
             // Two fingers: leave any one-finger touch and watch for a pinch.
             if (!pinching_) {
                 if (pointerDown_) {
@@ -965,12 +1018,12 @@ bool FretboardView::event(QEvent* event) {
                 std::abs(distance / pinchStartDistance_ - 1) > kPinchThreshold) {
                 pinchStarted_ = true;
                 const QPointF mid = (points[0].position() + points[1].position()) / 2;
-                capoGestureBegan(widgetToUnits(mid).x());
+                model_->capoGestureBegan(widgetToUnits(mid).x());
             }
             if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel ||
                 touch->touchPointStates().testFlag(QEventPoint::State::Released)) {
                 if (pinchStarted_) {
-                    capoGestureEnded();
+                    model_->capoGestureEnded();
                 }
                 pinching_ = false;
                 pinchStarted_ = false;
@@ -986,7 +1039,7 @@ bool FretboardView::event(QEvent* event) {
             // The second finger lifted; the pinch has ended.
             if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel) {
                 if (pinchStarted_) {
-                    capoGestureEnded();
+                    model_->capoGestureEnded();
                 }
                 pinching_ = false;
                 pinchStarted_ = false;
@@ -1016,21 +1069,21 @@ bool FretboardView::event(QEvent* event) {
     case QEvent::NativeGesture: {
         // A touchpad pinch.
         auto* g = static_cast<QNativeGestureEvent*>(event);
-        if (pianoMode()) {
+        if (model_->pianoMode()) {
             break;
         }
         if (g->gestureType() == Qt::ZoomNativeGesture && !nativeGesture_) {
             nativeGesture_ = true;
-            capoGestureBegan(widgetToUnits(g->position()).x());
+            model_->capoGestureBegan(widgetToUnits(g->position()).x());
         } else if (g->gestureType() == Qt::EndNativeGesture && nativeGesture_) {
             nativeGesture_ = false;
-            capoGestureEnded();
+            model_->capoGestureEnded();
         }
         event->accept();
         return true;
     }
     case QEvent::ParentChange:
-        refreshFretboard();
+        model_->refreshFretboard();
         break;
     default:
         break;

@@ -1,10 +1,10 @@
 #pragma once
-// The interactive neck (or piano keyboard) inside the owning screen's scroll area. It paints its
-// model and turns mouse, touch-screen and touchpad input into the model's touches: pressing and
-// sliding across note buttons, dragging across strings, swiping to strum, long press and pinch
-// to place the capo, dragging the capo, and a right-click menu for the capo.
+// The interactive neck (or piano keyboard) inside the owning screen's scroll area. It holds its
+// model, repaints whenever the model changes, and turns mouse, touch-screen and touchpad input
+// into the model's touches: pressing and sliding across note buttons, dragging across strings,
+// swiping to strum, long press and pinch to place the capo, dragging the capo, and a right-click
+// menu for the capo.
 
-#include "audio/FretboardFeedback.h"
 #include "fretboard/FretboardModel.h"
 
 #include <QElapsedTimer>
@@ -18,16 +18,21 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace veltano {
 
-class FretboardView : public QWidget, public FretboardModel, public FretboardFeedback {
+class FretboardView : public QWidget, private FretboardObserver, private FretboardViewport {
     Q_OBJECT
 public:
+    /// Shows a fretboard of the instrument, made here and held for the view's life.
     FretboardView(VeltanoSharedData& shared, const std::string& instrument,
                   QWidget* parent = nullptr);
     ~FretboardView() override;
+
+    /// What the view shows: every marking, mode and capo operation goes here.
+    FretboardModel& model() const { return *model_; }
 
     /// A screen comes to the front: it receives the reports and shows the view in its scroll
     /// area (taken from the scroll area that showed it before).
@@ -51,12 +56,6 @@ public:
     /// The right-click menu while it is open.
     QMenu* contextMenu() const { return contextMenu_; }
 
-    // The note player's feedback: a sounding note shows where it is played.
-    void strumString(int string) override;
-    void playKeyboardNote(int note, double seconds) override;
-    void playKeyboardNote(int note) { playKeyboardNote(note, 1.0); }
-    void flashButton(StringButton* button) override;
-
     /// Memory of the view's own picture caches (tiles of the still parts, button discs), bytes.
     qsizetype cachedPictureBytes() const;
 
@@ -71,14 +70,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
-    void changed() override;
-    void geometryChanged() override;
-    double visibleWidth() const override;
-    bool isViewVisible() const override;
-    void contentOffsetChanged() override;
-    FretboardView* feedbackView() override { return this; }
-
 private:
+    // What the model tells the view.
+    void fretboardChanged() override;
+    void fretboardGeometryChanged() override;
+    void fretboardScrolled() override;
+    void fretboardStringStrummed(int string) override;
+    void fretboardButtonFlashed() override;
+    // What the model asks of it.
+    double visibleWidth() const override;
+    bool isShown() const override;
+
     struct Title {
         QFont font;
         QStaticText text;
@@ -94,6 +96,7 @@ private:
     void paintKeyboard(QPainter& p, const QRectF& exposed);
     void prepareWood();
     void paintButton(QPainter& p, const StringButton& b, const QRectF& r, double now);
+    void paintBarre(QPainter& p, const BarreLabel& label, const QFont& font);
     QColor fillColour(const ButtonFill& fill) const;
     QColor namedColour(const std::string& name, const QColor& fallback) const;
     void pointerPressed(const QPointF& pos, qint64 time);
@@ -103,6 +106,7 @@ private:
     void animationTick();
     double clockNow() const;
 
+    std::unique_ptr<FretboardModel> model_;
     QPointer<QScrollArea> scroll_;
     QPointer<QMenu> contextMenu_;
     QTimer longPress_;

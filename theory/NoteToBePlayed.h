@@ -1,29 +1,32 @@
 #pragma once
-// One note of a played sequence, with where it is shown. The fretboard view and its string button
-// belong to the fretboard layer; the engine only carries them along and never looks inside.
+// One note of a played sequence, with where it is shown. Where it is shown is a pair of opaque
+// handles: the engine and the sound carry them along and never look inside; only the fretboard
+// that handed them out turns them back into itself and one of its buttons.
 
 namespace veltano {
 
-class FretboardView;
-class StringButton;
+/// The display a note is shown on; never defined, only pointed to.
+struct FretboardHandle;
+/// The place on that display (a note button); never defined, only pointed to.
+struct ButtonHandle;
 
 class NoteToBePlayed {
 public:
     NoteToBePlayed() = default;
-    NoteToBePlayed(int note, int string, FretboardView* fretboard, StringButton* button)
+    NoteToBePlayed(int note, int string, FretboardHandle* fretboard, ButtonHandle* button)
         : note_(note), string_(string), fretboard_(fretboard), button_(button) {}
 
     int note() const { return note_; }
     int string() const { return string_; }
     /// Not owned: the fretboard outlives the notes it schedules.
-    FretboardView* fretboard() const { return fretboard_; }
-    StringButton* button() const { return button_; }
+    FretboardHandle* fretboard() const { return fretboard_; }
+    ButtonHandle* button() const { return button_; }
 
 private:
     int note_ = 0;
     int string_ = 0;
-    FretboardView* fretboard_ = nullptr;
-    StringButton* button_ = nullptr;
+    FretboardHandle* fretboard_ = nullptr;
+    ButtonHandle* button_ = nullptr;
 };
 
 } // namespace veltano

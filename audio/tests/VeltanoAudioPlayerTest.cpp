@@ -21,10 +21,14 @@ struct RecordingFretboard : FretboardFeedback {
         calls.push_back({"key", note, clock.now()});
         keySeconds = seconds;
     }
-    void flashButton(StringButton*) override { calls.push_back({"flash", 0, clock.now()}); }
+    void flashButton(ButtonHandle* button) override {
+        calls.push_back({"flash", 0, clock.now()});
+        flashed = button;
+    }
     const MediaClock& clock;
     std::vector<Call> calls;
     double keySeconds = 0;
+    ButtonHandle* flashed = nullptr;
 };
 
 TEST(VeltanoAudioPlayerRules, IdentityChoosesGainAndProgram) {
@@ -104,7 +108,7 @@ TEST(VeltanoAudioPlayerRules, ScheduledNotesShowOnTheFretboardWhenTheySound) {
     }
     s.render(0.25);
     p->stopAllNotes(); // strings 3 and 4 were still pending
-    p->scheduleNotetoBePlayed(ScheduledNote{72, 0, &board, reinterpret_cast<StringButton*>(&board)},
+    p->scheduleNotetoBePlayed(ScheduledNote{72, 0, &board, reinterpret_cast<ButtonHandle*>(&board)},
                               50);
     s.render(0.5);
     ASSERT_EQ(board.calls.size(), 5u);
@@ -130,7 +134,7 @@ TEST(VeltanoAudioPlayerRules, FlashesTheButtonOfAScheduledNote) {
     OfflineSound s;
     RecordingFretboard board(s.context->clock);
     auto p = std::make_shared<VeltanoAudioPlayer>("Ukulele", s.context);
-    p->scheduleNotetoBePlayed(ScheduledNote{72, 3, &board, reinterpret_cast<StringButton*>(&board)},
+    p->scheduleNotetoBePlayed(ScheduledNote{72, 3, &board, reinterpret_cast<ButtonHandle*>(&board)},
                               0);
     p->scheduleNotetoBePlayed(ScheduledNote{74, 1, nullptr, nullptr},
                               0); // no fretboard: sound only
@@ -141,23 +145,24 @@ TEST(VeltanoAudioPlayerRules, FlashesTheButtonOfAScheduledNote) {
     EXPECT_EQ(board.calls[1].what, "flash");
 }
 
-TEST(VeltanoAudioPlayerRules, NoteRecordsReachTheirFretboardThroughTheResolver) {
+TEST(VeltanoAudioPlayerRules, NotesReachTheirFretboardWithTheirButtonUnopened) {
     OfflineSound s;
     RecordingFretboard board(s.context->clock);
-    auto* view = reinterpret_cast<FretboardView*>(static_cast<FretboardFeedback*>(&board));
+    // Any address will do: the player only hands the handle back.
+    int place = 0;
+    auto* button = reinterpret_cast<ButtonHandle*>(&place);
     auto p = std::make_shared<VeltanoAudioPlayer>("Ukulele", s.context);
-    p->scheduleNotetoBePlayed(NoteToBePlayed(60, 1, view, nullptr), 0);
+    p->scheduleNotetoBePlayed(ScheduledNote{60, 1, nullptr, button}, 0);
     s.render(0.02);
-    EXPECT_TRUE(board.calls.empty()); // no resolver yet: sound only
-    VeltanoAudioPlayer::setFeedbackResolver(
-        [](FretboardView* v) { return reinterpret_cast<FretboardFeedback*>(v); });
-    p->scheduleNotetoBePlayed(NoteToBePlayed(62, 2, view, nullptr), 10);
-    p->playNote(NoteToBePlayed(64, 3, view, nullptr));
+    EXPECT_TRUE(board.calls.empty()); // no fretboard: sound only
+    p->scheduleNotetoBePlayed(ScheduledNote{62, 2, &board, button}, 10);
+    p->playNote(ScheduledNote{64, 3, &board, nullptr});
     s.render(0.05);
-    VeltanoAudioPlayer::setFeedbackResolver(nullptr);
-    ASSERT_EQ(board.calls.size(), 2u);
+    ASSERT_EQ(board.calls.size(), 3u);
     EXPECT_EQ(board.calls[0].value, 3);
     EXPECT_EQ(board.calls[1].value, 2);
+    EXPECT_EQ(board.calls[2].what, "flash");
+    EXPECT_EQ(board.flashed, button);
 }
 
 struct MidiEchoCase {

@@ -62,19 +62,15 @@ TEST_F(SharedTables, VisibleReadsBooleanLikeValues) {
               (std::vector<std::string>{"Acoustic Guitar", "Electric Guitar", "Ukulele"}));
 }
 
-TEST_F(SharedTables, FretElementWidthSharesAThousandUnits) {
+TEST_F(SharedTables, FretsToDisplayAreReadAsStored) {
+    // What the fretboard shares its 1000 units among (its geometry has the rule).
     auto& inst = *tables["Instruments"].dictPtr();
     inst.find("Ukulele")->dictPtr()->set("FretsToDisplay", 1);
     inst.find("Acoustic Guitar")->dictPtr()->set("FretsToDisplay", -3);
     VeltanoSharedData& s = start();
-    EXPECT_EQ(s.instrumentFretElementWidth("Ukulele"), 1000);
-    float sum = 0;
-    for (int i = 0; i <= 10; ++i) {
-        sum += std::pow(0.985f, static_cast<float>(i));
-    }
-    EXPECT_EQ(s.instrumentFretElementWidth("Piano"),
-              static_cast<int>(1000.0f / sum)); // 11 frets: 97
-    EXPECT_EQ(s.instrumentFretElementWidth("Acoustic Guitar"), 65);
+    EXPECT_EQ(s.instrument("Ukulele").fretsToDisplay, 1);
+    EXPECT_EQ(s.instrument("Piano").fretsToDisplay, 11);
+    EXPECT_EQ(s.instrument("Acoustic Guitar").fretsToDisplay, -3);
 }
 
 TEST_F(SharedTables, StoredRecordWinsAndWritersStoreTheWholeRecord) {

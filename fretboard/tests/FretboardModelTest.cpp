@@ -5,6 +5,8 @@
 
 #include "fretboard/FretboardModel.h"
 #include "FretboardTestKit.h"
+#include "core/MenuController.h"
+#include "fretboard/FretboardMenuObserver.h"
 #include "fretboard/ScalePlaybackPacer.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +18,22 @@ using namespace veltano::test;
 
 namespace {
 
-/// A fretboard whose scroll view shows 600 units, and which remembers the calls it made.
+/// A window that shows 600 units of the fretboard.
+struct TestViewport : FretboardViewport {
+    double visibleWidth() const override { return 600; }
+    bool isShown() const override { return true; }
+};
+
+/// A fretboard in such a window.
 class TestFretboard : public FretboardModel {
 public:
-    using FretboardModel::FretboardModel;
-    double visibleWidth() const override { return 600; }
+    TestFretboard(VeltanoSharedData& shared, const std::string& instrument)
+        : FretboardModel(shared, instrument) {
+        setViewport(&viewport);
+    }
+
+private:
+    TestViewport viewport;
 };
 
 class FretboardModelTest : public ::testing::Test {
@@ -38,6 +51,23 @@ protected:
     RecordingController controller;
     std::unique_ptr<TestFretboard> board;
 };
+
+/// The buttons marked with a chord's or scale's colours, as string and fret.
+std::vector<std::pair<int, int>> markedButtons(const FretboardModel& b) {
+    std::vector<std::pair<int, int>> marked;
+    for (int s = 0; s < b.numberOfStrings(); ++s) {
+        for (int f = 0; f <= b.supportedFrets(); ++f) {
+            const StringButton& button = *b.stringButton(s, f);
+            const auto kind = button.fill().kind;
+            if (!button.isHidden() &&
+                (kind == ButtonFill::Kind::Root || kind == ButtonFill::Kind::Selected ||
+                 kind == ButtonFill::Kind::Alternate)) {
+                marked.emplace_back(s, f);
+            }
+        }
+    }
+    return marked;
+}
 
 Chord voicing(std::initializer_list<int> frets, int key) {
     MutableIntArray a(static_cast<int>(frets.size()));
@@ -115,6 +145,64 @@ TEST_F(FretboardModelTest, ChordDetectiveTogglesASelectionPerString) {
     b.setupNoteSelectionMode(false);
     EXPECT_EQ(controller.take(), (std::vector<std::string>{"detector Chord Detective Off"}));
     EXPECT_EQ(b.selectedNotes().intAtIndexWithIndex(3), 69); // open strings again
+}
+
+TEST_F(FretboardModelTest, EnteringTheDetectiveAgainStartsAfresh) {
+    // The notes picked per string, after picking frets (-1: the string left alone).
+    auto pick = [](FretboardModel& b, const std::vector<int>& frets) {
+        for (std::size_t s = 0; s < frets.size(); ++s) {
+            if (frets[s] >= 0) {
+                b.fretboardButton(*b.stringButton(static_cast<int>(s), frets[s]));
+            }
+        }
+        std::vector<std::int64_t> notes;
+        for (int s = 0; s < b.numberOfStrings(); ++s) {
+            notes.push_back(b.selectedNotes().intAtIndexWithIndex(s));
+        }
+        return notes;
+    };
+    const std::vector<int> a = {-1, 0, 2, 2, 2, 0}; // x 0 2 2 2 0
+    TestFretboard& fresh = make("Electric Guitar");
+    fresh.setupNoteSelectionMode(true);
+    const auto started = pick(fresh, a);
+    EXPECT_EQ(started, (std::vector<std::int64_t>{-1, 45, 52, 57, 61, 64}));
+
+    for (const bool leaveFirst : {false, true}) {
+        TestFretboard& b = make("Electric Guitar");
+        b.setupNoteSelectionMode(true);
+        const std::vector<int> g = {3, 2, 0, 0, 0, 3};
+        pick(b, g);
+        if (leaveFirst) {
+            b.setupNoteSelectionMode(false);
+        }
+        b.setupNoteSelectionMode(true);
+        for (int s = 0; s < 6; ++s) {
+            EXPECT_EQ(b.selectedNotes().intAtIndexWithIndex(s), -1) << s;
+            EXPECT_TRUE(b.stringButton(s, 0)->notUsedImage()) << s;
+            EXPECT_EQ(b.stringButtonBackgroundType(s, g[static_cast<std::size_t>(s)]), 0) << s;
+        }
+        EXPECT_EQ(pick(b, a), started) << "left first: " << leaveFirst;
+    }
+}
+
+TEST_F(FretboardModelTest, ATouchThatBeganOnAButtonStaysWithTheButtons) {
+    TestFretboard& b = make("Ukulele");
+    b.setStringsOpen();
+    world.sound->take();
+    b.touchBeganAtString(-1);
+    b.stringButtonTouchBegan(*b.stringButton(1, 3)); // C string, fret 3: D♯4
+    b.touchMovedOver(1, nullptr);                    // off the button, along its string
+    b.touchMovedOver(2, nullptr);                    // across the next string
+    b.touchMovedOver(-1, b.stringButton(1, 4));      // onto the next button
+    b.touchEnded(true);                              // a flick upwards on the way
+    world.drain();
+    EXPECT_EQ(world.sound->played(), (std::vector<int>{63, 64}));
+    EXPECT_EQ(controller.take(), (std::vector<std::string>{"selected 1 63", "selected 1 64"}));
+    // The next touch on a string is a string touch again.
+    b.touchBeganAtString(0);
+    b.touchMovedOver(1, nullptr);
+    world.drain();
+    EXPECT_EQ(world.sound->played(), (std::vector<int>{63, 64, 67, 60}));
 }
 
 TEST_F(FretboardModelTest, StringsPlayTheirSelectionOrStaySilent) {
@@ -212,6 +300,87 @@ TEST_F(FretboardModelTest, TheMenuPlacesTheCapoOnTheFirstFretAndRemovesIt) {
     b.toggleCapo(std::nullopt);
     EXPECT_EQ(b.capoPosition(), 0);
     EXPECT_FALSE(b.capoShown());
+}
+
+TEST_F(FretboardModelTest, TheMenuFollowsTheCapoAndThePiano) {
+    TestFretboard& b = make("Ukulele");
+    MenuController menu;
+    FretboardMenuObserver observer(b, menu);
+    auto title = [&](const char* category, const char* item) {
+        return menu.item(category, item)->title();
+    };
+    EXPECT_EQ(title("Fretboard", "Capo"), "Show Capo");
+    b.toggleCapo(std::nullopt);
+    EXPECT_EQ(title("Fretboard", "Capo"), "Hide Capo");
+    b.capoDragBegan(b.capoRect().centreX());
+    b.capoDragMoved(-200);
+    b.capoDragEnded();
+    EXPECT_EQ(title("Fretboard", "Capo"), "Show Capo");
+    b.setInstrument("Piano");
+    EXPECT_FALSE(menu.item("Fretboard", "Capo")->enabled());
+    EXPECT_FALSE(menu.item("Fretboard", "String Tuning")->enabled());
+    b.setInstrument("Ukulele");
+    EXPECT_TRUE(menu.item("Fretboard", "Capo")->enabled());
+
+    // The second fretboard has items of its own; the first fretboard's stay as they are.
+    b.setSecondary(true);
+    b.toggleCapo(std::nullopt);
+    EXPECT_EQ(title("Comparison", "Instrument 2 Capo"), "Hide Instrument 2 Capo");
+    EXPECT_EQ(title("Fretboard", "Capo"), "Show Capo");
+    b.setInstrument("Piano");
+    EXPECT_FALSE(menu.item("Comparison", "String Tuning Instrument 2")->enabled());
+    EXPECT_TRUE(menu.item("Fretboard", "String Tuning")->enabled());
+}
+
+TEST_F(FretboardModelTest, VoicingsAndMarksFollowTheCapo) {
+    TestFretboard& b = make("Ukulele");
+    b.toggleCapo(FretboardGeometry::kXOffset + b.fretStartPositionForFret(1) + 20); // fret-2 space
+    ASSERT_EQ(b.capoPosition(), 2);
+    auto noneBehindTheCapo = [&](const char* what) {
+        const auto marked = markedButtons(b);
+        EXPECT_FALSE(marked.empty()) << what;
+        for (const auto& [s, f] : marked) {
+            EXPECT_GE(f, 2) << what << ": string " << s << " fret " << f;
+        }
+    };
+    auto model = b.instrumentModel();
+    const auto chords = model->chordsForNoteName("C", "Major", b.capoPosition(), 4);
+    ASSERT_TRUE(chords && !chords->empty());
+    for (std::size_t i = 0; i < std::min<std::size_t>(chords->size(), 8); ++i) {
+        b.showNotePositions(&(*chords)[i]);
+        noneBehindTheCapo("voicing");
+        for (const auto& [s, f] : markedButtons(b)) {
+            const int p = (model->actualStringReferenceNote(s) + f) % 12;
+            EXPECT_TRUE(p == 0 || p == 4 || p == 7) << "a C major tone: " << s << " " << f;
+        }
+    }
+
+    // A shape for the open neck: its open strings cannot sound behind the capo.
+    const Chord open = voicing({0, 0, 0, 3}, 0);
+    b.showNotePositions(&open);
+    EXPECT_EQ(markedButtons(b), (std::vector<std::pair<int, int>>{{3, 3}}));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(b.stringButton(s, 2)->notUsedImage()) << s; // muted at the capo
+        EXPECT_FALSE(b.stringButton(s, 0)->notUsedImage()) << s;
+        EXPECT_DOUBLE_EQ(b.stringState(s).alpha, FretboardModel::kUnplayedStringAlpha) << s;
+    }
+
+    // Chord tones, a scale laid out for the open neck, and notes to find.
+    const auto tone =
+        model->chordToneForNote(0, "Major", world.shared->getChordTypeDefinition("Major"));
+    b.showChordTone(*tone);
+    noneBehindTheCapo("chord tones");
+    b.showScalePositions(model->scalesForNoteName("C", "Major", -1, 4).front());
+    noneBehindTheCapo("scale");
+    b.showFindNotes(NoteFinderNotes(0, world.shared->getScaleDefinition("Major"), world.shared->theory()));
+    for (int s = 0; s < 4; ++s) {
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_EQ(b.stringButton(s, f)->fill().kind == ButtonFill::Kind::Named &&
+                          !b.stringButton(s, f)->isHidden(),
+                      false)
+                << s << " " << f;
+        }
+    }
 }
 
 TEST_F(FretboardModelTest, ASecondFretboardKeepsItsOwnCapo) {

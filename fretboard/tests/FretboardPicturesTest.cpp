@@ -21,13 +21,13 @@ QString shotDir() {
 
 /// The neck from the headstock to the start of the body (or the whole keyboard's first part).
 QRect neckRegion(const FretboardView& view) {
-    const double s = view.viewScale();
-    if (view.pianoMode()) {
-        return QRect(0, 0, static_cast<int>(std::min(view.keyboardWidth(), 1900.0) * s),
+    const double s = view.model().viewScale();
+    if (view.model().pianoMode()) {
+        return QRect(0, 0, static_cast<int>(std::min(view.model().keyboardWidth(), 1900.0) * s),
                      view.height());
     }
-    const double w = (view.fretGeometry().boardEnd() + 420) * s;
-    const int x = view.rightToLeft() ? static_cast<int>(view.width() - w) : 0;
+    const double w = (view.model().fretGeometry().boardEnd() + 420) * s;
+    const int x = view.model().rightToLeft() ? static_cast<int>(view.width() - w) : 0;
     return QRect(x, 0, static_cast<int>(w), view.height());
 }
 
@@ -51,7 +51,7 @@ void FretboardPicturesTest::writesAPictureOfTheDemoWindow() {
     for (const auto& [s, f] : {std::pair{0, 0}, {1, 0}, {2, 0}, {3, 3}}) {
         QTest::mouseClick(&demo.fretboard(), Qt::LeftButton, {},
                           demo.fretboard()
-                              .uprightRect(demo.fretboard().fretGeometry().buttonRect(s, f))
+                              .uprightRect(demo.fretboard().model().fretGeometry().buttonRect(s, f))
                               .center()
                               .toPoint());
     }
@@ -80,10 +80,10 @@ void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
     world.shared->setFlipGuitar(flipped);
     const std::string name = instrument.toStdString();
     FretboardView view(*world.shared, name);
-    if (view.pianoMode()) {
-        view.setClearFretboardMode(2); // the marked keys carry their names
+    if (view.model().pianoMode()) {
+        view.model().setClearFretboardMode(2); // the marked keys carry their names
     }
-    auto model = view.instrumentModel();
+    auto model = view.model().instrumentModel();
     const int strings = model->numberOfStrings();
     QString base = instrument;
     base.replace(' ', '-');
@@ -96,19 +96,19 @@ void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
 
     const auto chords = model->chordsForNoteName("C", "Major", 0, strings);
     QVERIFY(chords && !chords->empty());
-    view.showNotePositions(&chords->front());
+    view.model().showNotePositions(&chords->front());
     QImage chord = view.renderUnits(neckRegion(view), 1.0);
     QVERIFY(chord.save(shotDir() + "/" + base + "-chord.png"));
 
     const auto scales = model->scalesForNoteName("C", "Major", -1, strings);
     QVERIFY(!scales.empty());
-    view.showScalePositions(scales.front());
+    view.model().showScalePositions(scales.front());
     QVERIFY(view.renderUnits(neckRegion(view), 1.0).save(shotDir() + "/" + base + "-scale.png"));
 
     // A closer look at the nut end at twice the density, as on a HiDPI screen.
-    view.showFingerPositions(chords->front());
+    view.model().showFingerPositions(chords->front());
     QRect detail = neckRegion(view);
-    if (view.rightToLeft()) {
+    if (view.model().rightToLeft()) {
         detail.setLeft(detail.right() - 700);
     } else {
         detail.setWidth(700);
@@ -116,7 +116,7 @@ void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
     QVERIFY(view.renderUnits(detail, 2.0).save(shotDir() + "/" + base + "-fingers@2x.png"));
 
     // Chord Detective: the notes picked by clicking, as a user would.
-    view.setupNoteSelectionMode(true);
+    view.model().setupNoteSelectionMode(true);
     struct Pick {
         int string, fret;
     };
@@ -129,18 +129,19 @@ void FretboardPicturesTest::writesPicturesOfEveryInstrument() {
         picks = {{0, 5}, {1, 4}, {2, 5}, {3, 5}, {4, 4}}; // a D7 shape
     }
     for (const Pick& p : picks) {
-        const QPoint at =
-            view.uprightRect(view.fretGeometry().buttonRect(p.string, p.fret)).center().toPoint();
+        const QPoint at = view.uprightRect(view.model().fretGeometry().buttonRect(p.string, p.fret))
+                              .center()
+                              .toPoint();
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);
     }
-    if (view.pianoMode()) {
+    if (view.model().pianoMode()) {
         // The keyboard's detective marks the keys the screen hears about.
         for (const int note : {55, 59, 62, 65}) { // G7
-            const UnitRect r = view.pianoKey(note)->frame();
+            const UnitRect r = view.model().pianoKey(note)->frame();
             QTest::mouseClick(
                 &view, Qt::LeftButton, {},
                 view.unitsToWidget().map(QPointF(r.centreX(), r.bottom() - 20)).toPoint());
-            view.highlightPianoKeyForNote(note, 55);
+            view.model().highlightPianoKeyForNote(note, 55);
         }
     }
     QVERIFY(

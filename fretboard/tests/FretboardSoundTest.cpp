@@ -20,7 +20,7 @@ struct OfflinePlayerSound : FretboardSound {
     void playNoteToMidi(int note) override { player->playNoteToMidi(note); }
     void scheduleNotetoBePlayed(const std::string&, const NoteToBePlayed& note,
                                 int delayMs) override {
-        player->scheduleNotetoBePlayed(note, delayMs);
+        player->scheduleNotetoBePlayed(FretboardModel::scheduled(note), delayMs);
     }
     void clearTimers(const std::string&) override { player->clearTimers(); }
     std::shared_ptr<VeltanoAudioPlayer> player;
@@ -40,18 +40,18 @@ void FretboardSoundTest::aScheduledScaleNoteVibratesItsStringAndSounds() {
     auto player = std::make_shared<VeltanoAudioPlayer>("Ukulele", offline.context);
     installFretboardServices(*world.shared, std::make_shared<OfflinePlayerSound>(player));
     FretboardView view(*world.shared, "Ukulele");
-    auto model = view.instrumentModel();
+    auto model = view.model().instrumentModel();
     const auto scales = model->scalesForNoteName("C", "Major", -1, 4);
     QVERIFY(!scales.empty());
-    view.playSelectedScale(scales.front(), false);
-    const NoteToBePlayed first = view.queuedScaleNotes().back();
-    const int before = view.stringState(first.string()).strums;
+    view.model().playSelectedScale(scales.front(), false);
+    const NoteToBePlayed first = view.model().queuedScaleNotes().back();
+    const int before = view.model().stringState(first.string()).strums;
 
-    view.playNextNoteDirection();
+    view.model().playNextNoteDirection();
     const std::vector<float> sound = offline.render(0.3);
     // The feedback arrives through the player's main queue, not before.
-    QCOMPARE(view.stringState(first.string()).strums, before + 1);
-    QVERIFY(first.button()->flashedAt() >= 0);
+    QCOMPARE(view.model().stringState(first.string()).strums, before + 1);
+    QVERIFY(FretboardModel::buttonOf(first.button())->flashedAt() >= 0);
     QVERIFY(rms(leftOf(sound)) > 1e-4);
     // Its pitch is the note's.
     const double hz = 440.0 * std::pow(2.0, (first.note() - 69) / 12.0);
