@@ -9,7 +9,7 @@ FretboardMenuObserver::FretboardMenuObserver(FretboardModel& fretboard, MenuCont
     : fretboard_(fretboard), menu_(menu) {
     fretboard_.addObserver(this);
     // The capo may have been placed while the fretboard was made.
-    fretboardCapoShown(fretboard_.capoShown());
+    retitleCapo(fretboard_.capoShown());
 }
 
 FretboardMenuObserver::~FretboardMenuObserver() {
@@ -17,6 +17,10 @@ FretboardMenuObserver::~FretboardMenuObserver() {
 }
 
 void FretboardMenuObserver::fretboardCapoShown(bool shown) {
+    retitleCapo(shown);
+}
+
+void FretboardMenuObserver::retitleCapo(bool shown) {
     if (fretboard_.secondary()) {
         menu_.setTitleForCategory("Comparison", "Instrument 2 Capo",
                                   shown ? "Hide Instrument 2 Capo" : "Show Instrument 2 Capo");

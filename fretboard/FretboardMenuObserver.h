@@ -22,6 +22,8 @@ public:
     void fretboardInstrumentChanged() override;
 
 private:
+    void retitleCapo(bool shown);
+
     FretboardModel& fretboard_;
     MenuController& menu_;
 };

@@ -599,20 +599,34 @@ void FretboardModel::clearFretboardButtonStatusForString(int string) {
     }
     strings_[static_cast<std::size_t>(string)].alpha = string < numberOfStrings() ? 1.0 : 0.0;
     const auto model = instrumentModel();
+    const int open = string < numberOfStrings() ? model->actualStringReferenceNote(string) : 0;
     for (int f = 0; f <= supportedFrets(); ++f) {
         StringButton& b = *stringButton(string, f);
-        if (string < numberOfStrings()) {
-            setButtonBackgroundImage(b, false);
-            setButtonBackground(b, ButtonFill::plain());
-            if (shouldBeBlank()) {
-                setButtonBackground(b, ButtonFill::none());
-                setButtonTitle(b, "");
-            } else {
-                setButtonTitle(b,
-                               model->realNoteName(model->actualStringReferenceNote(string) + f));
-            }
-        } else {
+        if (string >= numberOfStrings()) {
             b.setHidden(true);
+            continue;
+        }
+        setButtonBackgroundImage(b, false);
+        setButtonBackground(b, ButtonFill::plain());
+        // What an unmarked button shows, by label mode.
+        std::optional<std::string> title;
+        if (clearFretboardMode_ == 1) {
+            title = "";
+        } else if (clearFretboardMode_ == 2) {
+            const auto it = labelNames_.find(InstrumentToolsModel::pitchClass(open + f));
+            if (it != labelNames_.end()) {
+                title = it->second;
+            }
+        } else if (clearFretboardMode_ >= 3) {
+            title = model->realNoteName(open + f);
+        }
+        if (!title) {
+            setButtonTitle(b, "");
+            setButtonBackground(b, ButtonFill::none());
+        } else {
+            // A blank button keeps its plain disc.
+            setButtonTitle(b, *title);
+            setButtonBackground(b, ButtonFill::plain());
         }
     }
     changed();
@@ -823,6 +837,7 @@ void FretboardModel::setupNoteSelectionMode(bool on) {
     }
     noteSelectionMode_ = on;
     if (on) {
+        labelNames_.clear(); // no chord is shown: the detective finds one
         clearFretboardButtonStatus();
         selectedNotes_.reset();
         for (int s = 0; s < numberOfStrings(); ++s) {

@@ -24,6 +24,7 @@
 #include "theory/Scale.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,8 +222,9 @@ public:
     void restoreCurrentState();
 
     // ---- Modes ----
-    /// 0: blank buttons, hidden when unused; 1: blank; 2: names of the chord's or scale's notes;
-    /// 3: every note's name.
+    /// What the buttons a display leaves unmarked show. 0: nothing (blank, unused hidden);
+    /// 1: blank buttons; 2: the names of the shown chord's or scale's notes where they lie, and
+    /// nothing elsewhere; 3: every note's name.
     void setClearFretboardMode(int mode);
     int clearFretboardMode() const { return clearFretboardMode_; }
     bool shouldBeBlank() const { return clearFretboardMode_ == 0 || clearFretboardMode_ == 1; }
@@ -363,6 +365,10 @@ private:
     void playNextNote(bool reverse);
     void finishScalePlay(bool reverse);
     std::string noteTitle(const ChordDefinition* definition, int note, int key, int offset) const;
+    /// The label names of a chord's tones, or of the pitch classes a layout marks.
+    void setLabelNames(const Chord& chord, int offset);
+    void setLabelNames(const std::vector<MutableIntSet>& positions,
+                       const ChordDefinition* definition, int key);
     void createKeys();
 
     VeltanoSharedData& shared_;
@@ -391,6 +397,9 @@ private:
     std::array<BarreLabel, 4> chordBarLabels_{};
     std::optional<UnitRect> noteFinderLine_;
     std::optional<MutableIntArray> selectedNotes_;
+    /// The notes of the chord or scale shown last, by pitch class, with the names they are shown
+    /// by: what label mode 2 names on the buttons left unmarked.
+    std::map<int, std::string> labelNames_;
 
     int capoPosition_ = 0;
     bool capoVisible_ = false, capoShown_ = false, capoAppearing_ = false, capoInFlight_ = false,

@@ -29,6 +29,45 @@ std::string FretboardModel::noteTitle(const ChordDefinition* definition, int not
     return name;
 }
 
+void FretboardModel::setLabelNames(const Chord& chord, int offset) {
+    labelNames_.clear();
+    const ChordDefinition* definition = chord.chordDefinition().get();
+    const int key = chord.keyNote();
+    if (definition) {
+        const MutableIntArray& steps = definition->noteArray();
+        for (int i = 0; i < steps.count(); ++i) {
+            const auto step = steps.intAtIndexWithIndex(i);
+            if (step > 0) { // a negative step is a note the chord leaves out
+                const int p = InstrumentToolsModel::pitchClass(key + static_cast<int>(step) - 1);
+                labelNames_[p] = noteTitle(definition, p, key, offset);
+            }
+        }
+        return;
+    }
+    // Without its definition, the chord's notes are the ones it plays.
+    const auto model = instrumentModel();
+    for (int s = 0; s < numberOfStrings(); ++s) {
+        const int f = chord.noteAtIndex(s);
+        if (f >= 0) {
+            const int p = InstrumentToolsModel::pitchClass(model->actualStringReferenceNote(s) + f);
+            labelNames_[p] = noteTitle(nullptr, p, key, offset);
+        }
+    }
+}
+
+void FretboardModel::setLabelNames(const std::vector<MutableIntSet>& positions,
+                                   const ChordDefinition* definition, int key) {
+    labelNames_.clear();
+    const auto model = instrumentModel();
+    for (int s = 0; s < numberOfStrings() && static_cast<std::size_t>(s) < positions.size(); ++s) {
+        for (const std::int64_t v : positions[static_cast<std::size_t>(s)].values()) {
+            const int p = InstrumentToolsModel::pitchClass(model->actualStringReferenceNote(s) +
+                                                           fretOfValue(v));
+            labelNames_[p] = noteTitle(definition, p, key, 0);
+        }
+    }
+}
+
 void FretboardModel::showNotePositions(const Chord* chord) {
     if (pianoMode_) {
         updateKeyboardNoteLabels();
@@ -41,6 +80,11 @@ void FretboardModel::showNotePositions(const Chord* chord) {
     }
     beginFretlight();
     const int c = shared_.chordTransposerOptionSelected() ? std::max(capoPosition_, 0) : 0;
+    if (chord) {
+        setLabelNames(*chord, c);
+    } else {
+        labelNames_.clear();
+    }
     const auto model = instrumentModel();
     for (int s = 0; s < numberOfStrings(); ++s) {
         clearFretboardButtonStatusForString(s);
@@ -138,6 +182,7 @@ void FretboardModel::showChordTone(const ChordTone& tone) {
     const auto model = instrumentModel();
     const int r = static_cast<int>(tone.rootNote() % 24);
     const bool major = shared_.currentMode() == 0;
+    setLabelNames(tone.tones(), tone.chordDefinition().get(), r);
     for (int s = 0; s < numberOfStrings(); ++s) {
         clearFretboardButtonStatusForString(s);
         if (s >= tone.count()) {
@@ -192,6 +237,7 @@ void FretboardModel::showScalePositions(const Scale& scale) {
     const auto model = instrumentModel();
     const bool major = shared_.currentMode() == 0;
     const auto& data = scale.data();
+    setLabelNames(data, &scale.scaleDefinition(), k);
     for (int s = 0; s < numberOfStrings(); ++s) {
         clearFretboardButtonStatusForString(s);
         if (static_cast<std::size_t>(s) >= data.size()) {
@@ -237,6 +283,7 @@ void FretboardModel::showFindNotes(const NoteFinderNotes& finder) {
     int hi = 0;
     int lo = 22;
     const bool intervals = shared_.settings().showNoteFinderInterval();
+    labelNames_.clear(); // the notes to find are named by the finder itself
     for (int s = 0; s < numberOfStrings(); ++s) {
         clearFretboardButtonStatusForString(s);
         if (notes.count() == 0) {
@@ -291,10 +338,13 @@ void FretboardModel::showButtonsScaleDef(const std::string& noteName,
     const int key = model->noteNumberForString(noteName);
     std::set<int> classes;
     const MutableIntArray& steps = definition.noteArray();
+    labelNames_.clear();
     for (int i = 0; i < steps.count(); ++i) {
         const auto step = steps.intAtIndexWithIndex(i);
         if (step > 0) { // an excluded (negative) token is not a note of the scale
-            classes.insert(InstrumentToolsModel::pitchClass(key + static_cast<int>(step) - 1));
+            const int p = InstrumentToolsModel::pitchClass(key + static_cast<int>(step) - 1);
+            classes.insert(p);
+            labelNames_[p] = noteTitle(&definition, p, key, 0);
         }
     }
     for (int s = 0; s < numberOfStrings(); ++s) {

@@ -101,7 +101,7 @@ FretboardView::FretboardView(VeltanoSharedData& shared, const std::string& instr
     });
     animation_.setInterval(16); // ms: one frame
     connect(&animation_, &QTimer::timeout, this, [this] { animationTick(); });
-    fretboardGeometryChanged();
+    fitToModel();
 }
 
 // A scroll area that still shows the view forgets it by itself (it keeps a guarded pointer).
@@ -221,6 +221,10 @@ void FretboardView::fretboardChanged() {
 }
 
 void FretboardView::fretboardGeometryChanged() {
+    fitToModel();
+}
+
+void FretboardView::fitToModel() {
     const double s = model_->viewScale();
     setFixedSize(static_cast<int>(std::ceil(model_->contentWidth() * s)),
                  static_cast<int>(std::ceil(model_->fretGeometry().boardHeight() * s)));

@@ -77,6 +77,8 @@ private:
     void fretboardScrolled() override;
     void fretboardStringStrummed(int string) override;
     void fretboardButtonFlashed() override;
+    /// Takes the model's size and grows its wood.
+    void fitToModel();
     // What the model asks of it.
     double visibleWidth() const override;
     bool isShown() const override;

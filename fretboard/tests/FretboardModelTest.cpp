@@ -628,6 +628,51 @@ TEST_F(FretboardModelTest, LabelModesSetTheirFlags) {
     }
 }
 
+TEST_F(FretboardModelTest, EachLabelModeShowsWhatItsNameSays) {
+    TestFretboard& b = make("Ukulele");
+    Chord c = voicing({0, 0, 0, 3}, 0); // C: G C E C
+    c.setChordDefinition(world.shared->getChordTypeDefinition("Major"));
+    struct Look {
+        ButtonFill::Kind fill;
+        const char* title; // "*": any name
+    };
+    using K = ButtonFill::Kind;
+    struct Row {
+        int mode;
+        Look chordTone; // E at the C string's fourth fret, not in the voicing
+        Look other;     // D♭ at its first fret
+    };
+    const Row rows[] = {
+        {0, {K::None, ""}, {K::None, ""}},     // nothing but the voicing
+        {1, {K::Plain, ""}, {K::Plain, ""}},   // blank buttons everywhere
+        {2, {K::Plain, "E"}, {K::None, ""}},   // the chord's notes where they lie
+        {3, {K::Plain, "E"}, {K::Plain, "*"}}, // every note
+    };
+    for (const Row& row : rows) {
+        b.setClearFretboardMode(row.mode);
+        b.showFingerPositions(c);
+        for (const auto& [look, fret] : {std::pair{row.chordTone, 4}, {row.other, 1}}) {
+            const StringButton& button = *b.stringButton(1, fret);
+            EXPECT_EQ(button.fill().kind, look.fill) << row.mode << " fret " << fret;
+            if (std::string(look.title) == "*") {
+                EXPECT_FALSE(button.title().empty()) << row.mode;
+            } else {
+                EXPECT_EQ(button.title(), look.title) << row.mode << " fret " << fret;
+            }
+        }
+        // The voicing itself looks the same in every mode.
+        EXPECT_EQ(b.stringButton(3, 3)->fill().kind, K::Root) << row.mode;
+        EXPECT_EQ(b.stringButton(3, 3)->title(), "C") << row.mode;
+        EXPECT_EQ(b.stringButton(2, 0)->title(), "E") << row.mode;
+    }
+    // A scale names its own notes in mode 2.
+    b.setClearFretboardMode(2);
+    auto model = b.instrumentModel();
+    b.showScalePositions(model->scalesForNoteName("C", "Major", -1, 4).front());
+    EXPECT_EQ(b.stringButton(1, 1)->title(), "");   // D♭ is not in C major
+    EXPECT_EQ(b.stringButton(1, 14)->title(), "D"); // far from the position, still named
+}
+
 TEST_F(FretboardModelTest, TheButtonsLookComesBackAfterStoring) {
     TestFretboard& b = make("Ukulele");
     const Chord c = voicing({0, 0, 0, 3}, 0);
@@ -643,6 +688,7 @@ TEST_F(FretboardModelTest, TheButtonsLookComesBackAfterStoring) {
 TEST_F(FretboardModelTest, FretlightMirrorsEveryMarkInOrder) {
     world.shared->setFretlightEnabled(true);
     TestFretboard& b = make("Ukulele");
+    b.setClearFretboardMode(0); // unmarked buttons blank and transparent
     led();
     const Chord c = voicing({0, 0, 0, 3}, 0);
     b.showNotePositions(&c);
