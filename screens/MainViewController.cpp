@@ -1,0 +1,898 @@
+#include "screens/MainViewController.h"
+
+#include "core/MenuController.h"
+#include "core/VeltanoSharedData.h"
+#include "fretboard/ChordView.h"
+#include "fretboard/FretboardServices.h"
+#include "fretboard/FretboardView.h"
+#include "screens/MainViewPickerControlView.h"
+#include "theory/RecognitionRecord.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace veltano {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent,
+                        bool checkable = false) {
+    auto* b = new QPushButton(text, parent);
+    b->setToolTip(tip);
+    b->setCheckable(checkable);
+    b->setMinimumHeight(34);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QGroupBox* makeGroup(const QString& caption, QWidget* parent) {
+    auto* g = new QGroupBox(caption, parent);
+    g->setObjectName(caption);
+    return g;
+}
+
+} // namespace
+
+MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* parent)
+    : ToolScreen(shared, QStringLiteral("ChordsVC"), QStringLiteral("Chords"), parent) {
+    setObjectName(QStringLiteral("ChordScreen"));
+    view_ = fretboardView(shared);
+    if (!view_) {
+        // Without the shared views (a screen shown on its own) the screen keeps a fretboard of
+        // its own.
+        view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
+    }
+    buildPanel();
+}
+
+MainViewController::~MainViewController() {
+    *alive_ = false;
+    tokens_.clear();
+    if (view_ && view_->model().viewController() == this) {
+        view_->model().setViewController(nullptr);
+    }
+    if (scroll_ && scroll_->widget() == view_.get()) {
+        scroll_->takeWidget();
+    }
+}
+
+void MainViewController::buildPanel() {
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("fretboardScroll"));
+    scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
+
+    auto diagram = [this](const Chord& chord, QSize size, qreal ratio) {
+        std::unique_ptr<ChordView> v(ChordView::initFretboardDiagWithChordAndTransform(
+            shared_, QRect(QPoint(0, 0), size), chord, QTransform()));
+        return v->pixmap(1.0, ratio);
+    };
+    picker_ = new MainViewPickerControlView(
+        MainViewPickerControlView::Context{shared_.tables(), shared_.theory(), shared_.settings(),
+                                           shared_.selection(), shared_.notifications(),
+                                           diagram},
+        this);
+
+    auto* selection = makeGroup(tr("CHORD SELECTION"), this);
+    selectorCaption_ = new QLabel(tr("CHORD SELECTOR"), selection);
+    selectorCaption_->setObjectName(QStringLiteral("selectorCaption"));
+    auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(selectorCaption_);
+    selectionLayout->addWidget(picker_, 1);
+
+    auto* playing = makeGroup(tr("CHORD PLAYING"), this);
+    playButton_ = makeButton(tr("▶ Play"), tr("Strum the chord again (Space)"), playing);
+    upButton_ = makeButton(tr("▲ Previous"), tr("The previous voicing (Up)"), playing);
+    downButton_ = makeButton(tr("▼ Next"), tr("The next voicing (Down)"), playing);
+    homeButton_ = makeButton(tr("⌂ Easiest"), tr("The easiest voicing (Home)"), playing);
+    majorButton_ = makeButton(tr("Major"), tr("Choose the major chord"), playing);
+    minorButton_ = makeButton(tr("Minor"), tr("Choose the minor chord"), playing);
+    auto* playingLayout = new QGridLayout(playing);
+    playingLayout->addWidget(playButton_, 0, 0, 1, 2);
+    playingLayout->addWidget(upButton_, 1, 0);
+    playingLayout->addWidget(downButton_, 1, 1);
+    playingLayout->addWidget(homeButton_, 2, 0, 1, 2);
+    playingLayout->addWidget(majorButton_, 3, 0);
+    playingLayout->addWidget(minorButton_, 3, 1);
+
+    auto* options = makeGroup(tr("CHORD OPTIONS"), this);
+    optionsCaption_ = new QLabel(tr("CHORD TONES"), options);
+    optionsCaption_->setObjectName(QStringLiteral("optionsCaption"));
+    transposerButton_ =
+        makeButton(tr("Chord Tones"), tr("Show every tone of the chord on the neck"), options, true);
+    detectiveButton_ = makeButton(tr("Chord Detective"),
+                                  tr("Touch notes on the fretboard and get the chord named"),
+                                  options, true);
+    fingeringButton_ =
+        makeButton(tr("Fingering"), tr("Show finger numbers instead of note names"), options, true);
+    notesButton_ = makeButton(tr("Notes"), tr("Show the notes of the key, all notes, or none"),
+                              options, true);
+    octaveDown_ = makeButton(tr("Octave −"), tr("Keyboard detective: one octave down"), options);
+    octaveUp_ = makeButton(tr("Octave +"), tr("Keyboard detective: one octave up"), options);
+    auto* optionsLayout = new QGridLayout(options);
+    optionsLayout->addWidget(optionsCaption_, 0, 0, 1, 2);
+    optionsLayout->addWidget(transposerButton_, 1, 0);
+    optionsLayout->addWidget(detectiveButton_, 1, 1);
+    optionsLayout->addWidget(fingeringButton_, 2, 0);
+    optionsLayout->addWidget(notesButton_, 2, 1);
+    optionsLayout->addWidget(octaveDown_, 3, 0);
+    optionsLayout->addWidget(octaveUp_, 3, 1);
+
+    detectiveLabel_ = new QLabel(this);
+    detectiveLabel_->setObjectName(QStringLiteral("chordDetectiveResult"));
+    detectiveLabel_->setWordWrap(true);
+    QFont big = detectiveLabel_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    detectiveLabel_->setFont(big);
+    detectiveLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noteDetailsLabel_ = new QLabel(this);
+    noteDetailsLabel_->setObjectName(QStringLiteral("chordNoteDetails"));
+    noteDetailsLabel_->setWordWrap(true);
+    noteDetailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont detail = noteDetailsLabel_->font();
+    detail.setPointSizeF(detail.pointSizeF() * 1.2);
+    noteDetailsLabel_->setFont(detail);
+
+    auto* names = new QVBoxLayout;
+    names->addWidget(detectiveLabel_);
+    names->addWidget(noteDetailsLabel_);
+    names->addStretch();
+
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(selection, 5);
+    panel->addWidget(playing, 2);
+    panel->addWidget(options, 2);
+    panel->addLayout(names, 3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll_);
+    layout->addLayout(panel, 1);
+
+    connect(playButton_, &QPushButton::clicked, this, [this] { playChordButtonPushed(); });
+    connect(upButton_, &QPushButton::clicked, this, [this] { upButtonPushed(); });
+    connect(downButton_, &QPushButton::clicked, this, [this] { downButtonPushed(); });
+    connect(homeButton_, &QPushButton::clicked, this, [this] { homeButtonPushed(); });
+    connect(majorButton_, &QPushButton::clicked, this, [this] { majorButtonPushed(); });
+    connect(minorButton_, &QPushButton::clicked, this, [this] { minorButtonPushed(); });
+    connect(transposerButton_, &QPushButton::clicked, this,
+            [this] { togglechordTransposerAndToneButton(); });
+    connect(detectiveButton_, &QPushButton::clicked, this, [this] { toggleNoteDetectionMode(); });
+    connect(fingeringButton_, &QPushButton::clicked, this, [this] { updateChordFingering(); });
+    connect(notesButton_, &QPushButton::clicked, this, [this] { switchShowNotesMode(); });
+    connect(octaveDown_, &QPushButton::clicked, this, [this] { changeOctave(-1); });
+    connect(octaveUp_, &QPushButton::clicked, this, [this] { changeOctave(1); });
+}
+
+std::shared_ptr<InstrumentToolsModel> MainViewController::engine() const {
+    return shared_.engines().engine(view_->model().instrument());
+}
+
+// ---- Life cycle ----
+
+void MainViewController::screenWillAppear() {
+    ToolScreen::screenWillAppear();
+    octave_ = 0;
+    shared_.selection().setChordTransposerOptionSelected(false);
+    chordTransposeOptionEnabled_ = false;
+    chordDetectorOn_ = false;
+    detectedChordKey_.clear();
+    detectedChordType_.clear();
+    view_->model().setupNoteSelectionMode(false);
+
+    QPointer<MainViewController> self(this);
+    auto& center = shared_.notifications();
+    auto onMain = [self](auto call) {
+        return [self, call](const Notification& n) {
+            if (self) {
+                call(*self, n);
+            }
+        };
+    };
+    tokens_.clear();
+    tokens_.push_back(center.addObserver(
+        MainViewPickerControlView::kUpdateChordValues,
+        onMain([](MainViewController& s, const Notification&) { s.updateChordValues(); })));
+    tokens_.push_back(center.addObserver(
+        MainViewPickerControlView::kChordSelected,
+        onMain([](MainViewController& s, const Notification& n) {
+            if (const auto* chord = std::any_cast<Chord>(&n.object)) {
+                s.newChordSelected(*chord);
+            }
+        })));
+    // Beats and pulses arrive on other threads; the next scale note is a main-thread matter.
+    auto nextNote = [self, alive = alive_, &shared = shared_] {
+        shared.queues().main().post([self, alive] {
+            if (*alive && self) {
+                self->view_->model().playNextNoteDirection();
+            }
+        });
+    };
+    tokens_.push_back(center.addObserver(kBeat, [nextNote](const Notification& n) {
+        const auto* tick = std::any_cast<int>(&n.object);
+        if (!tick || *tick != 3) {
+            nextNote();
+        }
+    }));
+    tokens_.push_back(center.addObserver(kPlayNote, [nextNote](const Notification&) {
+        nextNote();
+    }));
+
+    refresh();
+    picker_->processSelectRow(picker_->selectedRowInComponent(MainViewPickerControlView::Voicing),
+                              MainViewPickerControlView::Voicing);
+    MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
+    configureMenuItemStatus();
+    MenuController::shared().updateMenus();
+}
+
+void MainViewController::screenWillDisappear() {
+    ToolScreen::screenWillDisappear();
+    tokens_.clear();
+    MenuController::shared().reverseChanges();
+    if (chordDetectorOn_) {
+        chordDetectorOn_ = false;
+        setupChordDetection();
+    }
+    shared_.selection().setChordToneOptionSelected(false);
+    highlight(transposerButton_, false);
+    ++generation_; // a search still running belongs to a screen no longer in front
+    searchPending_ = false;
+}
+
+void MainViewController::showEvent(QShowEvent* event) {
+    ToolScreen::showEvent(event);
+    if (!viewFullyRendered_) {
+        viewFullyRendered_ = true;
+        // The first voicing sounds once the screen is there to be seen.
+        QTimer::singleShot(0, this, [this] {
+            if (!currentChordArray_.empty()) {
+                playCurrentChordValues();
+            }
+        });
+    }
+}
+
+void MainViewController::refresh() {
+    FretboardModel& board = view_->model();
+    view_->setViewControllerAndScrolView(this, scroll_);
+    if (chordTransposeOptionEnabled_) {
+        highlight(transposerButton_, shared_.selection().chordTransposerOptionSelected());
+    }
+    scroll_->setFixedHeight(view_->height() + scroll_->horizontalScrollBar()->sizeHint().height());
+    const std::string instrument = shared_.currentInstrument();
+    if (board.instrument() != instrument) {
+        board.setInstrument(instrument);
+    }
+    board.moveCapo(shared_.capoPosition());
+    updateChordValues();
+    picker_->refresh();
+    shared_.selection().setAlternateTuning(engine()->loadStringNoteModifiers());
+    updateTransposerStatus();
+    detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType()));
+    noteDetailsLabel_->clear();
+    highlight(fingeringButton_, shared_.showChordFingering());
+    showOrHideNotes(board);
+}
+
+// ---- Voicings ----
+
+void MainViewController::updateChordValues() {
+    const std::uint64_t generation = ++generation_;
+    searchPending_ = true;
+    const auto model = engine();
+    const std::string key = shared_.currentKey();
+    const std::string type = shared_.chordType();
+    const int capo = std::max(0, shared_.capoPosition());
+    const int strings = model->numberOfStrings();
+    const bool transposed = shared_.selection().chordTransposerOptionSelected();
+    QPointer<MainViewController> self(this);
+    auto alive = alive_;
+    TaskQueue& main = shared_.queues().main();
+    shared_.queues().chordCalc().post([=, &main] {
+        auto list = transposed ? model->chordsForNoteNameWithOffset(key, type, capo, strings)
+                               : model->chordsForNoteName(key, type, capo, strings);
+        std::vector<Chord> voicings = list ? *list : std::vector<Chord>{};
+        main.post([self, alive, generation, voicings = std::move(voicings)]() mutable {
+            if (*alive && self) {
+                self->applyVoicings(generation, std::move(voicings));
+            }
+        });
+    });
+}
+
+void MainViewController::applyVoicings(std::uint64_t generation, std::vector<Chord> voicings) {
+    if (generation != generation_) {
+        return; // the user has moved on since this search began
+    }
+    searchPending_ = false;
+    currentChordArray_ = std::move(voicings);
+    shared_.selection().setCurrentlySelectedChord(0);
+    picker_->setVoicings(currentChordArray_);
+    const int keyCount = picker_->pickerNoteCount();
+    if (keyCount > 0) {
+        const auto& notes = picker_->pickerNotes();
+        const auto it = std::find(notes.begin(), notes.end(), shared_.currentKey());
+        const int shown = picker_->selectedRowInComponent(MainViewPickerControlView::Key) % keyCount;
+        if (it != notes.end() && it - notes.begin() != shown) {
+            picker_->selectRow(static_cast<int>(it - notes.begin()), MainViewPickerControlView::Key,
+                               false);
+        }
+    }
+    updateShowNotesMode();
+    FretboardModel& board = view_->model();
+    if (!chordDetectorOn_) {
+        board.clearFretboardButtonStatus();
+        showOrHideNotes(board);
+    }
+    if (currentChordArray_.empty()) {
+        currentChord_.reset();
+        detectiveLabel_->setText(
+            tr("No voicing of %1 %2 fits this instrument")
+                .arg(qs(shared_.currentKey()), qs(shared_.chordType())));
+        noteDetailsLabel_->clear();
+    }
+    shared_.notifications().post(kCompletedUpdatedChordValues);
+    if (!chordDetectorOn_) {
+        playCurrentChordValues();
+    }
+}
+
+void MainViewController::playCurrentChordValues() {
+    if (viewFullyRendered_) {
+        picker_->playSelection(0, MainViewPickerControlView::Voicing);
+    }
+}
+
+// ---- Playing ----
+
+void MainViewController::newChordSelected(const Chord& chord) {
+    detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType() + " "));
+    playChord(chord, false);
+    currentChord_ = chord;
+    detectChord();
+}
+
+void MainViewController::playChord(const Chord& chord, bool reverse) {
+    FretboardModel& board = view_->model();
+    selectedFrets_ = chord.notes();
+    playNotes(chord.notes(), reverse, &board, kStrumDelayMs);
+    if (shared_.selection().chordToneOptionSelected()) {
+        if (const auto definition = chord.chordDefinition()) {
+            if (const auto tone = engine()->chordToneForNote(chord.keyNote(), definition->name(),
+                                                             shared_.getChordTypeDefinition(
+                                                                 definition->name()))) {
+                board.showChordTone(*tone);
+            }
+        }
+    } else {
+        showChordOnFretboard(board, chord);
+    }
+    board.resetOrigin();
+}
+
+void MainViewController::showChordOnFretboard(FretboardModel& fretboard, const Chord& chord) {
+    if (shared_.showChordFingering()) {
+        fretboard.showFingerPositions(chord);
+    } else {
+        fretboard.showNotePositions(&chord);
+    }
+}
+
+void MainViewController::playNotes(const MutableIntArray& notes, bool reverse,
+                                   FretboardModel* fretboard, int delayMs) {
+    if (!fretboard) {
+        return;
+    }
+    const auto sound = fretboard->sound();
+    const std::string instrument = fretboard->instrument();
+    const auto model = shared_.engines().engine(instrument);
+    const bool piano = instrument == "Piano";
+    const bool midi = shared_.settings().midiMode();
+    const int count = notes.count();
+    int first = -1; // the first note that sounds, which the MIDI echo folds the others towards
+    std::vector<int> echo;
+    for (int i = 0; i < count; ++i) {
+        const int s = reverse ? count - 1 - i : i;
+        if (s >= fretboard->numberOfStrings()) {
+            continue;
+        }
+        const auto f = static_cast<std::int8_t>(notes.intAtIndexWithIndex(s));
+        int note = FretboardModel::kNotPlayed;
+        if (f <= FretboardModel::kNotPlayed) {
+            fretboard->assignStringButtonNotUsedImage(s);
+        } else {
+            note = model->actualStringReferenceNote(s) + f;
+        }
+        // A muted string takes its turn in the strum but sounds nothing, nor does a note outside
+        // MIDI's range.
+        if (note >= 0 && note <= 127) {
+            if (first < 0) {
+                first = note;
+            }
+            if (sound) {
+                if (delayMs > 0) {
+                    sound->scheduleNotetoBePlayed(
+                        instrument, NoteToBePlayed(note, s, fretboard->handle(), nullptr),
+                        i * delayMs);
+                } else {
+                    sound->playSoundByNote(instrument, note);
+                }
+            }
+            if (piano) {
+                fretboard->playKeyboardNote(note);
+            } else if (delayMs <= 0) {
+                fretboard->strumString(s);
+            }
+            if (midi) {
+                int n = note;
+                if (reverse) {
+                    while (n < first - 11) {
+                        n += 12;
+                    }
+                }
+                while (n > first + 11) {
+                    n -= 12;
+                }
+                if (std::find(echo.begin(), echo.end(), n) == echo.end()) {
+                    echo.push_back(n);
+                }
+            }
+        }
+        fretboard->selectedNotes().setIntAtIndexWithIndex(s, note);
+    }
+    if (sound) {
+        for (int n : echo) {
+            sound->playNoteToMidi(n);
+        }
+    }
+}
+
+// ---- Buttons ----
+
+void MainViewController::playChordButtonPushed() {
+    if (chordDetectorOn_) {
+        playNotes(selectedFrets_, false, &view_->model(), 0);
+        return;
+    }
+    picker_->reselectRow();
+}
+
+void MainViewController::upButtonPushed() {
+    picker_->playSelection(shared_.selection().currentlySelectedChord() - 1,
+                           MainViewPickerControlView::Voicing);
+}
+
+void MainViewController::downButtonPushed() {
+    picker_->playSelection(shared_.selection().currentlySelectedChord() + 1,
+                           MainViewPickerControlView::Voicing);
+}
+
+void MainViewController::homeButtonPushed() {
+    picker_->playSelection(0, MainViewPickerControlView::Voicing);
+}
+
+void MainViewController::majorButtonPushed() {
+    const auto& types = picker_->pickerChordType();
+    const auto it = std::find(types.begin(), types.end(), shared_.tr("Major"));
+    if (it == types.end()) {
+        return;
+    }
+    const int row = picker_->pickerChordTypeCount() + static_cast<int>(it - types.begin());
+    picker_->selectRow(row, MainViewPickerControlView::Type, true);
+    picker_->processSelectRow(row, MainViewPickerControlView::Type);
+}
+
+void MainViewController::minorButtonPushed() {
+    const auto& types = picker_->pickerChordType();
+    const auto it = std::find(types.begin(), types.end(), shared_.tr("Minor"));
+    if (it == types.end()) {
+        return;
+    }
+    const int row = picker_->pickerChordTypeCount() + static_cast<int>(it - types.begin());
+    picker_->selectRow(row, MainViewPickerControlView::Type, true);
+    picker_->processSelectRow(row, MainViewPickerControlView::Type);
+}
+
+void MainViewController::updateChordFingering() {
+    shared_.setShowChordFingering(!shared_.showChordFingering());
+    if (shared_.context() != "Scales" && currentChord_) {
+        showChordOnFretboard(view_->model(), *currentChord_);
+    }
+    highlight(fingeringButton_, shared_.showChordFingering());
+    configureMenuItemStatus();
+}
+
+void MainViewController::switchShowNotesMode() {
+    Settings& settings = shared_.settings();
+    settings.setShowNotesMode((settings.showNotesMode() + 1) % 3);
+    updateShowNotesMode();
+    setFretboardDisplayMode(view_->model());
+    if (currentChord_ && !chordDetectorOn_) {
+        showChordOnFretboard(view_->model(), *currentChord_);
+    }
+    configureMenuItemStatus();
+}
+
+void MainViewController::togglechordTransposerAndToneButton() {
+    Selection& s = shared_.selection();
+    if (chordTransposeOptionEnabled_) {
+        s.setChordTransposerOptionSelected(!s.chordTransposerOptionSelected());
+        updateChordValues();
+        setUpTransposerButton();
+    } else {
+        s.setChordToneOptionSelected(!s.chordToneOptionSelected());
+        updateChordValues();
+        setUpChordToneButton();
+    }
+}
+
+void MainViewController::toggleNoteDetectionMode() {
+    chordDetectorOn_ = !chordDetectorOn_;
+    selectedFrets_ = MutableIntArray::filled(12, FretboardModel::kNotPlayed);
+    setupChordDetection();
+}
+
+void MainViewController::changeOctave(int by) {
+    octave_ = std::clamp(octave_ + by, -4, 4);
+    noteDetailsLabel_->setText(octave_ > 0   ? QStringLiteral("+%1").arg(octave_)
+                               : octave_ < 0 ? QString::number(octave_)
+                                             : QString());
+}
+
+void MainViewController::highlight(QPushButton* button, bool on) {
+    if (button) {
+        button->setChecked(on);
+    }
+}
+
+// ---- Notes on the fretboard ----
+
+int MainViewController::getFretboardDisplayMode() const {
+    const int mode = shared_.settings().showNotesMode();
+    return mode >= 0 && mode <= 2 ? mode + 1 : 0;
+}
+
+void MainViewController::setFretboardDisplayMode(FretboardModel& fretboard) {
+    const int mode = getFretboardDisplayMode();
+    if (fretboard.clearFretboardMode() != mode) {
+        fretboard.setClearFretboardMode(mode);
+        fretboard.clearFretboardButtonStatus();
+        showOrHideNotes(fretboard);
+    }
+}
+
+void MainViewController::showOrHideNotes(FretboardModel& fretboard) {
+    if (const auto definition = shared_.tables().chordTypeDefinitionsRaw().find(shared_.chordType())) {
+        fretboard.showButtonsScaleDef(shared_.currentKey(), **definition, false);
+    }
+    highlight(notesButton_, shared_.settings().showNotesMode() != 0);
+}
+
+void MainViewController::updateShowNotesMode() {
+    static const char* const kTitles[] = {"Show Key Fretboard Notes", "Show All Fretboard Notes",
+                                          "Hide General Fretboard Notes"};
+    const int mode = std::clamp(shared_.settings().showNotesMode(), 0, 2);
+    MenuController::shared().setTitleForCategory("Fretboard", "Fretboard Notes",
+                                                 shared_.tr(kTitles[mode]));
+    highlight(notesButton_, mode > 0);
+}
+
+void MainViewController::configureMenuItemStatus() {
+    MenuController& menu = MenuController::shared();
+    menu.setCheckedForCategory("Fretboard", "Chord Fingering", shared_.showChordFingering());
+    menu.setCheckedForCategory("Fretboard", "Capo", view_->model().capoVisible());
+    menu.setCheckedForCategory("Fretboard", "Fretboard Notes",
+                               shared_.settings().showNotesMode() > 0);
+    menu.setStatusForCategory("Fretboard", "Fretboard Notes", shared_.settings().showNotesMode());
+}
+
+// ---- Transposer and chord tones ----
+
+void MainViewController::updateTransposerStatus() {
+    if (shared_.capoPosition() < 1) {
+        chordTransposeOptionEnabled_ = false;
+        optionsCaption_->setText(tr("CHORD TONES"));
+        selectorCaption_->setText(tr("CHORD SELECTOR"));
+        transposerButton_->setText(tr("Chord Tones"));
+        transposerButton_->setToolTip(tr("Show every tone of the chord on the neck"));
+        highlight(transposerButton_, shared_.selection().chordToneOptionSelected());
+    } else {
+        chordTransposeOptionEnabled_ = true;
+        selectorCaption_->setText(tr("CHORD SELECTOR"));
+        optionsCaption_->setText(tr("TRANSPOSER"));
+        transposerButton_->setText(tr("Transposer"));
+        transposerButton_->setToolTip(
+            tr("Chord shapes relative to the capo, named as they sound"));
+        setUpTransposerButton();
+    }
+}
+
+void MainViewController::setUpTransposerButton() {
+    FretboardModel& board = view_->model();
+    if (shared_.selection().chordTransposerOptionSelected()) {
+        board.setClearFretboardMode(3);
+        showOrHideNotes(board);
+        highlight(transposerButton_, true);
+    } else {
+        highlight(transposerButton_, false);
+        setFretboardDisplayMode(board);
+        showOrHideNotes(board);
+    }
+}
+
+void MainViewController::setUpChordToneButton() {
+    FretboardModel& board = view_->model();
+    if (shared_.selection().chordToneOptionSelected()) {
+        board.setClearFretboardMode(3);
+        showOrHideNotes(board);
+        highlight(transposerButton_, true);
+    } else {
+        highlight(transposerButton_, false);
+        setFretboardDisplayMode(board);
+        showOrHideNotes(board);
+    }
+    selectorCaption_->setText(tr("CHORD SELECTOR"));
+}
+
+// ---- Fretboard reports ----
+
+void MainViewController::moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) {
+    shared_.setCapoPosition(fret);
+    if (chordDetectorOn_ && fretboard) {
+        fretboard->setupNoteSelectionMode(true);
+    }
+    if (fret >= 0 && shared_.selection().chordToneOptionSelected()) {
+        shared_.selection().setChordToneOptionSelected(false);
+        setUpChordToneButton();
+    }
+    if (chordDetectorOn_) {
+        setupChordDetection();
+    }
+    updateTransposerStatus();
+    configureMenuItemStatus();
+}
+
+void MainViewController::updateAfterCapoMove(FretboardModel* fretboard) {
+    if (fretboard) {
+        showOrHideNotes(*fretboard);
+    }
+    if (!chordDetectorOn_) {
+        updateChordValues();
+    }
+}
+
+void MainViewController::selectedNoteOnFretboard(int string, int note) {
+    if (!chordDetectorOn_ || string < 0 || string >= selectedFrets_.count()) {
+        return;
+    }
+    selectedFrets_.setIntAtIndexWithIndex(
+        string, note == FretboardModel::kNotPlayed
+                    ? FretboardModel::kNotPlayed
+                    : note - engine()->actualStringReferenceNote(string));
+    updateChordDetectorText();
+}
+
+// ---- Chord Detective ----
+
+void MainViewController::setupChordDetection() {
+    FretboardModel& board = view_->model();
+    if (chordDetectorOn_) {
+        board.setupNoteSelectionMode(true);
+        board.setClearFretboardMode(3);
+        showOrHideNotes(board);
+        detectiveLabel_->setText(tr("Chord Detective On"));
+        noteDetailsLabel_->clear();
+        notesButton_->setEnabled(false);
+        highlight(detectiveButton_, true);
+    } else {
+        board.setupNoteSelectionMode(false);
+        setFretboardDisplayMode(board);
+        notesButton_->setEnabled(true);
+        highlight(detectiveButton_, false);
+        if (!detectedChordKey_.empty() && !detectedChordType_.empty()) {
+            // The picker moves to the chord found; one search follows, so one list and one strum.
+            const auto& notes = picker_->pickerNotes();
+            const auto& types = picker_->pickerChordType();
+            const auto key = std::find(notes.begin(), notes.end(), detectedChordKey_);
+            const auto type = std::find(types.begin(), types.end(), detectedChordType_);
+            if (key != notes.end()) {
+                shared_.setCurrentKey(*key);
+                picker_->selectRow(static_cast<int>(key - notes.begin()),
+                                   MainViewPickerControlView::Key, false);
+            }
+            if (type != types.end()) {
+                shared_.setChordType(*type);
+                picker_->selectRow(picker_->pickerChordTypeCount() +
+                                       static_cast<int>(type - types.begin()),
+                                   MainViewPickerControlView::Type, false);
+            }
+            detectedChordKey_.clear();
+            detectedChordType_.clear();
+            if (key != notes.end() || type != types.end()) {
+                detectiveLabel_->setText(tr("Chord Detective Off"));
+                picker_->initiateUpdate();
+                return;
+            }
+        }
+        showOrHideNotes(board);
+        detectiveLabel_->setText(tr("Chord Detective Off"));
+        if (currentChord_) {
+            board.showNotePositions(&*currentChord_);
+        }
+    }
+    highlight(notesButton_, shared_.settings().showNotesMode() != 0);
+}
+
+void MainViewController::updateChordDetectorText() {
+    detectChord();
+    if (!chordDetectorOn_) {
+        detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType()));
+    }
+}
+
+std::string MainViewController::detectChord() {
+    FretboardModel& board = view_->model();
+    const auto model = engine();
+    const auto results = model->chordRecogniser(board.selectedNotes());
+    detectedChordKey_.clear();
+    detectedChordType_.clear();
+    for (const auto& r : results) {
+        if (r.key && detectedChordKey_.empty()) {
+            detectedChordKey_ = r.key->substr(0, r.key->find('/'));
+            detectedChordType_ = trimmed(" " + r.modifier + " " + r.type);
+        }
+    }
+    const std::string text = chordNameForArrayOfChords(results, shared_.theory());
+    setChordDetectorText(text);
+    std::string notes;
+    if (!chordDetectorOn_ && !detectedChordKey_.empty() && !detectedChordType_.empty()) {
+        notes = model->chordDetailString(detectedChordKey_, detectedChordType_);
+    }
+    if (notes.empty()) {
+        notes = model->selectedNoteText(board.selectedNotes());
+    }
+    setChordNoteText(notes);
+    return text;
+}
+
+void MainViewController::setChordDetectorText(const std::string& text) {
+    detectiveLabel_->setText(qs(text));
+    const auto model = engine();
+    std::string key = shared_.currentKey();
+    if (shared_.selection().chordTransposerOptionSelected() && shared_.capoPosition() > 0) {
+        key = model->realNoteName(model->noteNumberForString(key) + shared_.capoPosition());
+    }
+    setChordNoteText(model->chordDetailString(key, shared_.chordType()));
+}
+
+void MainViewController::setChordNoteText(const std::string& text) {
+    noteDetailsLabel_->setText(qs(text));
+}
+
+void MainViewController::keyBoardKeyDown(PianoKey* key) {
+    if (!key) {
+        return;
+    }
+    selectedKeys_.push_back(key->noteNumber());
+    if (chordDetectorOn_ && selectedKeys_.size() >= 2) {
+        detectKeyboardChord();
+    }
+}
+
+void MainViewController::keyBoardKeyUp(PianoKey* key) {
+    if (!key) {
+        return;
+    }
+    const auto it = std::find(selectedKeys_.begin(), selectedKeys_.end(), key->noteNumber());
+    if (it != selectedKeys_.end()) {
+        selectedKeys_.erase(it);
+    }
+}
+
+void MainViewController::detectKeyboardChord() {
+    if (selectedKeys_.empty()) {
+        return;
+    }
+    // The lowest key held is the bass, whatever order the keys went down in.
+    const auto lowest = std::min_element(selectedKeys_.begin(), selectedKeys_.end());
+    std::vector<int> values;
+    for (auto it = selectedKeys_.begin(); it != selectedKeys_.end(); ++it) {
+        const int pc = ((*it % 12) + 12) % 12;
+        values.push_back(it == lowest ? pc + 10000 : pc);
+    }
+    const auto results = engine()->chordRecogniserRaw(values);
+    detectiveLabel_->setText(qs(chordNameForArrayOfChords(results, shared_.theory())));
+}
+
+// ---- Menu ----
+
+void MainViewController::menuStringItemSelected(const QString& item) {
+    if (!processMenuItem(item)) {
+        ToolScreen::menuStringItemSelected(item);
+    }
+}
+
+bool MainViewController::processMenuItemDefault(const QString& item) {
+    if (item == QLatin1String("Capo")) {
+        view_->model().toggleCapo(std::nullopt);
+        configureMenuItemStatus();
+        return true;
+    }
+    if (item == QLatin1String("Chord Fingering")) {
+        updateChordFingering();
+        return true;
+    }
+    if (item == QLatin1String("Fretboard Notes")) {
+        switchShowNotesMode();
+        return true;
+    }
+    if (item == QLatin1String("Silence Notes")) {
+        if (auto sound = view_->model().sound()) {
+            sound->clearTimers(view_->model().instrument());
+        }
+        return true;
+    }
+    return false;
+}
+
+void MainViewController::instrumentSelected(const std::string& name) {
+    shared_.settings().setCurrentInstrument(name);
+    shared_.setCurrentInstrument(name);
+    if (chordDetectorOn_) {
+        chordDetectorOn_ = false;
+        setupChordDetection();
+    }
+    view_->model().updateInContext(this, shared_.currentInstrument());
+    updateTransposerStatus();
+    refresh();
+}
+
+// ---- Keys ----
+
+void MainViewController::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+        playChordButtonPushed();
+        return;
+    default:
+        ToolScreen::keyPressEvent(event);
+    }
+}
+
+QString MainViewController::detectiveText() const {
+    return detectiveLabel_->text();
+}
+QString MainViewController::noteDetailsText() const {
+    return noteDetailsLabel_->text();
+}
+QString MainViewController::optionsCaption() const {
+    return optionsCaption_->text();
+}
+QString MainViewController::selectorCaption() const {
+    return selectorCaption_->text();
+}
+
+} // namespace veltano
