@@ -8,7 +8,7 @@ namespace veltano {
 
 namespace {
 
-struct ItemSpec {
+struct MenuItemRow {
     const char* category;
     const char* name;
     int value;
@@ -18,7 +18,7 @@ struct ItemSpec {
 
 // Every item of the model: category, name, the value its menu-bar command carries, its
 // Control-key equivalent and its icon.
-const ItemSpec kItems[] = {
+const MenuItemRow kItems[] = {
     {"Features", "Chords", 0, 'c', "head"},
     {"Features", "Scales", 1, 's', "ScalesIcon"},
     {"Features", "Song Writer", 2, 'w', "NotesIcon"},
@@ -103,13 +103,13 @@ const std::vector<std::string>& MenuController::helpTopics() {
 }
 
 void MenuController::makeItems() {
-    for (const auto& spec : kItems) {
+    for (const auto& row : kItems) {
         MenuCommand command;
-        command.category = spec.category;
-        command.value = Value(spec.value);
-        command.keyEquivalent = spec.key;
-        items_[spec.category][spec.name] =
-            std::make_shared<CustomMenuItem>(spec.name, tr_(spec.name), spec.icon, std::move(command));
+        command.category = row.category;
+        command.value = Value(row.value);
+        command.keyEquivalent = row.key;
+        items_[row.category][row.name] =
+            std::make_shared<CustomMenuItem>(row.name, tr_(row.name), row.icon, std::move(command));
     }
     std::vector<std::string> help = {"Veltano Manual", "Rate Veltano", "Contact Us"};
     help.insert(help.end(), helpTopics().begin(), helpTopics().end());

@@ -4,8 +4,8 @@
 
 namespace veltano {
 
-const std::vector<ToolSpec>& ScreenRegistry::tools() {
-    static const std::vector<ToolSpec> list = {
+const std::vector<ToolEntry>& ScreenRegistry::tools() {
+    static const std::vector<ToolEntry> list = {
         {"Chords", "ChordsVC", "head"},
         {"Scales", "ScalesVC", "ScalesIcon"},
         {"Song Writer", "SongWriterVC", "NotesIcon"},
@@ -18,7 +18,7 @@ const std::vector<ToolSpec>& ScreenRegistry::tools() {
     return list;
 }
 
-const ToolSpec* ScreenRegistry::toolForIdentifier(const QString& identifier) {
+const ToolEntry* ScreenRegistry::toolForIdentifier(const QString& identifier) {
     for (const auto& t : tools()) {
         if (t.identifier == identifier) {
             return &t;

@@ -14,7 +14,7 @@ namespace veltano {
 class ToolScreen;
 class VeltanoSharedData;
 
-struct ToolSpec {
+struct ToolEntry {
     QString name;        // shown on the tab, and the screen's context
     QString identifier;  // "ChordsVC"
     QString iconName;
@@ -25,8 +25,8 @@ public:
     using Factory = std::function<ToolScreen*(VeltanoSharedData&, QWidget* parent)>;
 
     /// The tools in tab order.
-    static const std::vector<ToolSpec>& tools();
-    static const ToolSpec* toolForIdentifier(const QString& identifier);
+    static const std::vector<ToolEntry>& tools();
+    static const ToolEntry* toolForIdentifier(const QString& identifier);
 
     void registerScreen(const QString& identifier, Factory factory) { factories_[identifier] = std::move(factory); }
     void unregisterScreen(const QString& identifier) { factories_.erase(identifier); }

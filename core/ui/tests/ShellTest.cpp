@@ -34,10 +34,10 @@ namespace {
 
 class TestScreen : public ToolScreen {
 public:
-    TestScreen(VeltanoSharedData& s, const ToolSpec& spec, QWidget* parent)
-        : ToolScreen(s, spec.identifier, spec.name, parent) {
+    TestScreen(VeltanoSharedData& s, const ToolEntry& tool, QWidget* parent)
+        : ToolScreen(s, tool.identifier, tool.name, parent) {
         auto* layout = new QVBoxLayout(this);
-        auto* label = new QLabel(spec.name, this);
+        auto* label = new QLabel(tool.name, this);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(Theme::textFont(20));
         layout->addWidget(label);
@@ -50,12 +50,12 @@ public:
 };
 
 void registerTools(ScreenRegistry& registry, const QStringList& skip = {}) {
-    for (const auto& spec : ScreenRegistry::tools()) {
-        if (skip.contains(spec.identifier)) {
+    for (const auto& tool : ScreenRegistry::tools()) {
+        if (skip.contains(tool.identifier)) {
             continue;
         }
-        registry.registerScreen(spec.identifier, [spec](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
-            return new TestScreen(s, spec, parent);
+        registry.registerScreen(tool.identifier, [tool](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+            return new TestScreen(s, tool, parent);
         });
     }
 }
