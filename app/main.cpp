@@ -1,16 +1,16 @@
 // Veltano: the desktop application.
 
+#include "audio/SoundServices.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
-#include "audio/SoundServices.h"
 #include "core/ui/AppDelegate.h"
-#include "core/ui/StatusPanel.h"
-#include "midi/MIDI.h"
 #include "core/ui/IconCache.h"
 #include "core/ui/RootController.h"
+#include "core/ui/StatusPanel.h"
 #include "core/ui/Theme.h"
 #include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardServices.h"
+#include "midi/MIDI.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/QtDisplayTimer.h"
@@ -38,18 +38,21 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(IconCache::icon("veltano"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Chords, scales, tuner and metronome for fretted instruments.");
+    parser.setApplicationDescription(
+        "Chords, scales, tuner and metronome for fretted instruments.");
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption reset("reset-settings", "Remove every stored setting when the window next opens.");
+    QCommandLineOption reset("reset-settings",
+                             "Remove every stored setting when the window next opens.");
     parser.addOption(reset);
-    QCommandLineOption fretboardDemo("fretboard-demo",
-                                     "Show the fretboard of one instrument on its own.", "INSTRUMENT");
+    QCommandLineOption fretboardDemo(
+        "fretboard-demo", "Show the fretboard of one instrument on its own.", "INSTRUMENT");
     parser.addOption(fretboardDemo);
     parser.process(app);
 
     SharedDataEnvironment env = SharedDataEnvironment::standard();
-    AppDelegate::registerSettingsDefaults(*env.store, Paths::resourcesDirectory() + "/Settings.bundle/Root.plist");
+    AppDelegate::registerSettingsDefaults(*env.store, Paths::resourcesDirectory() +
+                                                          "/Settings.bundle/Root.plist");
     if (parser.isSet(reset)) {
         env.store->setBool("RESET_APP_KEY", true);
         env.store->synchronize();
@@ -90,8 +93,9 @@ int main(int argc, char* argv[]) {
     QPointer<InfoView> help;
     delegate.setHelpPresenter([&](const QString& page) {
         if (!help) {
+            // Mail and web links go to the desktop's own services.
             help = new InfoView([&delegate](const QString& p) { return delegate.helpPageFile(p); },
-                                [](const QUrl& url) { QDesktopServices::openUrl(url); }, delegate.supportMailUrl());
+                                {}, delegate.supportMailUrl());
             help->setAttribute(Qt::WA_DeleteOnClose);
         }
         if (help->loadLocalPage(page) || !help->currentPage().isEmpty()) {
@@ -105,7 +109,8 @@ int main(int argc, char* argv[]) {
 
     // What the status bar says of the sound and MIDI, kept current as devices come and go.
     auto showStatus = [&delegate, &shared, sound] {
-        StatusPanel* status = delegate.rootController() ? delegate.rootController()->statusPanel() : nullptr;
+        StatusPanel* status =
+            delegate.rootController() ? delegate.rootController()->statusPanel() : nullptr;
         if (!status) {
             return;
         }
@@ -113,8 +118,10 @@ int main(int argc, char* argv[]) {
         status->setSoundBank(QString::fromStdString(sound->bankStatus()));
         QString midi = QObject::tr("off");
         if (shared.settings().midiMode()) {
-            auto connection = std::dynamic_pointer_cast<MIDI>(shared.services().existing<MidiConnection>("midi"));
-            const auto destinations = connection ? connection->destinations() : std::vector<MidiEndpoint>{};
+            auto connection =
+                std::dynamic_pointer_cast<MIDI>(shared.services().existing<MidiConnection>("midi"));
+            const auto destinations =
+                connection ? connection->destinations() : std::vector<MidiEndpoint>{};
             midi = destinations.empty() ? QObject::tr("none available")
                                         : QString::fromStdString(destinations.front().name);
         }

@@ -163,7 +163,7 @@ TEST_F(SharedTables, ScaleTablesAndNames) {
     EXPECT_EQ(p.recordAt(1, 3), 2);
     EXPECT_EQ(s.tables().getHelpPath("HELP_BOOK_NAME"), "Help");
     EXPECT_EQ(s.tables().getHelpPath("missing"), "");
-    EXPECT_EQ(s.helpBundle(), "/res/Help");
+    EXPECT_EQ(s.helpBundle(), "/res/help/Help");
 }
 
 TEST_F(SharedTables, MissingOrDamagedTablesGiveEmptyTablesAndDefaults) {

@@ -66,6 +66,7 @@ public:
 
     /// Where help pages are shown; the page name is resolved by the presenter.
     void setHelpPresenter(std::function<void(const QString& page)> presenter);
+    /// Shows a help page; a page that is not there is reported to the user instead.
     void showHelpPage(const QString& page);
     /// The help page file of a page name; empty when there is none.
     QString helpPageFile(const QString& page) const;
@@ -89,6 +90,7 @@ private:
     void becomeActive();
     void saveWindowState();
     void restoreWindowState();
+    void tellHelpPageMissing(const QString& page);
     QString configuration(const char* key, const QString& fallback) const;
 
     VeltanoSharedData& shared_;
@@ -105,4 +107,4 @@ private:
     std::function<void(const QUrl&)> urlOpener_;
 };
 
-}  // namespace veltano
+} // namespace veltano

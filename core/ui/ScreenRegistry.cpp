@@ -27,9 +27,10 @@ const ToolEntry* ScreenRegistry::toolForIdentifier(const QString& identifier) {
     return nullptr;
 }
 
-ToolScreen* ScreenRegistry::make(const QString& identifier, VeltanoSharedData& shared, QWidget* parent) const {
+ToolScreen* ScreenRegistry::make(const QString& identifier, VeltanoSharedData& shared,
+                                 QWidget* parent) const {
     auto it = factories_.find(identifier);
     return it == factories_.end() ? nullptr : it->second(shared, parent);
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -15,8 +15,8 @@ class ToolScreen;
 class VeltanoSharedData;
 
 struct ToolEntry {
-    QString name;        // shown on the tab, and the screen's context
-    QString identifier;  // "ChordsVC"
+    QString name;       // shown on the tab, and the screen's context
+    QString identifier; // "ChordsVC"
     QString iconName;
 };
 
@@ -28,7 +28,9 @@ public:
     static const std::vector<ToolEntry>& tools();
     static const ToolEntry* toolForIdentifier(const QString& identifier);
 
-    void registerScreen(const QString& identifier, Factory factory) { factories_[identifier] = std::move(factory); }
+    void registerScreen(const QString& identifier, Factory factory) {
+        factories_[identifier] = std::move(factory);
+    }
     void unregisterScreen(const QString& identifier) { factories_.erase(identifier); }
     bool has(const QString& identifier) const { return factories_.count(identifier) != 0; }
     ToolScreen* make(const QString& identifier, VeltanoSharedData& shared, QWidget* parent) const;
@@ -37,4 +39,4 @@ private:
     std::map<QString, Factory> factories_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -54,9 +56,10 @@ void registerTools(ScreenRegistry& registry, const QStringList& skip = {}) {
         if (skip.contains(tool.identifier)) {
             continue;
         }
-        registry.registerScreen(tool.identifier, [tool](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
-            return new TestScreen(s, tool, parent);
-        });
+        registry.registerScreen(tool.identifier,
+                                [tool](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                    return new TestScreen(s, tool, parent);
+                                });
     }
 }
 
@@ -73,7 +76,7 @@ void savePicture(QWidget* w, const QString& name) {
     QVERIFY(w->grab().save(QString(VELTANO_SCREENSHOT_DIR) + "/" + name + ".png"));
 }
 
-}  // namespace
+} // namespace
 
 class ShellTest : public QObject {
     Q_OBJECT
@@ -121,8 +124,8 @@ private Q_SLOTS:
 
     void toolsAppearInTabOrderAndWrapAround() {
         start();
-        QCOMPARE(tabTexts(root()), QStringList({"Chords", "Scales", "Song Writer", "Comparison", "Note Finder",
-                                                "Fretboard Game", "Canvas", "Jam"}));
+        QCOMPARE(tabTexts(root()), QStringList({"Chords", "Scales", "Song Writer", "Comparison",
+                                                "Note Finder", "Fretboard Game", "Canvas", "Jam"}));
         QCOMPARE(root().windowTitle(), QString("Veltano-Chords"));
         root().selectPreviousIndex();
         QCOMPARE(root().selectedIndex(), 7);
@@ -159,15 +162,16 @@ private Q_SLOTS:
 
     void featuresValuesSelectTools() {
         start();
-        const QStringList expected = {"ChordsVC",     "ScalesVC",        "SongWriterVC",      "NoteFinderVC",
-                                      "ComparisonVC", "FretboardGameVC", "FretboardCanvasVC", "JamVC"};
+        const QStringList expected = {"ChordsVC",          "ScalesVC",     "SongWriterVC",
+                                      "NoteFinderVC",      "ComparisonVC", "FretboardGameVC",
+                                      "FretboardCanvasVC", "JamVC"};
         for (int n = 0; n < 8; ++n) {
             delegate->menuCommand("Features", n);
             QCOMPARE(root().selectedScreen()->identifier(), expected[n]);
         }
         delegate->menuCommand("Features", 8);
         QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
-        delegate->menuCommand("Features", QString("3"));  // not a number: nothing
+        delegate->menuCommand("Features", QString("3")); // not a number: nothing
         QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
     }
 
@@ -193,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
         auto* jam = static_cast<TestScreen*>(root().selectedScreen());
         tuner->trigger();
-        delegate->menuCommand("Tools", 7);  // no such command: nothing
+        delegate->menuCommand("Tools", 7); // no such command: nothing
         QCOMPARE(choicesDelivered(jam), QStringList({"Instrument Tuner"}));
     }
 
@@ -207,13 +211,14 @@ private Q_SLOTS:
         QCOMPARE(menu->visibleRows(), QStringList({"Help", "[Tools]", "[Fretboard]", "[Extras]"}));
         menu->toggleSection(2);
         QVERIFY(menu->isSectionOpen(2));
-        QCOMPARE(menu->visibleRows().mid(3, 3), QStringList({"Fretboard Notes", "String Tuning", "Capo"}));
+        QCOMPARE(menu->visibleRows().mid(3, 3),
+                 QStringList({"Fretboard Notes", "String Tuning", "Capo"}));
         QCOMPARE(menu->preferredSize().width(), 400);
         QCOMPARE(menu->preferredSize().height(), 85 + 50 + 3 * 50 + 3 * 40 + 3 * 10);
         savePicture(menu, "in-app-menu");
 
         menu->choose("Capo");
-        menu->choose("String Tuning");  // the first choice is already on its way
+        menu->choose("String Tuning"); // the first choice is already on its way
         QVERIFY(!menu->isVisible());
         QCOMPARE(choicesDelivered(chords), QStringList({"Capo"}));
         QVERIFY(menu->selection().isEmpty());
@@ -244,7 +249,7 @@ private Q_SLOTS:
                                                       [&](const Notification&) { ++foreground; });
         shared().settings().setShowUnplayableChords(true);
         QVERIFY(delegate->isActive());
-        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);  // focus elsewhere
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); // focus elsewhere
         QVERIFY(delegate->isActive());
         QCOMPARE(background, 0);
         QVERIFY(shared().settings().showUnplayableChords());
@@ -266,7 +271,8 @@ private Q_SLOTS:
         const auto sessions = store().integerValue("AppSessionCount");
         QVERIFY(sessions >= 1);
         QVERIFY(store().hasKey("FirstOpen"));
-        QCOMPARE(QString::fromStdString(*store().stringValue("version_preference")), QString(VELTANO_VERSION_TEXT));
+        QCOMPARE(QString::fromStdString(*store().stringValue("version_preference")),
+                 QString(VELTANO_VERSION_TEXT));
         store().setString("key", "E♭");
         store().setBool("RESET_APP_KEY", true);
         delegate->sceneWillResignActive();
@@ -279,7 +285,7 @@ private Q_SLOTS:
     void lastToolComesBackAfterARestart() {
         start();
         root().changeRootViewControllerTo("NoteFinderVC");
-        delegate.reset();  // the window is gone; the choice stays
+        delegate.reset(); // the window is gone; the choice stays
         start();
         QCOMPARE(root().selectedScreen()->identifier(), QString("NoteFinderVC"));
     }
@@ -287,10 +293,9 @@ private Q_SLOTS:
     void auxiliaryWindowsOpenOnceAndReopen() {
         start();
         AuxiliaryWindows& aux = delegate->auxiliaryWindows();
-        QVERIFY(!aux.show(AuxiliaryWindows::Kind::InstrumentTuner));  // nothing provides it yet
-        aux.registerContent(AuxiliaryWindows::Kind::Metronome, [](QWidget* parent) {
-            return new QLabel("tick", parent);
-        });
+        QVERIFY(!aux.show(AuxiliaryWindows::Kind::InstrumentTuner)); // nothing provides it yet
+        aux.registerContent(AuxiliaryWindows::Kind::Metronome,
+                            [](QWidget* parent) { return new QLabel("tick", parent); });
         QVERIFY(aux.showForItem("Metromome"));
         QWidget* first = aux.window(AuxiliaryWindows::Kind::Metronome);
         QVERIFY(first);
@@ -315,8 +320,75 @@ private Q_SLOTS:
         QVERIFY(opened[0].contains("subject=Veltano"));
         QStringList shown;
         delegate->setHelpPresenter([&](const QString& page) { shown << page; });
-        delegate->helpAction("../../../etc/passwd");  // never leaves the help folder
+        delegate->helpAction("../../../etc/passwd"); // never leaves the help folder
         QVERIFY(shown.isEmpty() || shown.last() == "Overview");
+    }
+
+    void everyHelpPageTheApplicationNamesExists() {
+        start();
+        QStringList shown;
+        delegate->setHelpPresenter([&](const QString& page) { shown << page; });
+        auto opens = [&](const QString& page) {
+            QVERIFY2(QFileInfo(delegate->helpPageFile(page)).isFile(), qPrintable(page));
+        };
+        // The topics of the Help menu each open their own page, not the overview in their place.
+        for (const auto& topic : MenuController::helpTopics()) {
+            const QString page = QString::fromStdString(topic);
+            shown.clear();
+            delegate->helpAction(page);
+            QCOMPARE(shown, QStringList{page});
+            opens(page);
+        }
+        shown.clear();
+        delegate->helpAction("Veltano Manual");
+        QCOMPARE(shown.size(), 1);
+        opens(shown.first());
+        // Each tool's own page, from F1 and from the Help row of the in-app menu.
+        root().show();
+        QVERIFY(QTest::qWaitForWindowActive(&root()));
+        for (int i = 0; i < root().toolCount(); ++i) {
+            root().setVCFromIndex(i);
+            const QString context = root().selectedScreen()->context();
+            shown.clear();
+            QTest::keyClick(&root(), Qt::Key_F1);
+            QCOMPARE(shown, QStringList{context});
+            RootController::showItem("Help");
+            QCOMPARE((choicesDelivered(static_cast<TestScreen*>(root().selectedScreen())).size()),
+                     1);
+            QCOMPARE(shown, QStringList({context, context}));
+            opens(context);
+        }
+        // The pages that popovers name.
+        for (const char* page :
+             {"Overview", "Settings", "tuning", "bluetooth", "gameOptions", "midiTrack", "openFile",
+              "Instrument Tuner", "Instrument Selection"}) {
+            opens(page);
+        }
+        QVERIFY(QFileInfo(QUrl(delegate->baseLocalURLString()).toLocalFile()).isDir());
+        QVERIFY(QFileInfo(QUrl(delegate->baseLocalURLHelpBook()).toLocalFile()).isDir());
+    }
+
+    void aMissingHelpPageIsReported() {
+        start();
+        QStringList shown;
+        delegate->setHelpPresenter([&](const QString& page) { shown << page; });
+        auto reported = [&](const QString& page) {
+            auto* box = root().findChild<QMessageBox*>("HelpPageMissing");
+            QVERIFY(box);
+            QVERIFY(box->isVisible());
+            QVERIFY2(box->text().contains(page), qPrintable(box->text()));
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        delegate->showHelpPage("No Such Page");
+        reported("No Such Page");
+        // Without the help book every topic is reported, the overview included.
+        const std::string book = shared().tables().getHelpPath("HELP_BOOK_NAME");
+        shared().tables().setHelpPath("HELP_BOOK_NAME", "Missing.help");
+        delegate->helpAction("Chords");
+        shared().tables().setHelpPath("HELP_BOOK_NAME", book);
+        reported("Chords");
+        QVERIFY(shown.isEmpty());
     }
 
     void pictureOfTheMainWindow() {
