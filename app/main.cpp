@@ -61,6 +61,7 @@ int main(int argc, char* argv[]) {
     const auto sound = SoundSystem::standard(Paths::resourcesDirectory().toStdString(), bankFile);
     installSoundServices(env, sound);
     env.prepare = [](VeltanoSharedData& s) { registerMidiService(s.services()); };
+    env.retitleMenuItem = MenuController::shared().titleSetter();
     env.makeDisplayTimer = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return std::make_unique<QtDisplayTimer>(screen ? screen->refreshRate() : 60.0);

@@ -120,6 +120,22 @@ const std::vector<std::string>& MenuController::helpTopics() {
     return topics;
 }
 
+char MenuController::keyEquivalentFor(const std::string& category, const std::string& name) {
+    for (const auto& row : kItems) {
+        if (category == row.category && name == row.name) {
+            return row.key;
+        }
+    }
+    return 0;
+}
+
+std::function<void(const std::string&, const std::string&, const std::string&)>
+MenuController::titleSetter() {
+    return [this](const std::string& category, const std::string& name, const std::string& title) {
+        setTitleForCategory(category, name, title);
+    };
+}
+
 void MenuController::makeItems() {
     for (const auto& row : kItems) {
         MenuCommand command;

@@ -64,6 +64,12 @@ InfoView::InfoView(std::function<QString(const QString&)> pageFile,
     browser_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(browser_);
 
+    // Close (Ctrl+W) and Escape put the help away, as in any other window of the desktop.
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setShortcuts(QKeySequence::keyBindings(QKeySequence::Close)
+                              << QKeySequence(Qt::Key_Escape));
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, &InfoView::okButtonPushed);
     connect(backAction, &QAction::triggered, this, &InfoView::back);
     connect(forwardAction, &QAction::triggered, this, &InfoView::forword);
     connect(reloadAction, &QAction::triggered, this, &InfoView::refresh);

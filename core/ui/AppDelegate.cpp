@@ -112,6 +112,16 @@ bool AppDelegate::connectMainWindow() {
     root_->installEventFilter(this);
     connect(root_, &RootController::minimizedChanged, this, &AppDelegate::windowMinimizedChanged);
     root_->buildToolList();
+    menuBar_->numberTools([this](const QString& toolName) {
+        for (int i = 0; i < root_->toolCount(); ++i) {
+            if (root_->screenAt(i)->context() == toolName) {
+                return i;
+            }
+        }
+        return -1;
+    });
+    connect(menuBar_, &MenuBar::quitRequested, root_, &QWidget::close);
+    connect(menuBar_, &MenuBar::aboutRequested, this, &AppDelegate::showAbout);
     restoreWindowState();
     connect(root_, &RootController::toolChanged, this, [this] { saveWindowState(); });
     root_->show();
@@ -345,6 +355,21 @@ void AppDelegate::showHelpPage(const QString& page) {
     if (helpPresenter_) {
         helpPresenter_(page);
     }
+}
+
+void AppDelegate::showAbout() {
+    auto* box = new QMessageBox(root_);
+    box->setObjectName("AboutVeltano");
+    box->setWindowTitle(tr("About Veltano"));
+    box->setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    box->setText(tr("<b>Veltano %1</b>").arg(QStringLiteral(VELTANO_VERSION)));
+    box->setInformativeText(
+        tr("Chords, scales, tuner and metronome for ukulele, guitars, bass, banjo, "
+           "mandolin and piano.<br>Built with Qt %1.")
+            .arg(QString::fromLatin1(qVersion())));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void AppDelegate::tellHelpPageMissing(const QString& page) {

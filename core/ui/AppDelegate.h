@@ -70,6 +70,8 @@ public:
     void showHelpPage(const QString& page);
     /// The help page file of a page name; empty when there is none.
     QString helpPageFile(const QString& page) const;
+    /// The About box: name, version and what Veltano is for.
+    void showAbout();
     /// Where mail and web links go (the desktop's services by default).
     void setUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
     QUrl supportMailUrl() const;

@@ -7,9 +7,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace veltano;
@@ -181,6 +183,16 @@ private Q_SLOTS:
                                    "Manual"};
         for (const QString& name : names) {
             QVERIFY2(QFile::exists(shipped + "/" + name + ".html"), qPrintable(name));
+        }
+        // Page names and anchors keep the stored spelling; what a reader sees is spelt right.
+        for (const QFileInfo& page : QDir(shipped).entryInfoList({"*.html"})) {
+            QFile f(page.filePath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QTextDocument doc;
+            doc.setHtml(QString::fromUtf8(f.readAll()));
+            QVERIFY2(!doc.toPlainText().contains("Metromome"), qPrintable(page.fileName()));
+            QVERIFY2(!doc.metaInformation(QTextDocument::DocumentTitle).contains("Metromome"),
+                     qPrintable(page.fileName()));
         }
         InfoView real([&](const QString& p) { return shipped + "/" + p + ".html"; },
                       [](const QUrl&) {}, QUrl());

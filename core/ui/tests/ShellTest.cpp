@@ -18,13 +18,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -180,8 +183,9 @@ private Q_SLOTS:
         MenuBar* bar = delegate->menuBar();
         QAction* tuner = bar->commandFor("Tools", "Instrument Tuner");
         QVERIFY(tuner);
-        QCOMPARE(tuner->shortcut(), QKeySequence("Ctrl+T"));
-        QCOMPARE(bar->commandFor("Features", "Comparison")->shortcut(), QKeySequence("Ctrl+I"));
+        QCOMPARE(tuner->shortcut(), QKeySequence("Ctrl+Shift+T"));
+        QCOMPARE(bar->commandFor("Features", "Comparison")->shortcuts(),
+                 QList<QKeySequence>({QKeySequence("Ctrl+4"), QKeySequence("Ctrl+Shift+I")}));
         QVERIFY(!bar->commandFor("Fretboard", "Chord Fingering")->isEnabled());
         menus->setMenuData({{"Fretboard Root Items", {"Chord Fingering"}}});
         QVERIFY(bar->commandFor("Fretboard", "Chord Fingering")->isEnabled());
@@ -199,6 +203,106 @@ private Q_SLOTS:
         tuner->trigger();
         delegate->menuCommand("Tools", 7); // no such command: nothing
         QCOMPARE(choicesDelivered(jam), QStringList({"Instrument Tuner"}));
+    }
+
+    void desktopKeysKeepTheirMeaningAndToolsGoByNumber() {
+        start();
+        root().show();
+        QVERIFY(QTest::qWaitForWindowActive(&root()));
+        QSet<QKeySequence> standard;
+        for (auto key :
+             {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Save,
+              QKeySequence::Close, QKeySequence::Quit, QKeySequence::Undo, QKeySequence::Redo,
+              QKeySequence::Find, QKeySequence::SelectAll, QKeySequence::HelpContents}) {
+            for (const QKeySequence& k : QKeySequence::keyBindings(key)) {
+                standard.insert(k);
+            }
+        }
+        MenuBar* bar = delegate->menuBar();
+        QAction* help = root().toolbar()->findChild<QAction*>("Help");
+        for (QAction* action : root().findChildren<QAction*>()) {
+            if (action == bar->quitAction() || action == help) {
+                continue; // the desktop's own Quit and F1
+            }
+            for (const QKeySequence& k : action->shortcuts()) {
+                QVERIFY2(!standard.contains(k),
+                         qPrintable(action->text() + " takes " + k.toString()));
+            }
+        }
+        QCOMPARE(bar->quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(help->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        // Items keep their letters, on Ctrl+Shift; the toolbar says the same keys.
+        const struct {
+            const char* category;
+            const char* item;
+            const char* key;
+        } letters[] = {{"Tools", "Silence Notes", "Ctrl+Shift+X"},
+                       {"Tools", "Metromome", "Ctrl+Shift+M"},
+                       {"Tools", "Settings", "Ctrl+Shift+P"},
+                       {"Extras", "Instrument List Selection", "Ctrl+Shift+L"},
+                       {"Features", "Song Writer", "Ctrl+Shift+W"},
+                       {"Features", "Chords", "Ctrl+Shift+C"}};
+        for (const auto& l : letters) {
+            QVERIFY2(bar->commandFor(l.category, l.item)->shortcuts().contains(QKeySequence(l.key)),
+                     l.item);
+        }
+        QVERIFY(root()
+                    .toolbar()
+                    ->findChild<QAction*>("Metromome")
+                    ->toolTip()
+                    .contains(QKeySequence("Ctrl+Shift+M").toString(QKeySequence::NativeText)));
+
+        // Ctrl+1… select the tabs in order.
+        for (int i = root().toolCount() - 1; i >= 0; --i) {
+            QTest::keyClick(&root(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+            QCOMPARE(root().selectedIndex(), i);
+        }
+        QTest::keyClick(&root(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(root().selectedScreen()->identifier(), QString("ComparisonVC"));
+
+        // In a text field Copy, Cut and Paste edit text and leave the tool where it is.
+        auto* field = new QLineEdit("C Am F G", root().selectedScreen());
+        field->show();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("C Am F G"));
+        QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(field->text(), QString());
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), QString("C Am F G"));
+        QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(root().selectedScreen()->identifier(), QString("ComparisonVC"));
+        QVERIFY(root().isVisible());
+    }
+
+    void toolNumbersFollowTheTabsThatExist() {
+        start({"ScalesVC"});
+        MenuBar* bar = delegate->menuBar();
+        QVERIFY(!bar->commandFor("Features", "Scales")->isVisible());
+        QCOMPARE(bar->commandFor("Features", "Song Writer")->shortcut(), QKeySequence("Ctrl+2"));
+        QCOMPARE(bar->commandFor("Features", "Jam")->shortcut(), QKeySequence("Ctrl+7"));
+        bar->commandFor("Features", "Song Writer")->trigger();
+        QCOMPARE(root().selectedIndex(), 1);
+    }
+
+    void quitAndAbout() {
+        start();
+        root().show();
+        MenuBar* bar = delegate->menuBar();
+        QCOMPARE(bar->findChild<QMenu*>("File")->actions().last(), bar->quitAction());
+        QCOMPARE(bar->findChild<QMenu*>("Help")->actions().last(), bar->aboutAction());
+        bar->aboutAction()->trigger();
+        auto* about = root().findChild<QMessageBox*>("AboutVeltano");
+        QVERIFY(about && about->isVisible());
+        QVERIFY(about->text().contains(VELTANO_VERSION_TEXT));
+        about->close();
+        root().resize(1010, 640);
+        store().remove("mainWindowGeometry");
+        bar->quitAction()->trigger();
+        QVERIFY(!root().isVisible());
+        QVERIFY(store().hasKey("mainWindowGeometry")); // the window is saved on the way out
     }
 
     void inAppMenuShowsTheSharedSectionsAndDeliversOneChoice() {
@@ -389,6 +493,29 @@ private Q_SLOTS:
         shared().tables().setHelpPath("HELP_BOOK_NAME", book);
         reported("Chords");
         QVERIFY(shown.isEmpty());
+    }
+
+    void disabledMenuItemsReadAsPlainDimmedText() {
+        QMenu menu;
+        QAction* off = menu.addAction("Open Song List");
+        off->setEnabled(false);
+        menu.addAction("Settings");
+        menu.resize(menu.sizeHint());
+        const QImage picture = menu.grab().toImage();
+        const QRect row = menu.actionGeometry(off);
+        const int text = qGray(menu.palette().color(QPalette::Disabled, QPalette::Text).rgb());
+        const int background = qGray(picture.pixel(row.left() + 1, row.top() + 1));
+        int brightest = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                brightest = std::max(brightest, qGray(picture.pixel(x, y)));
+            }
+        }
+        // The words are there, and nothing of them is lighter than the dimmed text: no etched
+        // highlight beside them.
+        QVERIFY2(brightest > background + 30, qPrintable(QString::number(brightest)));
+        QVERIFY2(brightest <= text + 6, qPrintable(QString("%1 > %2").arg(brightest).arg(text)));
+        savePicture(&menu, "disabled-menu-item");
     }
 
     void pictureOfTheMainWindow() {
