@@ -32,7 +32,8 @@ namespace veltano {
 
 namespace {
 AppDelegate* gCurrent = nullptr;
-}
+const QSize kDefaultWindowSize(1200, 760);
+} // namespace
 
 AppDelegate::AppDelegate(VeltanoSharedData& shared, ScreenRegistry& registry, MenuController& menus,
                          QObject* parent)
@@ -181,6 +182,9 @@ void AppDelegate::sceneDidBecomeActive() {
         store.setBool("RESET_APP_KEY", false);
         store.removeAll();
         qCInfo(lcCore) << "every stored setting was removed on request";
+        if (root_) {
+            applyDefaultWindowState(); // what is saved on close is then the fresh window
+        }
     }
     store.setString("version_preference", VELTANO_VERSION);
     store.setString("build_preference", VELTANO_BUILD);
@@ -234,14 +238,28 @@ void AppDelegate::saveWindowState() {
 
 void AppDelegate::restoreWindowState() {
     KeyValueStore& store = shared_.settings().store();
+    if (store.boolValue("RESET_APP_KEY")) {
+        // Everything stored goes at the coming activation: the window starts as on a fresh install
+        // rather than as it was left.
+        applyDefaultWindowState();
+        return;
+    }
     const auto geometry = store.stringValue("mainWindowGeometry");
     if (!geometry ||
         !root_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry)))) {
-        root_->resize(1200, 760);
+        root_->resize(kDefaultWindowSize);
     }
     if (const auto last = store.stringValue("lastTool")) {
         root_->changeRootViewControllerTo(QString::fromStdString(*last));
     }
+}
+
+void AppDelegate::applyDefaultWindowState() {
+    if (root_->isMaximized() || root_->isFullScreen()) {
+        root_->showNormal();
+    }
+    root_->resize(kDefaultWindowSize);
+    root_->setVCFromIndex(0);
 }
 
 // ---- Menu-bar commands ----

@@ -92,6 +92,7 @@ private:
     void becomeActive();
     void saveWindowState();
     void restoreWindowState();
+    void applyDefaultWindowState();
     void tellHelpPageMissing(const QString& page);
     QString configuration(const char* key, const QString& fallback) const;
 

@@ -386,6 +386,28 @@ private Q_SLOTS:
         QCOMPARE(store().integerValue("AppSessionCount"), 1);
     }
 
+    void aResetRequestStartsTheWindowAfresh() {
+        start();
+        root().show();
+        root().resize(900, 600);
+        root().changeRootViewControllerTo("JamVC");
+        delegate->menuBar()->quitAction()->trigger(); // saves the window on the way out
+        start();
+        QCOMPARE(root().size(), QSize(900, 600)); // as it was left
+        QCOMPARE(root().selectedScreen()->identifier(), QString("JamVC"));
+        delegate.reset();
+
+        store().setBool("RESET_APP_KEY", true);
+        start();
+        QVERIFY(!store().boolValue("RESET_APP_KEY"));
+        QCOMPARE(root().size(), QSize(1200, 760));
+        QCOMPARE(root().selectedIndex(), 0);
+        delegate->menuBar()->quitAction()->trigger();
+        start();
+        QCOMPARE(root().size(), QSize(1200, 760)); // the fresh window was what got saved
+        QCOMPARE(root().selectedIndex(), 0);
+    }
+
     void lastToolComesBackAfterARestart() {
         start();
         root().changeRootViewControllerTo("NoteFinderVC");
