@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <sstream>
 
@@ -95,4 +96,23 @@ TEST(PropertyList, DamagedInputGivesNothing) {
                                             "6") +
                                 std::string(4, '\0') + "</string></array></plist>";
     EXPECT_FALSE(parse(withNul));
+}
+
+TEST(PropertyList, ReadsAndWritesRealsAlikeInADecimalCommaLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
+    }
+    const auto table = parse(kTable);
+    Dict record;
+    record.set("Reverb", 0.5);
+    record.set("Alpha", 1.25e-3);
+    const std::string xml = PropertyList::toXml(Value(record));
+    const auto back = parse(xml);
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_TRUE(table);
+    EXPECT_DOUBLE_EQ((*table)["Ukulele"]["Reverb"].toDouble(), 0.25);
+    EXPECT_EQ(xml.find(','), std::string::npos) << xml;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, Value(record));
 }
