@@ -1,8 +1,10 @@
 // A fuzz target's entry point as a plain program: every file of the given folders (or the given
 // files) is fed to it once, in name order. Built into the ordinary test build, so each fuzzer's
-// corpus is also a regression test, without libFuzzer or a second build.
+// corpus is also a regression test, without libFuzzer or a second build. Like the programs, it
+// takes its locale from the environment, so the corpus also runs under a decimal-comma locale.
 
 #include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 int main(int argc, char* argv[]) {
     namespace fs = std::filesystem;
+    std::setlocale(LC_ALL, "");
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const fs::path path(argv[i]);

@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <sstream>
 
 using namespace veltano;
@@ -51,7 +52,13 @@ TEST(PropertyList, ReadsBinaryAndStreams) {
     auto xml = parse(kTable);
     ASSERT_TRUE(xml);
     plist_t root = nullptr;
+    // The library's own XML reader follows the process's locale: the binary is made from the
+    // table as written, with a decimal point, whatever the locale of the run.
+    const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(classic);
     plist_from_xml(kTable, static_cast<uint32_t>(std::strlen(kTable)), &root);
+    uselocale(previous);
+    freelocale(classic);
     char* bin = nullptr;
     uint32_t len = 0;
     plist_to_bin(root, &bin, &len);
