@@ -158,6 +158,12 @@ private Q_SLOTS:
         QCOMPARE(openedByDesktop,
                  QList<QUrl>({QUrl("mailto:support@veltano.app?subject=Veltano")}));
         QCOMPARE(help.currentPage(), QString("Guide"));
+
+        // Close, as in any window of the desktop.
+        help.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        QTest::keySequence(&help, QKeySequence::Close);
+        QVERIFY(!help.isVisible());
     }
 
     void everyPageTheApplicationAsksForExists() {
