@@ -106,17 +106,20 @@ TEST(PropertyList, DamagedInputGivesNothing) {
 }
 
 TEST(PropertyList, ReadsAndWritesRealsAlikeInADecimalCommaLocale) {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+    // This thread alone switches, so the suite's other threads never see the change.
+    const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (!german) {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
     }
+    const locale_t previous = uselocale(german);
     const auto table = parse(kTable);
     Dict record;
     record.set("Reverb", 0.5);
     record.set("Alpha", 1.25e-3);
     const std::string xml = PropertyList::toXml(Value(record));
     const auto back = parse(xml);
-    std::setlocale(LC_ALL, before.c_str());
+    uselocale(previous);
+    freelocale(german);
     ASSERT_TRUE(table);
     EXPECT_DOUBLE_EQ((*table)["Ukulele"]["Reverb"].toDouble(), 0.25);
     EXPECT_EQ(xml.find(','), std::string::npos) << xml;
