@@ -471,14 +471,16 @@ bool BundleTables::booleanValueForKey(const Value& value) {
         return s == "true" || s == "yes";
     }
     default: {
-        // Containers and other kinds: a yes only when they carry a true flag.
+        // Containers and other kinds: a yes when they carry a flag at all, whichever way it is
+        // set; a container of only numbers and text, or an empty one, is a no.
         Dict wrapper;
         wrapper.set("test", value);
         const std::string xml = PropertyList::toXml(Value(wrapper));
         if (xml.empty() || xml == "(null)") {
             return false;
         }
-        return xml.find("<true/>") != std::string::npos;
+        return xml.find("<true/>") != std::string::npos ||
+               xml.find("<false/>") != std::string::npos;
     }
     }
 }
