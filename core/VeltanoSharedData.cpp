@@ -9,6 +9,7 @@
 #include "platform/QtMainQueue.h"
 #include "platform/SettingsFileStore.h"
 #include "platform/WorkerQueue.h"
+#include "theory/Pitch.h"
 
 #include <QCoreApplication>
 
@@ -565,10 +566,7 @@ int VeltanoSharedData::baseNoteForCurrentInstrument() {
 // ---- Key, chord and scale ----
 
 bool VeltanoSharedData::checkKeyIsFlat(const std::string& key) const {
-    if (key.find("♭") != std::string::npos || key == "C" || key == "F") {
-        return true;
-    }
-    return isCurrentlyMinor_ && (key == "A" || key == "D" || key == "G");
+    return keyIsFlat(key, isCurrentlyMinor_);
 }
 
 std::string VeltanoSharedData::currentKey() const {

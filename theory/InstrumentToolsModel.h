@@ -10,8 +10,10 @@
 #include "theory/ChordTone.h"
 #include "theory/FingeringPriority.h"
 #include "theory/NoteFinderNotes.h"
+#include "theory/Pitch.h"
 #include "theory/RecognitionRecord.h"
 #include "theory/Scale.h"
+#include "theory/SearchOptions.h"
 #include "theory/TheoryContext.h"
 
 #include <array>
@@ -32,6 +34,8 @@ namespace veltano {
 class InstrumentToolsModel {
 public:
     static constexpr int kMaxStrings = 12;
+    /// The banjo's short string starts at this fret: there it sounds its open note.
+    static constexpr int kBanjoShortStringFret = 5;
     /// Voicings best first; shared with the cache, so never changed after the search.
     using ChordList = std::shared_ptr<const std::vector<Chord>>;
     /// (fret, number of strings on it), ascending by fret.
@@ -71,6 +75,17 @@ public:
     std::string tuningKey() const;
     /// String number (N - entry) of the first open string sounding the note; -1 when none.
     int openStringNumberForMIDINote(int note) const;
+    /// The note a string entry sounds when nothing is fretted on it: the banjo's short string
+    /// sounds its fifth fret.
+    int openStringSound(int entry) const;
+    /// Whether some string sounds above the string after it (the ukulele's high G, the banjo's
+    /// short string): chords on such a tuning are named without a bass note.
+    bool isReentrant() const;
+    /// The tuning as players write it: the open strings' letters in string order, a string that
+    /// sounds above the next one in small letters ("gCEA", "gDGBD", "EADGBE").
+    std::string tuningName() const;
+    /// Each open string's sound with its octave, in string-entry order ("G4 D3 G3 B3 D4").
+    std::vector<std::string> openStringNames() const;
 
     // ---- Note names ----
 
@@ -83,7 +98,7 @@ public:
     std::string realNoteNameForKeyName(int note, const std::string& keyName) const;
     std::string realNoteName(int note) const;
 
-    static int pitchClass(int note) { return ((note % 12) + 12) % 12; }
+    static int pitchClass(int note) { return veltano::pitchClass(note); }
 
     // ---- Chord recognition and chord names ----
 
@@ -113,7 +128,8 @@ public:
     // ---- Voicing search ----
 
     /// Every playable voicing of the chord, best first. `root` is a pitch class, `capo` the lowest
-    /// usable fret, `strings` how many string entries take part, `highestFret` the top of the neck.
+    /// usable fret, `strings` how many string entries take part, `highestFret` the highest fret a
+    /// voicing may use (the neck's last fret at most).
     ChordList chordsForNote(int root, const std::string& type, int capo, int strings,
                             int highestFret);
     /// The same up to the instrument's highest fret.
@@ -123,6 +139,12 @@ public:
                                 int strings);
     ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo,
                                 int strings, int highestFret);
+    /// The settings of a search for the chord on this engine as it is tuned now: the root named as
+    /// the current key prefers, the highest fret bounded by the neck.
+    SearchOptions searchOptions(int root, const std::string& type, int capo, int strings,
+                                int highestFret) const;
+    /// Every playable voicing the options ask for, best first; equal options share one cached list.
+    ChordList chordsForOptions(const SearchOptions& options);
     /// The voicings without capo, every played fret raised by `offset` (shapes relative to a capo).
     ChordList chordsForNoteNameWithOffset(const std::string& root, const std::string& type,
                                           int offset, int strings);
@@ -206,7 +228,8 @@ private:
     void searchVoicings(SearchState& state) const;
     void enumerate(SearchState& state, const Candidates* candidates, const std::vector<int>& values,
                    int bassChoice) const;
-    void scoreAndKeep(SearchState& state, std::span<const int> frets, int penalty) const;
+    void scoreAndKeep(SearchState& state, std::span<const int> frets,
+                      const std::vector<int>& values, int bassChoice) const;
     Chord makeChord(SearchState& state, const KeptVoicing& voicing) const;
     FingeringPriority priorityOfFrets(std::span<const int> frets, int capo) const;
     FingeringPriority fingeringOfFrets(std::span<const int> frets,
@@ -224,7 +247,7 @@ private:
     std::atomic<int> maxChordSpan_{4};
 
     mutable std::shared_mutex chordCacheMutex_;
-    std::unordered_map<std::string, ChordList> chordArrayCache_;
+    std::unordered_map<SearchOptions, ChordList, SearchOptionsHash> chordArrayCache_;
     mutable std::shared_mutex toneCacheMutex_;
     std::unordered_map<std::string, std::shared_ptr<const ChordTone>> chordToneArrayCache_;
 };

@@ -12,10 +12,6 @@ namespace {
 constexpr int kReferenceMark = 10000;
 constexpr int kHighestMidiNote = 127;
 
-int mod12(int x) {
-    return ((x % 12) + 12) % 12;
-}
-
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) {
@@ -118,7 +114,7 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
     std::vector<int>
         intervals; // interval classes above the reference, 1-based, in order of first appearance
     for (const int note : notes) {
-        const int t = mod12(note - h) + 1;
+        const int t = pitchClass(note - h) + 1;
         if (std::find(intervals.begin(), intervals.end(), t) == intervals.end()) {
             intervals.push_back(t);
         }
@@ -164,7 +160,7 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
         std::vector<int> relative;
         relative.reserve(intervals.size());
         for (const int s : intervals) {
-            relative.push_back(mod12(s - w) + 1);
+            relative.push_back(pitchClass(s - w) + 1);
         }
         std::sort(relative.begin(), relative.end());
         const bool slash = w != 1;
@@ -202,7 +198,7 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
     int keyInterval = 1;
     if (u != pitchClass(h)) {
         for (const int s : intervals) {
-            if (mod12(s + h - 1) == u) {
+            if (pitchClass(s + h - 1) == u) {
                 keyInterval = s;
                 break;
             }

@@ -14,10 +14,6 @@ constexpr int kMaxWalkSteps = 51;
 constexpr int kExtraLastStringNotes = 6; // notes added on the top string to find a position's roots
 constexpr int kNoPlacement = -1000;
 
-int mod12(int x) {
-    return ((x % 12) + 12) % 12;
-}
-
 const std::vector<int>* relativeEntry(const RelativeTable& table, const std::string& name) {
     for (const auto& [key, values] : table) {
         if (key == name) {
@@ -60,8 +56,8 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
     // Interval from each string to the next one, folded into an octave.
     std::vector<int> step(static_cast<std::size_t>(n));
     for (int s = 0; s + 1 < n; ++s) {
-        step[static_cast<std::size_t>(s)] =
-            mod12(ref[static_cast<std::size_t>(s) + 1] - ref[static_cast<std::size_t>(s)] + 60);
+        step[static_cast<std::size_t>(s)] = pitchClass(ref[static_cast<std::size_t>(s) + 1] -
+                                                       ref[static_cast<std::size_t>(s)] + 60);
     }
     step[static_cast<std::size_t>(n - 1)] = step[static_cast<std::size_t>(n - 2)];
 
@@ -75,10 +71,10 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                                        std::vector<int>(static_cast<std::size_t>(v)));
     std::vector<int> lowestEntry(static_cast<std::size_t>(n), 0);
     for (int s = 0; s < n; ++s) {
-        const int o = mod12(ref[static_cast<std::size_t>(s)] % 12 + 60 - base);
+        const int o = pitchClass(ref[static_cast<std::size_t>(s)] % 12 + 60 - base);
         auto& row = fret[static_cast<std::size_t>(s)];
         for (int j = 0; j < v; ++j) {
-            int f = mod12(std::abs(intervals[static_cast<std::size_t>(j)]) - o + 12);
+            int f = pitchClass(std::abs(intervals[static_cast<std::size_t>(j)]) - o + 12);
             if (f < capo) {
                 f += 12;
             }
@@ -98,7 +94,7 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
 
     auto layoutValue = [&](int entry, int f, bool& root) {
         const int interval = intervals[static_cast<std::size_t>(entry)];
-        root = mod12(std::abs(interval % Scale::kRootMark)) == mod12(modeOffset);
+        root = pitchClass(std::abs(interval % Scale::kRootMark)) == pitchClass(modeOffset);
         int value = f + (root ? Scale::kRootMark : 0);
         return interval < 0 ? -value : value;
     };
@@ -372,7 +368,7 @@ const Value& InstrumentToolsModel::progressions() const {
 std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const std::string& scale,
                                                                         int key, int chordRoot,
                                                                         bool seventh) const {
-    const int rel = mod12(chordRoot - key + 120);
+    const int rel = pitchClass(chordRoot - key + 120);
     const std::string minorWord = context_.tr("Minor");
     const bool minor = !minorWord.empty() && scale.find(minorWord) != std::string::npos;
     const std::string family = minor ? minorWord : context_.tr("Major");

@@ -3,6 +3,7 @@
 // The chord and scale entries mirror the shape of the shipped tables (names, optional fifths,
 // the abbreviation fallbacks); the instruments carry the tunings the tests name.
 
+#include "theory/Pitch.h"
 #include "theory/TheoryContext.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ public:
         {"Banjo", {5, TUNING_OPEN_G_BANJO, 22}},
         {"Baritone Ukulele", {4, TUNING_BARITONE, 19}},
         {"Two String", {2, {48, 55}, 12}},
+        {"Whistle", {4, {108, 113, 118, 123}, 22}}, // near the top of MIDI's range
     };
     std::map<std::string, std::vector<int>> tunings;
 
@@ -153,10 +155,7 @@ public:
     // ---- Current selection
     std::string currentKey() const override { return key; }
     bool currentKeyIsFlat() const override { return checkKeyIsFlat(key); }
-    bool checkKeyIsFlat(const std::string& name) const override {
-        return name.find("♭") != std::string::npos || name == "C" || name == "F" ||
-               (minor && (name == "A" || name == "D" || name == "G"));
-    }
+    bool checkKeyIsFlat(const std::string& name) const override { return keyIsFlat(name, minor); }
     int capoPosition() const override { return capo; }
 
     // ---- Names
@@ -177,24 +176,12 @@ public:
 
     // ---- Chord tables
     std::shared_ptr<const std::vector<std::string>> allChordTypes() const override {
-        auto names = std::make_shared<std::vector<std::string>>();
-        const int strings = instrumentNumberOfStrings(instrument);
-        for (const auto& [name, definition] : merged()) {
-            if (definition->requiredNotes() <= strings) {
-                names->push_back(name);
-            }
-        }
-        return names;
+        return std::make_shared<const std::vector<std::string>>(
+            chordTypesForStrings(merged(), instrumentNumberOfStrings(instrument)));
     }
     std::shared_ptr<const std::vector<std::string>> allChordTypesBasic() const override {
-        auto names = std::make_shared<std::vector<std::string>>();
-        const int strings = instrumentNumberOfStrings(instrument);
-        for (const auto& [name, definition] : basicChords) {
-            if (definition->requiredNotes() <= strings) {
-                names->push_back(name);
-            }
-        }
-        return names;
+        return std::make_shared<const std::vector<std::string>>(
+            chordTypesForStrings(basicChords, instrumentNumberOfStrings(instrument)));
     }
     std::shared_ptr<const ChordDefinition>
     getChordTypeDefinition(const std::string& name) const override {
