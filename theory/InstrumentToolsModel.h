@@ -102,11 +102,22 @@ public:
 
     // ---- Chord recognition and chord names ----
 
-    /// Chord Detective on the non-negative notes among the first `count` entries.
+    /// Chord Detective on notes touched on this instrument's strings (the non-negative entries
+    /// among the first `count`). On a re-entrant tuning chords are named without a bass note.
     std::vector<RecognitionRecord> chordRecogniser(const MutableIntArray& notes) const;
-    /// Chord Detective on MIDI notes (0 to 127; others are ignored). A value of 10000 or more marks
-    /// the reference note (value - 10000). Empty for no notes.
+    /// Chord Detective on MIDI notes (0 to 127; others are ignored), in any order: the lowest is
+    /// the bass, unless a value of 10000 or more marks the reference note (value - 10000). Empty
+    /// for no notes.
     std::vector<RecognitionRecord> chordRecogniserRaw(const std::vector<int>& values) const;
+    /// Writes a matched record's names from the root as given: the bass spelled from it by
+    /// interval, the key text and the chord symbol (with "/bass" when `withBass` and the bass is
+    /// not the root). Records of no chord type stay as they are.
+    void spellRecognition(RecognitionRecord& record, const std::string& rootName,
+                          bool withBass) const;
+    /// "C", "Am7", "A7/G": the root, the type's abbreviation (none for a major chord) and the bass
+    /// when one is given.
+    std::string chordSymbol(const std::string& rootName, const std::string& type,
+                            const std::string& bassName = {}) const;
     /// Whether the played interval classes (1-based, sorted) are this chord type.
     static bool chordMatch(const ChordDefinition& definition, const std::vector<int>& intervals);
     /// "♭n" for the semitones one below major-scale degree n; nothing otherwise.
@@ -118,7 +129,8 @@ public:
     /// The best voicing of a written chord, with its root name set; nothing when unknown or
     /// unplayable.
     std::optional<Chord> determineChordNotes(const std::string& name);
-    /// The names of the touched notes, each once, in order.
+    /// The names of the touched notes, each once, in order; the tones of a recognised chord are
+    /// spelled from its root.
     std::string selectedNoteText(const MutableIntArray& notes) const;
     std::string selectedNoteText(const std::vector<int>& notes) const;
     /// Degree and note of every token of the type in the root's key ("  1(C)    3(E)  ..."); empty
@@ -237,6 +249,9 @@ private:
     const std::string& slashSuffix(SearchState& state, int pitchClass) const;
     std::vector<int> soundingOpenNotes() const;
     std::vector<int> scaleRelative(const std::string& type) const;
+    std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass) const;
+    std::string noteTextFor(const std::vector<int>& notes,
+                            const std::vector<RecognitionRecord>& records) const;
 
     mutable std::mutex nameMutex_;
     std::string currentInstrument_;

@@ -78,12 +78,13 @@ public:
             chord("7♯9", {"1", "3", "(5)", "♭7", "♯9"}),
             chord("13th", {"1", "3", "(5)", "♭7", "(9)", "13"}),
         };
-        abbreviations = {{"maj", "Major"},     {"m", "Minor"},        {"min", "Minor"},
-                         {"7", "7th"},         {"m7", "Minor 7th"},   {"maj7", "Major 7th"},
-                         {"sus4", "Sus4"},     {"dim", "Diminished"}, {"o", "Diminished"},
-                         {"aug", "Augmented"}, {"+", "Augmented"},    {"6", "6th"},
-                         {"9", "9th"},         {"5", "Power"},        {"m9", "Minor 9th"},
-                         {"7#9", "7♯9"},       {"13", "13th"}};
+        // In the shipped table's order: a type is written with its last abbreviation.
+        abbreviations = {{"maj", "Major"},  {"min", "Minor"},      {"m", "Minor"},
+                         {"7", "7th"},      {"m7", "Minor 7th"},   {"maj7", "Major 7th"},
+                         {"sus4", "Sus4"},  {"o", "Diminished"},   {"dim", "Diminished"},
+                         {"+", "Augmented"}, {"aug", "Augmented"}, {"6", "6th"},
+                         {"9", "9th"},      {"5", "Power"},        {"m9", "Minor 9th"},
+                         {"7#9", "7♯9"},    {"7♯9", "7♯9"},        {"13", "13th"}};
 
         auto scale = [](const char* name, std::vector<std::string> tokens) {
             return std::make_pair(std::string(name),
@@ -191,7 +192,8 @@ public:
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        const auto it = abbreviations.find(lower);
+        const auto it = std::find_if(abbreviations.begin(), abbreviations.end(),
+                                     [&](const auto& entry) { return entry.first == lower; });
         if (it == abbreviations.end()) {
             return nullptr;
         }
@@ -263,7 +265,7 @@ public:
         std::vector<std::pair<std::string, std::shared_ptr<const ChordDefinition>>>;
     ChordEntries basicChords;
     ChordEntries advancedChords;
-    std::map<std::string, std::string> abbreviations;
+    std::vector<std::pair<std::string, std::string>> abbreviations;
     std::vector<std::pair<std::string, std::shared_ptr<const ScaleDefinition>>> basicScales;
     std::vector<std::pair<std::string, std::shared_ptr<const ScaleDefinition>>> advancedScales;
 
