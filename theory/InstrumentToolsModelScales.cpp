@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMaxWalkSteps = 51;
 constexpr int kExtraLastStringNotes = 6; // notes added on the top string to find a position's roots
+constexpr int kHandReach = 4; // frets above a position's lowest that a hand reaches from there
 constexpr int kNoPlacement = -1000;
 
 const std::vector<int>* relativeEntry(const RelativeTable& table, const std::string& name) {
@@ -178,9 +179,15 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                                     t = f;
                                     break;
                                 }
+                                if (f > low + kHandReach + slack) {
+                                    break; // out of the hand's reach: the position lacks a root
+                                }
                                 bool root = false;
                                 const int value = layoutValue(entry, f, root);
-                                roots += root ? 1 : 0;
+                                roots += root && !layout[static_cast<std::size_t>(top)]
+                                                      .containsIntWithValue(value)
+                                             ? 1
+                                             : 0;
                                 ++placedOn[static_cast<std::size_t>(top)];
                                 layout[static_cast<std::size_t>(top)].addIntWithValue(value);
                                 if (!all[static_cast<std::size_t>(top)].containsIntWithValue(
@@ -205,8 +212,14 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                 if (g < maxFret) {
                     bool root = false;
                     const int value = layoutValue(idx, g, root);
-                    roots += root ? 1 : 0;
-                    if (target < n - 1 || g <= high + slack || value > 50) {
+                    const bool placed = target < n - 1 || g <= high + slack || value > 50;
+                    // A root counts once, when it is shown: a walk that comes round to it again,
+                    // or tries it where it cannot go, adds none.
+                    if (root && placed &&
+                        !layout[static_cast<std::size_t>(target)].containsIntWithValue(value)) {
+                        ++roots;
+                    }
+                    if (placed) {
                         ++placedOn[static_cast<std::size_t>(target)];
                         layout[static_cast<std::size_t>(target)].addIntWithValue(value);
                         if (!all[static_cast<std::size_t>(target)].containsIntWithValue(value)) {
@@ -230,7 +243,11 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
             }
 
             previousStart = start;
-            if (t < maxFret && roots >= 2) {
+            // A position lies across the strings: one that never left its first string is none.
+            const auto stringsUsed =
+                std::count_if(layout.begin(), layout.end(),
+                              [](const MutableIntSet& notes) { return notes.count() > 0; });
+            if (t < maxFret && roots >= 2 && stringsUsed >= 2) {
                 Scale position(key, modeOffset, std::move(layout), roots);
                 position.setScaleDefinition(definition);
                 positions.push_back(std::move(position));

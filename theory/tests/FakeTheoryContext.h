@@ -24,6 +24,7 @@ inline const std::vector<int> TUNING_STANDARD_GUITAR = {40, 45, 50,
 inline const std::vector<int> TUNING_OPEN_G_BANJO = {
     62, 50, 55, 59, 62}; // (D4) D3 G3 B3 D4; short string stored 5 below G4
 inline const std::vector<int> TUNING_BARITONE = {50, 55, 59, 64}; // D3 G3 B3 E4
+inline const std::vector<int> TUNING_MANDOLIN = {55, 62, 69, 76}; // G3 D4 A4 E5
 
 struct FakeInstrument {
     int strings = 6;
@@ -50,6 +51,7 @@ public:
         {"Electric Guitar", {6, TUNING_STANDARD_GUITAR, 22}},
         {"Banjo", {5, TUNING_OPEN_G_BANJO, 22}},
         {"Baritone Ukulele", {4, TUNING_BARITONE, 19}},
+        {"Mandolin", {4, TUNING_MANDOLIN, 20}},
         {"Two String", {2, {48, 55}, 12}},
         {"Whistle", {4, {108, 113, 118, 123}, 22}}, // near the top of MIDI's range
     };
@@ -79,12 +81,12 @@ public:
             chord("13th", {"1", "3", "(5)", "♭7", "(9)", "13"}),
         };
         // In the shipped table's order: a type is written with its last abbreviation.
-        abbreviations = {{"maj", "Major"},  {"min", "Minor"},      {"m", "Minor"},
-                         {"7", "7th"},      {"m7", "Minor 7th"},   {"maj7", "Major 7th"},
-                         {"sus4", "Sus4"},  {"o", "Diminished"},   {"dim", "Diminished"},
+        abbreviations = {{"maj", "Major"},   {"min", "Minor"},     {"m", "Minor"},
+                         {"7", "7th"},       {"m7", "Minor 7th"},  {"maj7", "Major 7th"},
+                         {"sus4", "Sus4"},   {"o", "Diminished"},  {"dim", "Diminished"},
                          {"+", "Augmented"}, {"aug", "Augmented"}, {"6", "6th"},
-                         {"9", "9th"},      {"5", "Power"},        {"m9", "Minor 9th"},
-                         {"7#9", "7♯9"},    {"7♯9", "7♯9"},        {"13", "13th"}};
+                         {"9", "9th"},       {"5", "Power"},       {"m9", "Minor 9th"},
+                         {"7#9", "7♯9"},     {"7♯9", "7♯9"},       {"13", "13th"}};
 
         auto scale = [](const char* name, std::vector<std::string> tokens) {
             return std::make_pair(std::string(name),
