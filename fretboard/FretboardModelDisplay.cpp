@@ -159,7 +159,8 @@ void FretboardModel::showChordTone(const ChordTone& tone) {
     changed();
 }
 
-void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root, bool alternate) {
+void FretboardModel::markToneButton(StringButton& b, int string, int fret, bool root,
+                                    bool alternate) {
     if (root) {
         setButtonBackground(b, ButtonFill::root());
         led(FretlightMirror::kRoot, string, fret);
@@ -238,7 +239,7 @@ void FretboardModel::showFindNotes(const NoteFinderNotes& finder) {
         for (int i = 0; i < notes.count(); ++i) {
             const int m = InstrumentToolsModel::pitchClass(
                 static_cast<int>(notes.intAtIndexWithIndex(i)) + 12);
-            const int o = (m - b + 12) % 12;
+            const int o = semitonesAbove(b, m);
             if (o > 0 && o < lo) {
                 lo = o;
             }
