@@ -1,5 +1,7 @@
 #include "cli/NoteInput.h"
 
+#include "theory/Pitch.h"
+
 #include <QRegularExpression>
 
 namespace veltano::cli {
@@ -27,7 +29,7 @@ std::optional<Parsed> parse(const QString& text) {
     } else if (accidental == "b" || accidental == "♭") {
         --pc;
     }
-    return Parsed{(pc + 12) % 12, m.captured(3)};
+    return Parsed{pitchClass(pc), m.captured(3)};
 }
 
 } // namespace
@@ -79,11 +81,12 @@ std::optional<int> pitchClassFromInput(const QString& text) {
     return parsed->pitchClass;
 }
 
-QString midiNoteName(int note) {
-    static const char* const kNames[] = {"C",  "C♯", "D",  "E♭", "E",  "F",
-                                         "F♯", "G",  "A♭", "A",  "B♭", "B"};
-    const int pc = ((note % 12) + 12) % 12;
-    return QString::fromUtf8(kNames[pc]) + QString::number(note / 12 - 1);
+std::optional<std::string> typedNoteName(const QString& text) {
+    const auto parsed = parse(text);
+    if (!parsed || parsed->octave.isEmpty()) {
+        return std::nullopt;
+    }
+    return noteNameFromInput(text.trimmed().chopped(parsed->octave.size()));
 }
 
 } // namespace veltano::cli

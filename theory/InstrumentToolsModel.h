@@ -133,6 +133,10 @@ public:
     /// spelled from its root.
     std::string selectedNoteText(const MutableIntArray& notes) const;
     std::string selectedNoteText(const std::vector<int>& notes) const;
+    /// The names of the played notes, each once, in order: spelled from the chord's root when a
+    /// chord is given, else as the current key prefers.
+    std::vector<std::string> playedNoteNames(const std::vector<int>& notes,
+                                             const RecognitionRecord* chord) const;
     /// Degree and note of every token of the type in the root's key ("  1(C)    3(E)  ..."); empty
     /// for an unknown type.
     std::string chordDetailString(const std::string& rootName, const std::string& type) const;
@@ -213,8 +217,14 @@ public:
     /// Name of scale degree `degree` (1 to 7; negative for the degree a semitone lower; 0 gives "_
     /// ") in mode `mode` of the key; empty for a degree or mode outside the scale.
     std::string noteOfScale(const std::string& scale, int degree, int mode, int key) const;
-    /// noteOfScale followed by the chord quality ("Dm ", "Bo ", "G ").
+    /// noteOfScale followed by the chord quality ("Dm ", "Bo ", "G "). A seven-note scale's chords
+    /// are stacked in thirds from its own notes; other scales read as the major or natural minor.
     std::string chordOfScale(const std::string& scale, int degree, int mode, int key) const;
+    /// The chord on each degree of a seven-note scale in the key, built from the scale's own notes
+    /// (triads, or seventh chords): the root spelled by its degree and the chord type's name
+    /// (empty when no chord type has those notes). Empty for a scale of any other size.
+    std::vector<std::pair<std::string, std::string>>
+    degreeChordsOfScale(const std::string& scale, int key, bool seventh) const;
     /// Every chord pattern as four chords of the key ("C  F  G  C ").
     std::vector<std::string> chordProgressionArrayForScale(int key,
                                                            const std::string& scale = {}) const;
@@ -249,6 +259,9 @@ private:
     const std::string& slashSuffix(SearchState& state, int pitchClass) const;
     std::vector<int> soundingOpenNotes() const;
     std::vector<int> scaleRelative(const std::string& type) const;
+    /// The note `semitones` above the key's tonic (named as the current key prefers), written as
+    /// the given degree above it.
+    std::string spelledAboveKey(int key, int degree, int semitones) const;
     std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass) const;
     std::string noteTextFor(const std::vector<int>& notes,
                             const std::vector<RecognitionRecord>& records) const;

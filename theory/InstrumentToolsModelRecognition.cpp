@@ -351,21 +351,27 @@ std::string InstrumentToolsModel::selectedNoteText(const MutableIntArray& notes)
 
 std::string InstrumentToolsModel::noteTextFor(const std::vector<int>& notes,
                                               const std::vector<RecognitionRecord>& records) const {
-    // The notes of a recognised chord are its tones, spelled from its root (A C♯ E, not A D♭ E).
-    const RecognitionRecord* chord = nullptr;
-    for (const auto& record : records) {
-        if (!record.name.empty()) {
-            chord = &record;
-            break;
-        }
-    }
-    const auto definition = chord ? context_.getChordTypeDefinition(chord->modifier) : nullptr;
-    std::vector<std::string> seen;
+    const auto chord = std::find_if(records.begin(), records.end(),
+                                    [](const RecognitionRecord& r) { return !r.name.empty(); });
     std::string text;
-    for (const int note : notes) {
-        if (note < 0) {
+    for (const auto& name : playedNoteNames(notes, chord == records.end() ? nullptr : &*chord)) {
+        text += " " + name + "  ";
+    }
+    return text;
+}
+
+std::vector<std::string>
+InstrumentToolsModel::playedNoteNames(const std::vector<int>& notes,
+                                      const RecognitionRecord* chord) const {
+    // The notes of a recognised chord are its tones, spelled from its root (A C♯ E, not A D♭ E).
+    const auto definition =
+        chord && !chord->name.empty() ? context_.getChordTypeDefinition(chord->modifier) : nullptr;
+    std::vector<std::string> names;
+    for (const int value : notes) {
+        if (value < 0) {
             continue;
         }
+        const int note = value >= kReferenceMark ? value - kReferenceMark : value;
         std::string name;
         if (definition) {
             name = definition->spelledNoteName(definition->positionOfPitchClass(note - chord->root),
@@ -374,13 +380,11 @@ std::string InstrumentToolsModel::noteTextFor(const std::vector<int>& notes,
         if (name.empty()) {
             name = realNoteName(pitchClass(note));
         }
-        std::string entry = " " + name + "  ";
-        if (std::find(seen.begin(), seen.end(), entry) == seen.end()) {
-            text += entry;
-            seen.push_back(std::move(entry));
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
         }
     }
-    return text;
+    return names;
 }
 
 std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,

@@ -332,9 +332,71 @@ std::string InstrumentToolsModel::noteOfScale(const std::string& scale, int degr
         return {};
     }
     const int e = (*major)[static_cast<std::size_t>(mode)];
-    const int g = (*intervals)[static_cast<std::size_t>(entry)];
-    // A negative degree is the note a semitone below it.
-    return realNoteName((key + e + g + (degree > 0 ? 12 : 11)) % 12);
+    const int g = std::abs((*intervals)[static_cast<std::size_t>(entry)]);
+    // A negative degree is the note a semitone below it, named as players name a step above the
+    // tonic: the ♭6 of G is E♭, never D♯. A degree of the scale keeps the scale's own letter.
+    const int semitones = e + g - (degree > 0 ? 0 : 1);
+    int letters = degreeOfSemitones(semitones);
+    if (const auto definition = context_.getScaleDefinition(scale);
+        degree > 0 && definition && entry < definition->count() &&
+        pitchClass(definition->semitonesOf(entry)) == pitchClass(g)) {
+        letters = mode + definition->degreeArray()[static_cast<std::size_t>(entry)];
+    }
+    return spelledAboveKey(key, letters, semitones);
+}
+
+std::string InstrumentToolsModel::spelledAboveKey(int key, int degree, int semitones) const {
+    const std::string tonic = realNoteName(key);
+    if (const auto root = parseNoteSpelling(tonic)) {
+        return noteSpellingName(spellAbove(*root, degree, semitones));
+    }
+    return realNoteName(key + semitones);
+}
+
+std::vector<std::pair<std::string, std::string>>
+InstrumentToolsModel::degreeChordsOfScale(const std::string& scale, int key, bool seventh) const {
+    const auto definition = context_.getScaleDefinition(scale);
+    if (!definition) {
+        return {};
+    }
+    // The scale's notes from the tonic up, each pitch class once: (semitones, degree).
+    std::vector<std::pair<int, int>> notes;
+    for (int p = 0; p < definition->count(); ++p) {
+        const int semitones = pitchClass(definition->semitonesOf(p));
+        if (std::none_of(notes.begin(), notes.end(),
+                         [semitones](const auto& n) { return n.first == semitones; })) {
+            notes.emplace_back(semitones, definition->degreeArray()[static_cast<std::size_t>(p)]);
+        }
+    }
+    if (notes.size() != 7) {
+        return {}; // chords stacked in thirds need a seven-note scale
+    }
+    std::sort(notes.begin(), notes.end());
+    const auto types = context_.allChordTypes();
+    std::vector<std::pair<std::string, std::string>> chords;
+    for (int i = 0; i < 7; ++i) {
+        const auto& [rootSemitones, rootDegree] = notes[static_cast<std::size_t>(i)];
+        // Every other note of the scale above the root: third, fifth (and seventh).
+        std::vector<int> intervals;
+        for (int k = 0; k < (seventh ? 4 : 3); ++k) {
+            const int j = i + 2 * k;
+            const int above = notes[static_cast<std::size_t>(j % 7)].first + (j >= 7 ? 12 : 0);
+            intervals.push_back(pitchClass(above - rootSemitones) + 1);
+        }
+        std::sort(intervals.begin(), intervals.end());
+        std::string type;
+        if (types) {
+            for (const auto& name : *types) {
+                const auto chord = context_.getChordTypeDefinition(name);
+                if (chord && chordMatch(*chord, intervals)) {
+                    type = name;
+                    break;
+                }
+            }
+        }
+        chords.emplace_back(spelledAboveKey(key, rootDegree, rootSemitones), type);
+    }
+    return chords;
 }
 
 std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int degree, int mode,
@@ -343,11 +405,31 @@ std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int deg
     if (note == "_ " || note.empty()) {
         return note;
     }
-    if (degree == -7) {
-        return note + " ";
+    if (degree < 0) {
+        return note + " "; // a lowered degree reads major
     }
-    // Triad qualities of the major scale; any other scale is read as the natural minor, five
-    // degrees on.
+    // A seven-note scale's chords are stacked from its own notes.
+    const auto chords = degreeChordsOfScale(scale, key, false);
+    if (degree <= static_cast<int>(chords.size())) {
+        const std::string& type = chords[static_cast<std::size_t>(degree - 1)].second;
+        if (type == context_.tr("Major")) {
+            return note + " ";
+        }
+        if (type == context_.tr("Minor")) {
+            return note + "m ";
+        }
+        if (type == context_.tr("Diminished")) {
+            return note + "o ";
+        }
+        if (type == context_.tr("Augmented")) {
+            return note + "+ ";
+        }
+        if (!type.empty()) {
+            return chordSymbol(note, type) + " ";
+        }
+    }
+    // Otherwise the triad qualities of the major scale; any other scale is read as the natural
+    // minor, five degrees on.
     static constexpr const char* kQuality[] = {"o ", " ", "m ", "m ", " ", " ", "m "};
     const int x = scale == context_.tr("Major") ? degree : degree + 5;
     const int q = x % 7;
@@ -420,7 +502,10 @@ std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const st
         if (!note.isNumber() || !type.isString()) {
             return std::nullopt;
         }
-        return realNoteName(static_cast<int>((note.toInt() + key) % 12)) + " " + type.toString();
+        // The root is spelled by its degree above the key: ♭VI of G is E♭.
+        const int semitones = pitchClass(static_cast<int>(note.toInt()));
+        return spelledAboveKey(key, degreeOfSemitones(semitones), semitones) + " " +
+               type.toString();
     };
 
     std::vector<std::string> names;
