@@ -933,7 +933,8 @@ void VeltanoSharedData::clearUnused() {
 // ---- TheoryContext ----
 
 std::vector<int> VeltanoSharedData::alternateTuning(const std::string& instrument) const {
-    const auto stored = settings_->alternateTuning(instrument);
+    const auto stored =
+        settings_->alternateTuning(instrument, instrumentNumberOfStrings(instrument));
     std::vector<int> out;
     if (stored) {
         for (const auto& v : *stored) {
