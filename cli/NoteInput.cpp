@@ -8,10 +8,8 @@ namespace veltano::cli {
 
 namespace {
 
-constexpr int kLetterPitch[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-
 struct Parsed {
-    int pitchClass;
+    NoteSpelling spelling;
     QString octave;
 };
 
@@ -21,15 +19,11 @@ std::optional<Parsed> parse(const QString& text) {
     if (!m.hasMatch()) {
         return std::nullopt;
     }
-    const QChar letter = m.captured(1).at(0).toUpper();
-    int pc = kLetterPitch[letter.unicode() - 'A'];
-    const QString accidental = m.captured(2);
-    if (accidental == "#" || accidental == "♯") {
-        ++pc;
-    } else if (accidental == "b" || accidental == "♭") {
-        --pc;
+    const auto spelling = parseNoteSpelling(noteNameFromInput(m.captured(1) + m.captured(2)));
+    if (!spelling) {
+        return std::nullopt;
     }
-    return Parsed{pitchClass(pc), m.captured(3)};
+    return Parsed{*spelling, m.captured(3)};
 }
 
 } // namespace
@@ -61,15 +55,8 @@ std::optional<int> midiNoteFromInput(const QString& text) {
         return std::nullopt;
     }
     // B♯ and C♭ belong to the octave of their letter.
-    const QString letter = text.trimmed().left(1).toUpper();
-    int base = kLetterPitch[letter.at(0).unicode() - 'A'];
-    int offset = parsed->pitchClass - base;
-    if (offset > 6) {
-        offset -= 12;
-    } else if (offset < -6) {
-        offset += 12;
-    }
-    const int note = (parsed->octave.toInt() + 1) * 12 + base + offset;
+    const int natural = pitchClassOf(NoteSpelling{parsed->spelling.letter, 0});
+    const int note = (parsed->octave.toInt() + 1) * 12 + natural + parsed->spelling.accidental;
     return note >= 0 && note <= 127 ? std::optional<int>(note) : std::nullopt;
 }
 
@@ -78,7 +65,7 @@ std::optional<int> pitchClassFromInput(const QString& text) {
     if (!parsed || !parsed->octave.isEmpty()) {
         return std::nullopt;
     }
-    return parsed->pitchClass;
+    return pitchClassOf(parsed->spelling);
 }
 
 std::optional<std::string> typedNoteName(const QString& text) {

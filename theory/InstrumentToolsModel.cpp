@@ -191,11 +191,11 @@ std::optional<int> InstrumentToolsModel::knownNoteNumberForString(const std::str
     }
     const auto& names = context_.noteNames();
     if (auto it = std::find(names.begin(), names.end(), text); it != names.end()) {
-        return static_cast<int>(std::distance(names.begin(), it)) % 12;
+        return pitchClass(static_cast<int>(std::distance(names.begin(), it)));
     }
     const auto& alternate = context_.noteNamesAlternate();
     if (auto it = std::find(alternate.begin(), alternate.end(), text); it != alternate.end()) {
-        return static_cast<int>(std::distance(alternate.begin(), it)) % 12;
+        return pitchClass(static_cast<int>(std::distance(alternate.begin(), it)));
     }
     // Names a spelling from a root gives but the tables do not list: E♯, C♭, B♭♭.
     if (const auto spelled = parseNoteSpelling(text)) {

@@ -72,7 +72,7 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                                        std::vector<int>(static_cast<std::size_t>(v)));
     std::vector<int> lowestEntry(static_cast<std::size_t>(n), 0);
     for (int s = 0; s < n; ++s) {
-        const int o = pitchClass(ref[static_cast<std::size_t>(s)] % 12 + 60 - base);
+        const int o = semitonesAbove(base, ref[static_cast<std::size_t>(s)]);
         auto& row = fret[static_cast<std::size_t>(s)];
         for (int j = 0; j < v; ++j) {
             int f = pitchClass(std::abs(intervals[static_cast<std::size_t>(j)]) - o + 12);
