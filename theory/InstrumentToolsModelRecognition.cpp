@@ -242,7 +242,7 @@ void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std
         record.bassName = realNoteName(record.bass);
     }
     const bool slash = withBass && record.bass != record.root;
-    // The Part's key text: "root/bass " for a chord found from another root than the bass.
+    // The chord screen's key text: "root/bass " for a chord whose bass is not its root.
     record.key = slash ? rootName + "/" + record.bassName + " " : rootName;
     record.name = chordSymbol(rootName, record.modifier, slash ? record.bassName : std::string());
 }
