@@ -9,6 +9,7 @@
 #include "platform/QtMainQueue.h"
 #include "platform/SettingsFileStore.h"
 #include "platform/WorkerQueue.h"
+#include "theory/Pitch.h"
 
 #include <QCoreApplication>
 
