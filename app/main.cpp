@@ -1,35 +1,56 @@
 // Veltano: the desktop application.
 
+#include "app/CommandLine.h"
+#include "audio/SoundServices.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
-#include "audio/SoundServices.h"
 #include "core/ui/AppDelegate.h"
-#include "core/ui/StatusPanel.h"
-#include "midi/MIDI.h"
 #include "core/ui/IconCache.h"
 #include "core/ui/RootController.h"
+#include "core/ui/StatusPanel.h"
 #include "core/ui/Theme.h"
 #include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardServices.h"
+#include "midi/MIDI.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
 #include "screens/WelcomeScreen.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 using namespace veltano;
+
+namespace {
+/// The instruments of the shipped table, read without the application object.
+std::vector<std::string> instrumentNamesOnDisk() {
+    const auto table =
+        PropertyList::fromFile(Paths::tablesDirectory().toStdString() + "/Instruments.plist");
+    const Dict* instruments = table ? table->dictPtr() : nullptr;
+    return instruments ? instruments->keys() : std::vector<std::string>{};
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // Before any window: help, the version and wrong options need no display.
+    const CommandLine::Request request =
+        CommandLine::parse(CommandLine::arguments(argc, argv), &instrumentNamesOnDisk);
+    if (!request.start) {
+        std::fputs(request.out.toLocal8Bit().constData(), stdout);
+        std::fputs(request.err.toLocal8Bit().constData(), stderr);
+        return request.exitCode;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Veltano");
     QApplication::setApplicationName("Veltano");
@@ -37,27 +58,20 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName("veltano");
     QApplication::setWindowIcon(IconCache::icon("veltano"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Chords, scales, tuner and metronome for fretted instruments.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption reset("reset-settings", "Remove every stored setting when the window next opens.");
-    parser.addOption(reset);
-    QCommandLineOption fretboardDemo("fretboard-demo",
-                                     "Show the fretboard of one instrument on its own.", "INSTRUMENT");
-    parser.addOption(fretboardDemo);
-    parser.process(app);
-
     SharedDataEnvironment env = SharedDataEnvironment::standard();
-    AppDelegate::registerSettingsDefaults(*env.store, Paths::resourcesDirectory() + "/Settings.bundle/Root.plist");
-    if (parser.isSet(reset)) {
-        env.store->setBool("RESET_APP_KEY", true);
+    if (request.resetSettings) {
+        // Before anything reads them: instruments, choices and the window all start afresh.
+        env.store->removeAll();
         env.store->synchronize();
+        qCInfo(lcCore) << "every stored setting was removed on request";
     }
+    AppDelegate::registerSettingsDefaults(*env.store, Paths::resourcesDirectory() +
+                                                          "/Settings.bundle/Root.plist");
     const auto bankFile = env.store->stringValue("soundBankFile").value_or("");
     const auto sound = SoundSystem::standard(Paths::resourcesDirectory().toStdString(), bankFile);
     installSoundServices(env, sound);
     env.prepare = [](VeltanoSharedData& s) { registerMidiService(s.services()); };
+    env.retitleMenuItem = MenuController::shared().titleSetter();
     env.makeDisplayTimer = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return std::make_unique<QtDisplayTimer>(screen ? screen->refreshRate() : 60.0);
@@ -69,8 +83,8 @@ int main(int argc, char* argv[]) {
     installFretboardServices(shared);
 
     // ---- Fretboard demo: one instrument's neck, without the tool screens ----
-    if (parser.isSet(fretboardDemo)) {
-        const QString instrument = parser.value(fretboardDemo);
+    if (!request.fretboardDemo.isEmpty()) {
+        const QString instrument = request.fretboardDemo;
         if (!shared.hasInstrument(instrument.toStdString())) {
             qCritical("No instrument named \"%s\".", qPrintable(instrument));
             return 2;
@@ -90,8 +104,9 @@ int main(int argc, char* argv[]) {
     QPointer<InfoView> help;
     delegate.setHelpPresenter([&](const QString& page) {
         if (!help) {
+            // Mail and web links go to the desktop's own services.
             help = new InfoView([&delegate](const QString& p) { return delegate.helpPageFile(p); },
-                                [](const QUrl& url) { QDesktopServices::openUrl(url); }, delegate.supportMailUrl());
+                                {}, delegate.supportMailUrl());
             help->setAttribute(Qt::WA_DeleteOnClose);
         }
         if (help->loadLocalPage(page) || !help->currentPage().isEmpty()) {
@@ -105,7 +120,8 @@ int main(int argc, char* argv[]) {
 
     // What the status bar says of the sound and MIDI, kept current as devices come and go.
     auto showStatus = [&delegate, &shared, sound] {
-        StatusPanel* status = delegate.rootController() ? delegate.rootController()->statusPanel() : nullptr;
+        StatusPanel* status =
+            delegate.rootController() ? delegate.rootController()->statusPanel() : nullptr;
         if (!status) {
             return;
         }
@@ -113,8 +129,10 @@ int main(int argc, char* argv[]) {
         status->setSoundBank(QString::fromStdString(sound->bankStatus()));
         QString midi = QObject::tr("off");
         if (shared.settings().midiMode()) {
-            auto connection = std::dynamic_pointer_cast<MIDI>(shared.services().existing<MidiConnection>("midi"));
-            const auto destinations = connection ? connection->destinations() : std::vector<MidiEndpoint>{};
+            auto connection =
+                std::dynamic_pointer_cast<MIDI>(shared.services().existing<MidiConnection>("midi"));
+            const auto destinations =
+                connection ? connection->destinations() : std::vector<MidiEndpoint>{};
             midi = destinations.empty() ? QObject::tr("none available")
                                         : QString::fromStdString(destinations.front().name);
         }

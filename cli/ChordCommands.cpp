@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace veltano::cli {
 
 namespace {
@@ -17,8 +19,18 @@ QJsonArray intArray(const std::vector<int>& values) {
     return a;
 }
 
+constexpr int kHighestMidiNote = 127;
+
 QString column(const QString& text, int width) {
     return text.leftJustified(width, ' ');
+}
+
+QJsonArray stringArray(const QStringList& values) {
+    QJsonArray a;
+    for (const QString& v : values) {
+        a.append(v);
+    }
+    return a;
 }
 
 } // namespace
@@ -57,8 +69,13 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
         return 2;
     }
     const int neck = shared.instrumentSupportedFrets(session->instrument);
+    // No fret past the neck's last, nor one that would sound above MIDI's highest note.
+    int fretLimit = neck;
+    for (const int note : session->openNotes()) {
+        fretLimit = std::min(fretLimit, kHighestMidiNote - note);
+    }
     const auto capo = intOption(args, "--capo", 0, 0, neck);
-    const auto maxFret = intOption(args, "--max-fret", neck, 0, 99);
+    const auto maxFret = intOption(args, "--max-fret", fretLimit, 0, fretLimit);
     if (!capo || !maxFret) {
         return 2;
     }
@@ -73,6 +90,8 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
     const auto voicings = model.chordsForNote(rootClass, definition->name(), *capo,
                                               model.numberOfStrings(), *maxFret);
     const std::vector<int> open = session->openNotes();
+    // "A7", followed by a voicing's bass: "A7/G".
+    const std::string symbol = model.chordSymbol(*root, definition->name());
 
     if (args.json) {
         QJsonArray list;
@@ -99,23 +118,23 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
                                     {"fingers", intArray(fingers)},
                                     {"priority", chord.priority()},
                                     {"name", qs(chord.name())},
+                                    {"chord", qs(symbol + chord.name())},
                                     {"barres", barres}});
         }
         printJson(QJsonObject{{"instrument", qs(session->instrument)},
                               {"root", qs(*root)},
                               {"type", qs(definition->name())},
                               {"strings", intArray(open)},
+                              {"tuning", qs(model.tuningName())},
+                              {"stringNames", stringArray(session->openStringNames())},
                               {"voicings", list}});
         return 0;
     }
 
-    QStringList strings;
-    for (int note : open) {
-        strings << midiNoteName(note);
-    }
     printLine(QString("%1 %2 on the %3 (%4)%5: %6 voicings")
                   .arg(qs(*root), qs(definition->name()), qs(session->instrument),
-                       strings.join(" "), *capo > 0 ? QString(", capo %1").arg(*capo) : QString())
+                       session->tuningText(),
+                       *capo > 0 ? QString(", capo %1").arg(*capo) : QString())
                   .arg(voicings->size()));
     int rank = 0;
     for (const Chord& chord : *voicings) {
@@ -131,7 +150,7 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
                       .arg(QString::number(++rank) + ".", -4)
                       .arg(column(frets.join(" "), 3 * chord.count()))
                       .arg(column(fingers.join(" "), 2 * chord.count()))
-                      .arg(column(qs(*root + chord.name()), 6))
+                      .arg(column(qs(symbol + chord.name()), 6))
                       .arg(chord.priority()));
     }
     return 0;
@@ -147,6 +166,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
         return 2;
     }
     std::vector<int> notes;
+    std::vector<std::string> typed; // the names the notes were typed with, each once
     for (const QString& word : args.positional) {
         const auto note = midiNoteFromInput(word);
         if (!note) {
@@ -156,6 +176,9 @@ int runName(VeltanoSharedData& shared, const Args& args) {
             return 2;
         }
         notes.push_back(*note);
+        if (const auto name = typedNoteName(word)) {
+            typed.push_back(*name);
+        }
     }
     if (args.has("--key")) {
         const auto key = session->noteName(args.value("--key"), "key");
@@ -172,7 +195,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
         bool marked = false;
         for (int& note : notes) {
             if ((exact && note == *exact) ||
-                (pitchClass && InstrumentToolsModel::pitchClass(note) == *pitchClass)) {
+                (pitchClass && veltano::pitchClass(note) == *pitchClass)) {
                 note += 10000;
                 marked = true;
                 break;
@@ -184,27 +207,53 @@ int runName(VeltanoSharedData& shared, const Args& args) {
         }
     }
 
-    const auto records = session->model->chordRecogniserRaw(notes);
+    const auto& model = *session->model;
+    auto records = model.chordRecogniserRaw(notes);
+    // A root the player typed keeps the player's spelling: F#3 A#3 C#4 is F♯, not G♭.
+    for (auto& record : records) {
+        for (const auto& name : typed) {
+            if (!record.name.empty() && model.knownNoteNumberForString(name) == record.root) {
+                model.spellRecognition(record, name, true);
+                break;
+            }
+        }
+    }
+    const auto chord = std::find_if(records.begin(), records.end(),
+                                    [](const RecognitionRecord& r) { return !r.name.empty(); });
+    const auto played = model.playedNoteNames(notes, chord == records.end() ? nullptr : &*chord);
     const std::string text = chordNameForArrayOfChords(records, shared.theory());
+    auto typeOf = [](const RecognitionRecord& record) {
+        return record.type.empty() ? record.modifier : record.type;
+    };
     if (args.json) {
         QJsonArray list;
         for (const auto& record : records) {
-            list.append(QJsonObject{
-                {"Type", qs(record.type)},
-                {"Modifier", qs(record.modifier)},
-                {"Key", record.key ? QJsonValue(qs(*record.key)) : QJsonValue(QJsonValue::Null)},
-                {"NumbersFound", record.numbersFound}});
+            list.append(
+                QJsonObject{{"root", qs(record.rootName)},
+                            {"bass", qs(record.bassName)},
+                            {"type", qs(typeOf(record))},
+                            {"interval", record.type.empty() ? QString() : qs(record.modifier)},
+                            {"name", qs(record.name)},
+                            {"distinctNotes", record.numbersFound}});
         }
-        printJson(QJsonObject{{"records", list}, {"text", qs(text)}});
+        QJsonArray names;
+        for (const auto& name : played) {
+            names.append(qs(name));
+        }
+        printJson(QJsonObject{{"records", list}, {"notes", names}, {"text", qs(text)}});
         return 0;
     }
-    printLine(qs(text).trimmed());
+    printLine(qs(text));
     for (const auto& record : records) {
-        printLine(
-            QString("  key \"%1\"  modifier \"%2\"  type \"%3\"  notes %4")
-                .arg(record.key ? qs(*record.key) : QString(), qs(record.modifier), qs(record.type))
-                .arg(record.numbersFound));
+        printLine(QString("  %1%2 %3, bass %4")
+                      .arg(record.name.empty() ? QString() : qs(record.name) + "  ",
+                           qs(record.rootName), qs(typeOf(record)), qs(record.bassName)));
     }
+    QStringList names;
+    for (const auto& name : played) {
+        names << qs(name);
+    }
+    printLine("  notes " + names.join(' '));
     return 0;
 }
 

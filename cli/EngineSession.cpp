@@ -27,15 +27,31 @@ std::vector<int> EngineSession::openNotes() const {
     return notes;
 }
 
+QStringList EngineSession::openStringNames() const {
+    QStringList names;
+    for (const auto& name : model->openStringNames()) {
+        names << qs(name);
+    }
+    return names;
+}
+
+QString EngineSession::tuningText() const {
+    return qs(model->tuningName()) + ": " + openStringNames().join(' ');
+}
+
+void printUnknownInstrument(const VeltanoSharedData& shared, const std::string& instrument) {
+    QStringList known;
+    for (const auto& name : shared.catalog().names()) {
+        known << qs(name);
+    }
+    printError(QString("unknown instrument \"%1\"; the instruments are: %2")
+                   .arg(qs(instrument), known.join(", ")));
+}
+
 std::optional<EngineSession> openEngine(VeltanoSharedData& shared, const Args& args) {
     const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
     if (!shared.hasInstrument(instrument)) {
-        QStringList known;
-        for (const auto& name : shared.catalog().names()) {
-            known << qs(name);
-        }
-        printError(QString("unknown instrument \"%1\"; the instruments are: %2")
-                       .arg(qs(instrument), known.join(", ")));
+        printUnknownInstrument(shared, instrument);
         return std::nullopt;
     }
     shared.setCurrentInstrument(instrument);

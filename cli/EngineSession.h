@@ -21,7 +21,14 @@ struct EngineSession {
     std::optional<int> pitchClassOf(const std::string& name) const;
     /// Open notes in string-entry order, as the engine sounds them.
     std::vector<int> openNotes() const;
+    /// The tuning as a player reads it, with each open string's sound: "gDGBD: G4 D3 G3 B3 D4".
+    QString tuningText() const;
+    /// The tuning's open strings' sounds with octave, in string-entry order.
+    QStringList openStringNames() const;
 };
+
+/// The error line for an instrument the tables do not have, naming those they have.
+void printUnknownInstrument(const VeltanoSharedData& shared, const std::string& instrument);
 
 /// Makes `--instrument NAME` (default "Ukulele") the current instrument; nothing, after an error
 /// line naming the instruments, when the tables have no such instrument.

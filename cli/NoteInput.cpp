@@ -1,15 +1,15 @@
 #include "cli/NoteInput.h"
 
+#include "theory/Pitch.h"
+
 #include <QRegularExpression>
 
 namespace veltano::cli {
 
 namespace {
 
-constexpr int kLetterPitch[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-
 struct Parsed {
-    int pitchClass;
+    NoteSpelling spelling;
     QString octave;
 };
 
@@ -19,15 +19,11 @@ std::optional<Parsed> parse(const QString& text) {
     if (!m.hasMatch()) {
         return std::nullopt;
     }
-    const QChar letter = m.captured(1).at(0).toUpper();
-    int pc = kLetterPitch[letter.unicode() - 'A'];
-    const QString accidental = m.captured(2);
-    if (accidental == "#" || accidental == "♯") {
-        ++pc;
-    } else if (accidental == "b" || accidental == "♭") {
-        --pc;
+    const auto spelling = parseNoteSpelling(noteNameFromInput(m.captured(1) + m.captured(2)));
+    if (!spelling) {
+        return std::nullopt;
     }
-    return Parsed{(pc + 12) % 12, m.captured(3)};
+    return Parsed{*spelling, m.captured(3)};
 }
 
 } // namespace
@@ -59,15 +55,8 @@ std::optional<int> midiNoteFromInput(const QString& text) {
         return std::nullopt;
     }
     // B♯ and C♭ belong to the octave of their letter.
-    const QString letter = text.trimmed().left(1).toUpper();
-    int base = kLetterPitch[letter.at(0).unicode() - 'A'];
-    int offset = parsed->pitchClass - base;
-    if (offset > 6) {
-        offset -= 12;
-    } else if (offset < -6) {
-        offset += 12;
-    }
-    const int note = (parsed->octave.toInt() + 1) * 12 + base + offset;
+    const int natural = pitchClassOf(NoteSpelling{parsed->spelling.letter, 0});
+    const int note = (parsed->octave.toInt() + 1) * 12 + natural + parsed->spelling.accidental;
     return note >= 0 && note <= 127 ? std::optional<int>(note) : std::nullopt;
 }
 
@@ -76,14 +65,15 @@ std::optional<int> pitchClassFromInput(const QString& text) {
     if (!parsed || !parsed->octave.isEmpty()) {
         return std::nullopt;
     }
-    return parsed->pitchClass;
+    return pitchClassOf(parsed->spelling);
 }
 
-QString midiNoteName(int note) {
-    static const char* const kNames[] = {"C",  "C♯", "D",  "E♭", "E",  "F",
-                                         "F♯", "G",  "A♭", "A",  "B♭", "B"};
-    const int pc = ((note % 12) + 12) % 12;
-    return QString::fromUtf8(kNames[pc]) + QString::number(note / 12 - 1);
+std::optional<std::string> typedNoteName(const QString& text) {
+    const auto parsed = parse(text);
+    if (!parsed || parsed->octave.isEmpty()) {
+        return std::nullopt;
+    }
+    return noteNameFromInput(text.trimmed().chopped(parsed->octave.size()));
 }
 
 } // namespace veltano::cli

@@ -19,7 +19,8 @@ std::optional<int> midiNoteFromInput(const QString& text);
 /// Pitch class 0 to 11 of a name without octave ("F#"); nothing for anything else.
 std::optional<int> pitchClassFromInput(const QString& text);
 
-/// "C4" for 60, sharps as the note names of the tables spell them.
-QString midiNoteName(int note);
+/// The note name part of a note typed with its octave ("F#3" gives "F♯"); nothing for a MIDI
+/// number or anything else.
+std::optional<std::string> typedNoteName(const QString& text);
 
 } // namespace veltano::cli

@@ -3,6 +3,7 @@
 #include "audio/SoundServices.h"
 #include "audio/SoundSystem.h"
 #include "audio/VeltanoAudioPlayer.h"
+#include "cli/EngineSession.h"
 #include "cli/NoteInput.h"
 #include "core/VeltanoSharedData.h"
 #include "platform/ManualMainQueue.h"
@@ -73,14 +74,21 @@ std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args,
         printError("--seconds takes a length from 0 to 600 s");
         return std::nullopt;
     }
-    // An instrument of the table plays its sound; any other name is taken as a sound.
+    // An instrument of the table plays its sound; an instrument's sound may also be named
+    // directly. Anything else is refused, as the engine commands refuse it.
     const std::string name = args.value("--instrument", "Ukulele").toStdString();
     if (const auto instrument = shared.catalog().find(name)) {
         r.sound = instrument->soundName();
-    } else {
-        r.sound = name;
+        return r;
     }
-    return r;
+    for (const auto& instrument : shared.catalog().names()) {
+        if (shared.instrumentSoundIdentifier(instrument) == name) {
+            r.sound = name;
+            return r;
+        }
+    }
+    printUnknownInstrument(shared, name);
+    return std::nullopt;
 }
 
 void playNotes(VeltanoAudioPlayer& player, const Request& r) {

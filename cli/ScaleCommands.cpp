@@ -39,17 +39,21 @@ QJsonObject layoutJson(const Scale& scale) {
     return QJsonObject{{"rootNotes", scale.rootNotes()}, {"strings", strings}};
 }
 
-/// One line per string, the highest first as in tablature; roots carry a "*".
-void printLayout(const Scale& scale, const std::vector<int>& open) {
+/// One line per string, the highest first as in tablature, named by its open sound; roots carry a
+/// "*".
+void printLayout(const Scale& scale, const QStringList& strings) {
     for (int s = scale.count() - 1; s >= 0; --s) {
         QStringList frets;
         for (const auto value : scale.data()[static_cast<std::size_t>(s)].values()) {
             frets << QString::number(Scale::fretOf(value)) + (Scale::isRoot(value) ? "*" : "");
         }
-        printLine(QString("    %1 | %2")
-                      .arg(midiNoteName(open[static_cast<std::size_t>(s)]), -4)
-                      .arg(frets.join(" ")));
+        printLine(QString("    %1 | %2").arg(strings.value(s), -4).arg(frets.join(" ")));
     }
+}
+
+QString symbolOf(const InstrumentToolsModel& model, const std::pair<std::string, std::string>& c) {
+    return qs(c.second.empty() ? c.first + " (no chord type)"
+                               : model.chordSymbol(c.first, c.second));
 }
 
 /// The scale type by name; nothing after an error line.
@@ -161,6 +165,7 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
                               {"modeName", qs(modeName)},
                               {"capo", *capo},
                               {"strings", strings},
+                              {"tuning", qs(model.tuningName())},
                               {"notes", stringArray(notes)},
                               {"positions", positions},
                               {"allNotes", layoutJson(layouts.back())}});
@@ -171,15 +176,16 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
         noteList << qs(n);
     }
     const bool showMode = mode > 0 && !modeName.empty();
-    printLine(QString("%1 %2%3 on the %4: %5")
+    printLine(QString("%1 %2%3 on the %4 (%5): %6")
                   .arg(qs(*key), qs(type), showMode ? " (" + qs(modeName) + ")" : QString(),
-                       qs(session->instrument), noteList.join(" ")));
+                       qs(session->instrument), session->tuningText(), noteList.join(" ")));
+    const QStringList strings = session->openStringNames();
     for (std::size_t i = 0; i + 1 < layouts.size(); ++i) {
         printLine(QString("  Position %1").arg(i + 1));
-        printLayout(layouts[i], open);
+        printLayout(layouts[i], strings);
     }
     printLine("  All notes");
-    printLayout(layouts.back(), open);
+    printLayout(layouts.back(), strings);
     return 0;
 }
 
@@ -207,31 +213,38 @@ int runKey(VeltanoSharedData& shared, const Args& args) {
     const auto& model = *session->model;
     const int keyClass = *session->pitchClassOf(*key);
     const auto notes = model.scaleNotesOfKey(*key, scale);
-    std::vector<std::string> chords;
-    for (int degree = 1; degree <= 7; ++degree) {
-        const std::string chord = model.chordOfScale(scale, degree, 0, keyClass);
-        if (chord.empty()) {
-            break;
-        }
-        chords.push_back(chord);
-    }
-    const auto patterns = model.chordPattern(*key, scale);
+    // Chords stacked in thirds from the scale's own notes need a scale of seven notes.
+    const auto triads = model.degreeChordsOfScale(scale, keyClass, false);
+    const auto sevenths = model.degreeChordsOfScale(scale, keyClass, true);
+    const auto patterns =
+        triads.empty() ? std::vector<std::string>{} : model.chordPattern(*key, scale);
     const bool seventh = args.has("--seventh");
     const auto following = next ? model.nextLogicalChordsOfScale(
                                       scale, keyClass, *session->pitchClassOf(*next), seventh)
                                 : std::vector<std::string>{};
+    const QString noDegreeChords = "degree chords need a seven-note scale";
 
     if (args.json) {
         QJsonArray degrees;
-        for (std::size_t i = 0; i < chords.size(); ++i) {
-            degrees.append(
-                QJsonObject{{"degree", static_cast<int>(i + 1)}, {"chord", qs(chords[i])}});
+        for (std::size_t i = 0; i < triads.size(); ++i) {
+            degrees.append(QJsonObject{{"degree", static_cast<int>(i + 1)},
+                                       {"chord", symbolOf(model, triads[i])},
+                                       {"type", qs(triads[i].second)},
+                                       {"seventh", symbolOf(model, sevenths[i])},
+                                       {"seventhType", qs(sevenths[i].second)}});
+        }
+        QJsonArray patternList;
+        for (const auto& p : patterns) {
+            patternList.append(qs(p).simplified());
         }
         QJsonObject out{{"key", qs(*key)},
                         {"scale", qs(scale)},
                         {"notes", stringArray(notes)},
                         {"chords", degrees},
-                        {"patterns", stringArray(patterns)}};
+                        {"patterns", patternList}};
+        if (triads.empty()) {
+            out.insert("chordsNote", noDegreeChords);
+        }
         if (next) {
             out.insert("next", QJsonObject{{"root", qs(*next)},
                                            {"seventh", seventh},
@@ -245,14 +258,21 @@ int runKey(VeltanoSharedData& shared, const Args& args) {
         noteList << qs(n);
     }
     printLine(QString("%1 %2: %3").arg(qs(*key), qs(scale), noteList.join(" ")));
-    QStringList chordList;
-    for (std::size_t i = 0; i < chords.size(); ++i) {
-        chordList << QString("%1 %2").arg(i + 1).arg(qs(chords[i]).trimmed());
-    }
-    printLine("Chords: " + chordList.join(",  "));
-    printLine("Patterns:");
-    for (const auto& p : patterns) {
-        printLine("  " + qs(p).simplified());
+    if (triads.empty()) {
+        printLine("Chords: " + noDegreeChords);
+    } else {
+        QStringList chordList;
+        QStringList seventhList;
+        for (std::size_t i = 0; i < triads.size(); ++i) {
+            chordList << QString("%1 %2").arg(i + 1).arg(symbolOf(model, triads[i]));
+            seventhList << QString("%1 %2").arg(i + 1).arg(symbolOf(model, sevenths[i]));
+        }
+        printLine("Chords: " + chordList.join(",  "));
+        printLine("Sevenths: " + seventhList.join(",  "));
+        printLine("Patterns:");
+        for (const auto& p : patterns) {
+            printLine("  " + qs(p).simplified());
+        }
     }
     if (next) {
         printLine(QString("After %1%2:").arg(qs(*next), seventh ? " (sevenths)" : ""));

@@ -8,13 +8,6 @@ namespace veltano::cli {
 
 namespace {
 
-QString noteName(int note) {
-    static const char* const kNames[] = {"C",  "C♯", "D",  "E♭", "E",  "F",
-                                         "F♯", "G",  "A♭", "A",  "B♭", "B"};
-    const int pc = ((note % 12) + 12) % 12;
-    return QString::fromUtf8(kNames[pc]) + QString::number(note / 12 - 1);
-}
-
 QJsonArray tokensOf(const ChordDefinition& def) {
     QJsonArray tokens;
     for (int i = 0; i < def.count(); ++i) {
@@ -48,13 +41,18 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
     for (const auto& name : catalog.names()) {
         const Instrument instrument = catalog.instrumentOrDefault(name);
         QJsonArray notes;
-        QJsonArray names;
         for (int n : instrument.stringNotes) {
             notes.append(n);
-            names.append(noteName(n));
+        }
+        // Named as the strings sound open: the banjo's short string is its G4.
+        const auto model = shared.getInstrumentModel(name);
+        QJsonArray names;
+        for (const auto& note : model->openStringNames()) {
+            names.append(qs(note));
         }
         instruments.append(QJsonObject{
             {"name", qs(name)},
+            {"tuning", qs(model->tuningName())},
             {"strings", instrument.strings},
             {"stringNotes", notes},
             {"stringNames", names},
@@ -107,12 +105,12 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
     printLine("Instruments:");
     for (const auto& v : instruments) {
         const QJsonObject o = v.toObject();
-        printLine(QString("  %1 (%2 strings, %3 frets, %4 sound%5): %6")
+        printLine(QString("  %1 (%2 strings, %3 frets, %4 sound%5): %6: %7")
                       .arg(o["name"].toString())
                       .arg(o["strings"].toInt())
                       .arg(o["supportedFrets"].toInt())
                       .arg(o["sound"].toString(), o["visible"].toBool() ? "" : ", hidden",
-                           joined(o["stringNames"].toArray())));
+                           o["tuning"].toString(), joined(o["stringNames"].toArray())));
     }
     auto printChords = [](const char* title, const QJsonArray& list) {
         printLine(title);

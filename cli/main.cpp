@@ -26,6 +26,8 @@ struct Command {
     /// Runs on the settings of a fresh install plus its options: the stored settings are neither
     /// read nor changed, so the answer depends on the command line alone.
     bool freshSettings = false;
+    /// Options that take no value (besides --json, which every command takes).
+    QStringList flags = {};
 };
 
 const std::map<QString, Command>& commands() {
@@ -37,7 +39,8 @@ const std::map<QString, Command>& commands() {
           "                  the voicings of a chord (C Major, or Am7), best first",
           {"--instrument", "--capo", "--max-fret"},
           &runChords,
-          true}},
+          true,
+          {"--advanced", "--inversions"}}},
         {"name",
          {"name NOTE... [--key K] [--root NOTE]\n"
           "                  Chord Detective on MIDI numbers or names with octave (C4 E4 G4)",
@@ -55,7 +58,8 @@ const std::map<QString, Command>& commands() {
           "                  notes, chords of the degrees, chord patterns, chords to follow",
           {"--instrument", "--next"},
           &runKey,
-          true}},
+          true,
+          {"--seventh"}}},
         {"render",
          {"render NOTE... [--instrument NAME] [--strum MS] [--seconds S] -o FILE.wav",
           {"--instrument", "--strum", "--seconds", "--output"},
@@ -96,11 +100,32 @@ int main(int argc, char* argv[]) {
         usage();
         return 2;
     }
-    if (it->second.freshSettings) {
+    const Command& command = it->second;
+    const Args args = parseArgs(words, command.optionsWithValue);
+    // An option the command does not know is refused: a typing slip must not pass unnoticed.
+    for (const QString& option : args.options) {
+        const QString optionName = option.section('=', 0, 0);
+        if (optionName == "--help") {
+            printLine(QString("usage: veltano-cli ") + command.usage);
+            return 0;
+        }
+        const bool takesValue = command.optionsWithValue.contains(optionName);
+        if (!takesValue && !command.flags.contains(optionName)) {
+            printError(QString("%1 does not take the option %2").arg(name, optionName));
+            printLine(QString("usage: veltano-cli ") + command.usage);
+            return 2;
+        }
+        if (takesValue != option.contains('=')) {
+            printError(takesValue ? QString("%1 needs a value").arg(optionName)
+                                  : QString("%1 takes no value").arg(optionName));
+            return 2;
+        }
+    }
+    if (command.freshSettings) {
         SharedDataEnvironment env = SharedDataEnvironment::standard();
         env.store = std::make_shared<MemoryKeyValueStore>();
         VeltanoSharedData::installEnvironment(std::move(env));
     }
     VeltanoSharedData& shared = VeltanoSharedData::sharedInstance();
-    return it->second.run(shared, parseArgs(words, it->second.optionsWithValue));
+    return command.run(shared, args);
 }

@@ -38,20 +38,40 @@ function(veltano_library name)
     set(VELTANO_LIBRARIES ${VELTANO_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
+# Programs that read numbers must not depend on the user's locale: the readers' tests run a second
+# time under de_DE.UTF-8, where the decimal separator is a comma. The test
+# "decimal_comma_locale" fails when that locale is missing, and every such run needs it first.
+function(veltano_decimal_comma_fixture)
+    add_test(NAME decimal_comma_locale COMMAND ${CMAKE_COMMAND} -P ${PROJECT_SOURCE_DIR}/cmake/CheckDecimalCommaLocale.cmake)
+    set_tests_properties(decimal_comma_locale PROPERTIES FIXTURES_SETUP decimal_comma LABELS decimal_comma)
+endfunction()
+
+# Makes a registered test a decimal-comma run.
+function(veltano_decimal_comma_run test)
+    set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;VELTANO_EXPECT_DECIMAL_COMMA=1"
+        FIXTURES_REQUIRED decimal_comma LABELS decimal_comma)
+endfunction()
+
 # A gtest suite registered with CTest.
 # CONCURRENT marks a suite that exercises threads: it also runs under ThreadSanitizer
 # (label "concurrent", built by the target "concurrent_tests").
+# DECIMAL_COMMA marks a suite of readers of numbers: it also runs as <name>_de_DE.
 set(VELTANO_CONCURRENT_TESTS "" CACHE INTERNAL "")
 function(veltano_gtest name)
-    cmake_parse_arguments(ARG "CONCURRENT" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    cmake_parse_arguments(ARG "CONCURRENT;DECIMAL_COMMA" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/GTestMain.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
     veltano_compile_options(${name})
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
     if(ARG_CONCURRENT)
         set_tests_properties(${name} PROPERTIES LABELS concurrent)
         set(VELTANO_CONCURRENT_TESTS ${VELTANO_CONCURRENT_TESTS} ${name} CACHE INTERNAL "")
+    endif()
+    if(ARG_DECIMAL_COMMA)
+        add_test(NAME ${name}_de_DE COMMAND ${name} --gtest_brief=1)
+        veltano_decimal_comma_run(${name}_de_DE)
     endif()
 endfunction()
 

@@ -162,13 +162,8 @@ const BundleTables::FormTable& BundleTables::chordTypeDefinitions() const {
 std::shared_ptr<const std::vector<std::string>> BundleTables::allChordTypes(int strings) const {
     std::lock_guard lock(chordTypesMutex_);
     if (!allChordTypes_ || allChordTypesStrings_ != strings) {
-        auto list = std::make_shared<std::vector<std::string>>();
-        for (const auto& [name, def] : chordTypeDefinitionsRaw().entries()) {
-            if (def->requiredNotes() <= strings) {
-                list->push_back(name);
-            }
-        }
-        allChordTypes_ = std::move(list);
+        allChordTypes_ = std::make_shared<const std::vector<std::string>>(
+            chordTypesForStrings(chordTypeDefinitionsRaw().entries(), strings));
         allChordTypesStrings_ = strings;
     }
     return allChordTypes_;
@@ -178,13 +173,8 @@ std::shared_ptr<const std::vector<std::string>>
 BundleTables::allChordTypesBasic(int strings) const {
     std::lock_guard lock(chordTypesMutex_);
     if (!allChordTypesBasic_ || allChordTypesBasicStrings_ != strings) {
-        auto list = std::make_shared<std::vector<std::string>>();
-        for (const auto& [name, def] : chordTypeDefinitionsBasicRaw().entries()) {
-            if (def->requiredNotes() <= strings) {
-                list->push_back(name);
-            }
-        }
-        allChordTypesBasic_ = std::move(list);
+        allChordTypesBasic_ = std::make_shared<const std::vector<std::string>>(
+            chordTypesForStrings(chordTypeDefinitionsBasicRaw().entries(), strings));
         allChordTypesBasicStrings_ = strings;
     }
     return allChordTypesBasic_;
@@ -471,14 +461,16 @@ bool BundleTables::booleanValueForKey(const Value& value) {
         return s == "true" || s == "yes";
     }
     default: {
-        // Containers and other kinds: a yes only when they carry a true flag.
+        // Containers and other kinds: a yes when they carry a flag at all, whichever way it is
+        // set; a container of only numbers and text, or an empty one, is a no.
         Dict wrapper;
         wrapper.set("test", value);
         const std::string xml = PropertyList::toXml(Value(wrapper));
         if (xml.empty() || xml == "(null)") {
             return false;
         }
-        return xml.find("<true/>") != std::string::npos;
+        return xml.find("<true/>") != std::string::npos ||
+               xml.find("<false/>") != std::string::npos;
     }
     }
 }

@@ -8,7 +8,7 @@ namespace veltano {
 
 namespace {
 
-struct ItemSpec {
+struct MenuItemRow {
     const char* category;
     const char* name;
     int value;
@@ -18,7 +18,7 @@ struct ItemSpec {
 
 // Every item of the model: category, name, the value its menu-bar command carries, its
 // Control-key equivalent and its icon.
-const ItemSpec kItems[] = {
+const MenuItemRow kItems[] = {
     {"Features", "Chords", 0, 'c', "head"},
     {"Features", "Scales", 1, 's', "ScalesIcon"},
     {"Features", "Song Writer", 2, 'w', "NotesIcon"},
@@ -56,15 +56,17 @@ const std::map<std::string, std::vector<std::string>> kAlwaysEnabled = {
     {"Extras", {"Fretlight Guitar Config", "Instrument List Selection"}},
 };
 
-const std::vector<std::string> kMainCategories = {"Help", "File", "Features", "Tools", "Fretboard", "Extras"};
+const std::vector<std::string> kMainCategories = {"Help",  "File",      "Features",
+                                                  "Tools", "Fretboard", "Extras"};
 
 bool contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-}  // namespace
+} // namespace
 
-MenuController::MenuController(Translate tr) : tr_(tr ? std::move(tr) : Translate(&Localisation::translate)) {
+MenuController::MenuController(Translate tr)
+    : tr_(tr ? std::move(tr) : Translate(&Localisation::translate)) {
     makeItems();
 }
 
@@ -73,16 +75,22 @@ MenuController& MenuController::shared() {
     return controller;
 }
 
-const std::vector<std::string>& MenuController::menuOrder() { return kMainCategories; }
+const std::vector<std::string>& MenuController::menuOrder() {
+    return kMainCategories;
+}
 
 const std::map<std::string, std::vector<std::string>>& MenuController::menuItemOrder() {
     static const std::map<std::string, std::vector<std::string>> order = {
         {"Tools", {"Settings", "Instrument Tuner", "Metromome", "Scale Table", "Silence Notes"}},
-        {"Features", {"Chords", "Scales", "Song Writer", "Comparison", "Note Finder", "Fretboard Game", "Canvas", "Jam"}},
+        {"Features",
+         {"Chords", "Scales", "Song Writer", "Comparison", "Note Finder", "Fretboard Game",
+          "Canvas", "Jam"}},
         {"Fretboard",
-         {"Fretboard Notes", "Chord Fingering", "String Tuning", "String Tuning Instrument 2", "Show Notes/Position",
-          "Game Options", "Capo", "Instrument 2 Capo"}},
-        {"File", {"Open Song List", "Save Song", "Internal MIDI Browser", "Open MIDI File", "Enable/Disable Tracks"}},
+         {"Fretboard Notes", "Chord Fingering", "String Tuning", "String Tuning Instrument 2",
+          "Show Notes/Position", "Game Options", "Capo", "Instrument 2 Capo"}},
+        {"File",
+         {"Open Song List", "Save Song", "Internal MIDI Browser", "Open MIDI File",
+          "Enable/Disable Tracks"}},
         {"Extras", {"Fretlight Guitar Config", "Instrument List Selection"}},
         {"Song Writer", {"Open Song List", "Save Song"}},
         {"Jam", {"Internal MIDI Browser", "Open MIDI File", "Enable/Disable Tracks"}},
@@ -96,20 +104,46 @@ const std::map<std::string, std::vector<std::string>>& MenuController::menuItemO
 }
 
 const std::vector<std::string>& MenuController::helpTopics() {
-    static const std::vector<std::string> topics = {
-        "Overview", "Settings",       "Chords", "Scales", "Song Writer", "Note Finder",      "Comparison",
-        "Fretboard Game", "Canvas", "Jam",    "Metromome", "Instrument Tuner", "Instrument Selection"};
+    static const std::vector<std::string> topics = {"Overview",
+                                                    "Settings",
+                                                    "Chords",
+                                                    "Scales",
+                                                    "Song Writer",
+                                                    "Note Finder",
+                                                    "Comparison",
+                                                    "Fretboard Game",
+                                                    "Canvas",
+                                                    "Jam",
+                                                    "Metromome",
+                                                    "Instrument Tuner",
+                                                    "Instrument Selection"};
     return topics;
 }
 
+char MenuController::keyEquivalentFor(const std::string& category, const std::string& name) {
+    for (const auto& row : kItems) {
+        if (category == row.category && name == row.name) {
+            return row.key;
+        }
+    }
+    return 0;
+}
+
+std::function<void(const std::string&, const std::string&, const std::string&)>
+MenuController::titleSetter() {
+    return [this](const std::string& category, const std::string& name, const std::string& title) {
+        setTitleForCategory(category, name, title);
+    };
+}
+
 void MenuController::makeItems() {
-    for (const auto& spec : kItems) {
+    for (const auto& row : kItems) {
         MenuCommand command;
-        command.category = spec.category;
-        command.value = Value(spec.value);
-        command.keyEquivalent = spec.key;
-        items_[spec.category][spec.name] =
-            std::make_shared<CustomMenuItem>(spec.name, tr_(spec.name), spec.icon, std::move(command));
+        command.category = row.category;
+        command.value = Value(row.value);
+        command.keyEquivalent = row.key;
+        items_[row.category][row.name] =
+            std::make_shared<CustomMenuItem>(row.name, tr_(row.name), row.icon, std::move(command));
     }
     std::vector<std::string> help = {"Veltano Manual", "Rate Veltano", "Contact Us"};
     help.insert(help.end(), helpTopics().begin(), helpTopics().end());
@@ -117,7 +151,8 @@ void MenuController::makeItems() {
         MenuCommand command;
         command.category = "Help";
         command.value = Value(name);
-        items_["Help"][name] = std::make_shared<CustomMenuItem>(name, tr_(name), "", std::move(command));
+        items_["Help"][name] =
+            std::make_shared<CustomMenuItem>(name, tr_(name), "", std::move(command));
     }
     // Second names: the same item objects under another category.
     for (const auto& [category, names] : menuItemOrder()) {
@@ -147,10 +182,11 @@ void MenuController::makeItems() {
     }
     helpItem_ = std::make_shared<CustomMenuItem>("Help", tr_("Help"), "info", MenuCommand{});
     helpItem_->setEnabled(true);
-    dirty_ = true;  // the first updateMenus builds the sections
+    dirty_ = true; // the first updateMenus builds the sections
 }
 
-std::shared_ptr<CustomMenuItem> MenuController::item(const std::string& category, const std::string& name) const {
+std::shared_ptr<CustomMenuItem> MenuController::item(const std::string& category,
+                                                     const std::string& name) const {
     auto c = items_.find(category);
     if (c == items_.end()) {
         return nullptr;
@@ -159,7 +195,8 @@ std::shared_ptr<CustomMenuItem> MenuController::item(const std::string& category
     return it == c->second.end() ? nullptr : it->second;
 }
 
-std::vector<std::shared_ptr<CustomMenuItem>> MenuController::itemsOf(const std::string& category) const {
+std::vector<std::shared_ptr<CustomMenuItem>>
+MenuController::itemsOf(const std::string& category) const {
     std::vector<std::shared_ptr<CustomMenuItem>> out;
     if (category == "Help") {
         for (const char* name : {"Veltano Manual", "Contact Us"}) {
@@ -193,7 +230,8 @@ void MenuController::notify(const CustomMenuItem& item) const {
     }
 }
 
-void MenuController::setCheckedForCategory(const std::string& category, const std::string& name, bool checked) {
+void MenuController::setCheckedForCategory(const std::string& category, const std::string& name,
+                                           bool checked) {
     if (auto i = item(category, name)) {
         i->setChecked(checked);
         dirty_ = true;
@@ -212,10 +250,11 @@ void logChange(std::map<std::string, std::vector<std::string>>& log, const std::
         names.erase(it);
     }
 }
-}  // namespace
+} // namespace
 
 void MenuController::setLogged(const std::string& category, const std::string& name, bool value,
-                               bool (CustomMenuItem::*get)() const, void (CustomMenuItem::*set)(bool),
+                               bool (CustomMenuItem::*get)() const,
+                               void (CustomMenuItem::*set)(bool),
                                std::map<std::string, std::vector<std::string>>& log) {
     auto i = item(category, name);
     if (!i || ((*i).*get)() == value) {
@@ -227,15 +266,20 @@ void MenuController::setLogged(const std::string& category, const std::string& n
     notify(*i);
 }
 
-void MenuController::setEnabledForCategory(const std::string& category, const std::string& name, bool enabled) {
-    setLogged(category, name, enabled, &CustomMenuItem::enabled, &CustomMenuItem::setEnabled, enablingLog_);
+void MenuController::setEnabledForCategory(const std::string& category, const std::string& name,
+                                           bool enabled) {
+    setLogged(category, name, enabled, &CustomMenuItem::enabled, &CustomMenuItem::setEnabled,
+              enablingLog_);
 }
 
-void MenuController::setHiddenForCategory(const std::string& category, const std::string& name, bool hidden) {
-    setLogged(category, name, hidden, &CustomMenuItem::hidden, &CustomMenuItem::setHidden, hidingLog_);
+void MenuController::setHiddenForCategory(const std::string& category, const std::string& name,
+                                          bool hidden) {
+    setLogged(category, name, hidden, &CustomMenuItem::hidden, &CustomMenuItem::setHidden,
+              hidingLog_);
 }
 
-void MenuController::setStatusForCategory(const std::string& category, const std::string& name, int status) {
+void MenuController::setStatusForCategory(const std::string& category, const std::string& name,
+                                          int status) {
     auto i = item(category, name);
     if (!i || i->status() == status) {
         return;
@@ -326,18 +370,33 @@ void MenuController::updateMenus() {
     dirty_ = false;
 }
 
-std::optional<std::string> MenuController::itemForCommand(const std::string& category, const Value& value) {
+std::optional<std::string> MenuController::itemForCommand(const std::string& category,
+                                                          const Value& value) {
     static const std::map<std::string, std::map<int, std::string>> kCommands = {
         {"Tools",
-         {{0, "Metromome"}, {1, "Instrument Tuner"}, {2, "Settings"}, {3, "Scale Table"}, {4, "Instrument Selection"},
+         {{0, "Metromome"},
+          {1, "Instrument Tuner"},
+          {2, "Settings"},
+          {3, "Scale Table"},
+          {4, "Instrument Selection"},
           {5, "Silence Notes"}}},
         {"File",
-         {{0, "Internal MIDI Browser"}, {1, "Open MIDI File"}, {2, "Enable/Disable Tracks"}, {3, "Open Song List"},
+         {{0, "Internal MIDI Browser"},
+          {1, "Open MIDI File"},
+          {2, "Enable/Disable Tracks"},
+          {3, "Open Song List"},
           {4, "Save Song"}}},
         {"Fretboard",
-         {{0, "Chord Fingering"}, {1, "Fretboard Notes"}, {2, "Instrument Selection"}, {3, "Change Instrument 2"},
-          {4, "Capo"}, {5, "Instrument 2 Capo"}, {6, "String Tuning"}, {7, "String Tuning Instrument 2"},
-          {8, "Game Options"}, {9, "Show Notes/Position"}}},
+         {{0, "Chord Fingering"},
+          {1, "Fretboard Notes"},
+          {2, "Instrument Selection"},
+          {3, "Change Instrument 2"},
+          {4, "Capo"},
+          {5, "Instrument 2 Capo"},
+          {6, "String Tuning"},
+          {7, "String Tuning Instrument 2"},
+          {8, "Game Options"},
+          {9, "Show Notes/Position"}}},
         {"Extras", {{0, "Fretlight Guitar Config"}, {2, "Instrument List Selection"}}},
     };
     if (category == "Help") {
@@ -351,4 +410,4 @@ std::optional<std::string> MenuController::itemForCommand(const std::string& cat
     return it == c->second.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-}  // namespace veltano
+} // namespace veltano

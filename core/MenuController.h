@@ -29,11 +29,14 @@ public:
 
     static const std::vector<std::string>& menuOrder();
     static const std::map<std::string, std::vector<std::string>>& menuItemOrder();
+    /// The letter of an item's key equivalent; 0 for an item without one.
+    static char keyEquivalentFor(const std::string& category, const std::string& name);
     /// The help topics listed in the "Help" menu besides the manual and contact items.
     static const std::vector<std::string>& helpTopics();
 
     /// The item, under its own category or a second name of it; null when there is none.
-    std::shared_ptr<CustomMenuItem> item(const std::string& category, const std::string& name) const;
+    std::shared_ptr<CustomMenuItem> item(const std::string& category,
+                                         const std::string& name) const;
     /// The items of a category in menu order (menu-bar order for "Help").
     std::vector<std::shared_ptr<CustomMenuItem>> itemsOf(const std::string& category) const;
 
@@ -41,7 +44,8 @@ public:
     void setEnabledForCategory(const std::string& category, const std::string& name, bool enabled);
     void setHiddenForCategory(const std::string& category, const std::string& name, bool hidden);
     void setStatusForCategory(const std::string& category, const std::string& name, int status);
-    void setTitleForCategory(const std::string& category, const std::string& name, const std::string& title);
+    void setTitleForCategory(const std::string& category, const std::string& name,
+                             const std::string& title);
 
     /// Enables, for the current screen, the named items of each category.
     void setMenuData(const std::map<std::string, std::vector<std::string>>& items);
@@ -52,12 +56,20 @@ public:
     const std::vector<MenuSection>& sections() const { return sections_; }
     bool isDirty() const { return dirty_; }
 
+    /// A retitling function bound to this model (for the shared data's menu entries).
+    std::function<void(const std::string& category, const std::string& name,
+                       const std::string& title)>
+    titleSetter();
+
     /// Called after any item changed, so a front end can mirror it.
-    void setChangeHandler(std::function<void(const CustomMenuItem&)> handler) { changed_ = std::move(handler); }
+    void setChangeHandler(std::function<void(const CustomMenuItem&)> handler) {
+        changed_ = std::move(handler);
+    }
 
     /// The item name a menu-bar command of a category stands for; nothing for an unknown value.
     /// ("Features" switches tools instead and has no item name here; "Help" carries its text.)
-    static std::optional<std::string> itemForCommand(const std::string& category, const Value& value);
+    static std::optional<std::string> itemForCommand(const std::string& category,
+                                                     const Value& value);
 
 private:
     bool alwaysEnabled(const std::string& category, const std::string& name) const;
@@ -78,4 +90,4 @@ private:
     std::function<void(const CustomMenuItem&)> changed_;
 };
 
-}  // namespace veltano
+} // namespace veltano

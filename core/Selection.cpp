@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "theory/Pitch.h"
 
 namespace veltano {
 
@@ -70,10 +71,7 @@ void Selection::setCurrentInstrument2(const std::string& name) {
 // ---- Key, chord and scale ----
 
 bool Selection::checkKeyIsFlat(const std::string& key) const {
-    if (key.find("♭") != std::string::npos || key == "C" || key == "F") {
-        return true;
-    }
-    return isCurrentlyMinor_ && (key == "A" || key == "D" || key == "G");
+    return keyIsFlat(key, isCurrentlyMinor_);
 }
 
 std::string Selection::currentKey() const {

@@ -229,13 +229,20 @@ void Settings::setAlternateTuning(const Value::Array& tuning) {
     store_.synchronize();
 }
 
-std::optional<Value::Array> Settings::alternateTuning(const std::string& instrument) const {
+std::optional<Value::Array> Settings::alternateTuning(const std::string& instrument,
+                                                      int strings) const {
     if (const auto all = store_.object(kAlternateTunings)) {
         if (const auto* arr = (*all)[instrument].arrayPtr()) {
             return *arr;
         }
     }
-    return alternateTuning();
+    // The older entry was kept for whichever instrument was retuned: it can only be this one's
+    // when it has a value for each of its strings.
+    auto older = alternateTuning();
+    if (older && older->size() != static_cast<std::size_t>(strings)) {
+        older.reset();
+    }
+    return older;
 }
 
 void Settings::setAlternateTuning(const std::string& instrument, const Value::Array& tuning) {

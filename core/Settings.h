@@ -141,8 +141,9 @@ public:
     /// The single retuning entry kept by earlier versions; read as a fallback only.
     std::optional<Value::Array> alternateTuning() const;
     void setAlternateTuning(const Value::Array& tuning);
-    /// The instrument's own retuning, else the single older entry, else nothing.
-    std::optional<Value::Array> alternateTuning(const std::string& instrument) const;
+    /// The instrument's own retuning, else the single older entry when it has one value per string
+    /// of the instrument (`strings`), else nothing.
+    std::optional<Value::Array> alternateTuning(const std::string& instrument, int strings) const;
     void setAlternateTuning(const std::string& instrument, const Value::Array& tuning);
 
     KeyValueStore& store() const { return store_; }

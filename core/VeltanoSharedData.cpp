@@ -9,6 +9,7 @@
 #include "platform/QtMainQueue.h"
 #include "platform/SettingsFileStore.h"
 #include "platform/WorkerQueue.h"
+#include "theory/Pitch.h"
 
 #include <QCoreApplication>
 
@@ -177,7 +178,8 @@ void VeltanoSharedData::setInstrumentDistortion(const std::string& name, double 
 // ---- Help ----
 
 std::string VeltanoSharedData::helpBundle() const {
-    return env_.resourcesDirectory + "/" + tables_.getHelpPath("HELP_BOOK_NAME");
+    // Help books sit in the "help" folder of the resources, in the build tree and installed alike.
+    return env_.resourcesDirectory + "/help/" + tables_.getHelpPath("HELP_BOOK_NAME");
 }
 
 std::string VeltanoSharedData::baseLocalURL() const {

@@ -76,7 +76,7 @@ struct SharedDataEnvironment {
     /// Runs on the new shared object just before its start-up, so that services its start-up
     /// asks for (MIDI) can be registered first.
     std::function<void(VeltanoSharedData&)> prepare;
-    /// The folder that holds the help pages.
+    /// The installed data (tables, icons, help books): Paths::resourcesDirectory in the app.
     std::string resourcesDirectory;
     std::string documentsDirectory;
 

@@ -106,7 +106,7 @@ MutableIntArray ChordView::notesArrayFromNote(int code) {
             b = model->actualStringReferenceNote(s);
         }
     }
-    const int fret = (n - b + 120) % 12;
+    const int fret = semitonesAbove(b, n);
     frets.setIntAtIndexWithIndex(s, fret);
     firstFret_ = lastFret_ = fret;
     return frets;

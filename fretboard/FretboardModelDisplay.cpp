@@ -295,7 +295,7 @@ void FretboardModel::showFindNotes(const NoteFinderNotes& finder) {
         for (int i = 0; i < notes.count(); ++i) {
             const int m = InstrumentToolsModel::pitchClass(
                 static_cast<int>(notes.intAtIndexWithIndex(i)) + 12);
-            const int o = (m - b + 12) % 12;
+            const int o = semitonesAbove(b, m);
             if (o > 0 && o < lo) {
                 lo = o;
             }

@@ -128,8 +128,7 @@ void FretboardModel::highlightPianoKeyColour(int note, const std::string& colour
 }
 
 void FretboardModel::highlightPianoKeyForNote(int note, int root) {
-    const bool isRoot =
-        InstrumentToolsModel::pitchClass(note) == InstrumentToolsModel::pitchClass(root);
+    const bool isRoot = pitchClass(note) == pitchClass(root);
     highlightPianoKeyColour(note, isRoot ? kRootColour : kSelectedColour);
 }
 
@@ -163,8 +162,8 @@ void FretboardModel::showChordToneKeyboard(const ChordTone& tone) {
         if (v <= 0) {
             continue; // an excluded note is not part of the chord
         }
-        const int p = InstrumentToolsModel::pitchClass(r + static_cast<int>(v) - 1);
-        highlightAllPianoKeysForNote(p, p == InstrumentToolsModel::pitchClass(r));
+        const int p = pitchClass(r + static_cast<int>(v) - 1);
+        highlightAllPianoKeysForNote(p, p == pitchClass(r));
     }
 }
 
@@ -172,19 +171,23 @@ void FretboardModel::showScalePositionsKeyboard(const Scale& scale) {
     clearKeyboardButtonStatus();
     const auto model = instrumentModel();
     // The root is the mode's first note, whatever instrument laid the scale out.
-    const int root = InstrumentToolsModel::pitchClass(scale.keyNote() + scale.modeNoteOffet());
+    const int root = pitchClass(scale.keyNote() + scale.modeNoteOffet());
+    std::set<int> notes;
     for (int s = 0; s < scale.count(); ++s) {
-        std::set<int> frets;
-        for (const std::int64_t v : scale.data()[static_cast<std::size_t>(s)].values()) {
-            frets.insert(Scale::fretOf(v));
-        }
         const int open = model->actualStringReferenceNote(s);
         if (open < 0) {
             continue;
         }
-        for (const int f : frets) {
-            highlightPianoKeyForNote(f + open, root);
+        for (const std::int64_t v : scale.data()[static_cast<std::size_t>(s)].values()) {
+            notes.insert(Scale::fretOf(v) + open);
         }
+    }
+    // A pianist plays a scale from its root: the notes a string layout puts below the lowest root
+    // are left out.
+    const auto first = std::find_if(notes.begin(), notes.end(),
+                                    [root](int note) { return pitchClass(note) == root; });
+    for (auto it = first == notes.end() ? notes.begin() : first; it != notes.end(); ++it) {
+        highlightPianoKeyForNote(*it, root);
     }
 }
 
@@ -201,8 +204,7 @@ void FretboardModel::showNoteFinderPositionsKeyboard(const NoteFinderNotes& find
         if (!seen.insert(text).second) {
             continue;
         }
-        const int p =
-            InstrumentToolsModel::pitchClass(static_cast<int>(notes.intAtIndexWithIndex(i)) + 12);
+        const int p = pitchClass(static_cast<int>(notes.intAtIndexWithIndex(i)) + 12);
         setAllNoteFindPianoKeysForNote(p, NoteFinderNotes::getColour(i), text);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The localisation lookup: display words by key; the key itself when no translation exists.
+// The localisation lookup: display words by key; the key itself (spelt right) when no translation
+// exists.
 
 #include <string>
 

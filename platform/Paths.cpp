@@ -54,11 +54,15 @@ QString Paths::resourcesDirectory() {
     if (!fromEnv.isEmpty()) {
         return fromEnv;
     }
-    const QString exe = executableDirectory();
+    return resourcesDirectoryFor(executableDirectory());
+}
+
+QString Paths::resourcesDirectoryFor(const QString& exe) {
     // Build tree: build/<folder>/program with build/resources; install tree: bin/ with
     // share/veltano.
-    for (const QString& candidate : {exe + "/resources", exe + "/../resources",
-                                     exe + "/../../resources", exe + "/../../../resources", exe + "/../share/veltano"}) {
+    for (const QString& candidate :
+         {exe + "/resources", exe + "/../resources", exe + "/../../resources",
+          exe + "/../../../resources", exe + "/../share/veltano"}) {
         if (QFileInfo::exists(candidate + "/tables")) {
             return QDir(candidate).canonicalPath();
         }

@@ -19,6 +19,9 @@ public:
     /// The installed data: "resources" beside the executable, the source tree's copy in a build
     /// tree, or $VELTANO_RESOURCES when set.
     static QString resourcesDirectory();
+    /// The data of a program in this folder: build/resources for build/<folder>/program,
+    /// share/veltano for bin/program. Tables, icons and help books ("help/") lie alike in both.
+    static QString resourcesDirectoryFor(const QString& executableDirectory);
     /// The data tables folder inside the resources.
     static QString tablesDirectory();
 };

@@ -2,12 +2,15 @@
 
 #include <plist/plist.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+
+#include <locale.h> // uselocale, newlocale: one thread's locale
 
 namespace veltano {
 
@@ -133,6 +136,24 @@ plist_t toPlist(const Value& v, int depth) {
     }
 }
 
+// The library reads <real> text with the C library's number parser, which follows the process's
+// locale: under a decimal-comma locale (de_DE) "0.25" would read as 0. Property lists always write
+// a decimal point, so this thread reads them in the C locale while the library works.
+class ClassicNumbers {
+public:
+    ClassicNumbers() : previous_(uselocale(classic())) {}
+    ~ClassicNumbers() { uselocale(previous_); }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    static locale_t classic() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t previous_;
+};
+
 // The library's key and string getters abort on text with a NUL inside, which no table of ours
 // holds: such input is refused whole. Its XML writer copies text verbatim, so a NUL shows there.
 bool hasEmbeddedNul(plist_t root) {
@@ -156,7 +177,10 @@ std::optional<Value> PropertyList::fromMemory(const char* data, std::size_t size
     plist_t root = nullptr;
     // The XML reader wants text; hand it a terminated copy so it never reads past the input.
     std::string copy(data, size);
-    plist_from_memory(copy.data(), static_cast<std::uint32_t>(size), &root);
+    {
+        const ClassicNumbers numbers;
+        plist_from_memory(copy.data(), static_cast<std::uint32_t>(size), &root);
+    }
     if (!root) {
         return std::nullopt;
     }
@@ -188,7 +212,10 @@ std::string PropertyList::toXml(const Value& value) {
     PlistPtr guard(root);
     char* xml = nullptr;
     std::uint32_t len = 0;
-    plist_to_xml(root, &xml, &len);
+    {
+        const ClassicNumbers numbers;
+        plist_to_xml(root, &xml, &len);
+    }
     std::string out = xml ? std::string(xml, len) : std::string();
     plist_to_xml_free(xml);
     return out;

@@ -1,8 +1,10 @@
 #include "screens/InfoView.h"
 
 #include "core/ui/IconCache.h"
+#include "platform/Log.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,17 +19,20 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
         QFile f(name.toLocalFile());
         if (f.open(QIODevice::ReadOnly)) {
-            return QString::fromUtf8(f.readAll());  // pages are UTF-8 whatever they declare
+            return QString::fromUtf8(f.readAll()); // pages are UTF-8 whatever they declare
         }
         return {};
     }
     return QTextBrowser::loadResource(type, name);
 }
 
-InfoView::InfoView(std::function<QString(const QString&)> pageFile, std::function<void(const QUrl&)> openOutside,
-                   QUrl supportMail, QWidget* parent)
-    : QWidget(parent, Qt::Window), pageFile_(std::move(pageFile)), openOutside_(std::move(openOutside)),
-      supportMail_(std::move(supportMail)) {
+InfoView::InfoView(std::function<QString(const QString&)> pageFile,
+                   std::function<void(const QUrl&)> openOutside, QUrl supportMail, QWidget* parent)
+    : QWidget(parent, Qt::Window), pageFile_(std::move(pageFile)),
+      openOutside_(std::move(openOutside)), supportMail_(std::move(supportMail)) {
+    if (!openOutside_) {
+        openOutside_ = [](const QUrl& u) { QDesktopServices::openUrl(u); };
+    }
     setObjectName("InfoView");
     setWindowTitle(tr("Veltano Help"));
     setWindowIcon(IconCache::icon("veltano"));
@@ -36,11 +41,14 @@ InfoView::InfoView(std::function<QString(const QString&)> pageFile, std::functio
     layout->setSpacing(0);
     toolbar_ = new QToolBar(this);
     toolbar_->setIconSize(QSize(20, 20));
-    QAction* backAction = toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
+    QAction* backAction =
+        toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
     backAction->setShortcut(QKeySequence::Back);
-    QAction* forwardAction = toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
+    QAction* forwardAction =
+        toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
     forwardAction->setShortcut(QKeySequence::Forward);
-    QAction* reloadAction = toolbar_->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Reload"));
+    QAction* reloadAction =
+        toolbar_->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Reload"));
     reloadAction->setShortcut(QKeySequence::Refresh);
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -56,6 +64,12 @@ InfoView::InfoView(std::function<QString(const QString&)> pageFile, std::functio
     browser_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(browser_);
 
+    // Close (Ctrl+W) and Escape put the help away, as in any other window of the desktop.
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setShortcuts(QKeySequence::keyBindings(QKeySequence::Close)
+                              << QKeySequence(Qt::Key_Escape));
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, &InfoView::okButtonPushed);
     connect(backAction, &QAction::triggered, this, &InfoView::back);
     connect(forwardAction, &QAction::triggered, this, &InfoView::forword);
     connect(reloadAction, &QAction::triggered, this, &InfoView::refresh);
@@ -73,7 +87,7 @@ bool InfoView::loadLocalPage(const QString& page) {
     if (file.isEmpty()) {
         return false;
     }
-    helpRoot_ = QFileInfo(file).absolutePath();
+    helpRoot_ = QDir::cleanPath(QFileInfo(file).absolutePath());
     browser_->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
     return true;
 }
@@ -82,34 +96,30 @@ void InfoView::followLink(const QUrl& url) {
     const QString scheme = url.scheme();
     if (scheme.contains(QLatin1String("mailto"))) {
         // Every mail link writes to support, however the page spelt it.
-        if (openOutside_) {
-            openOutside_(supportMail_);
-        }
+        openOutside_(supportMail_);
         return;
     }
     if (scheme == QLatin1String("itms-apps")) {
-        return;  // no store on the desktop
+        return; // no store on the desktop
     }
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (openOutside_) {
-            openOutside_(url);
-        }
+        openOutside_(url);
         return;
     }
-    if (url.isRelative() && !url.path().isEmpty()) {
-        const QUrl resolved = browser_->source().resolved(url);
-        if (resolved.isLocalFile()) {
-            const QString path = QDir::cleanPath(resolved.toLocalFile());
-            // Relative links stay inside the help folder.
-            if (!helpRoot_.isEmpty() && path.startsWith(helpRoot_ + "/") && QFileInfo(path).isFile()) {
-                browser_->setSource(resolved, QTextDocument::HtmlResource);
-            }
-        }
+    // The browser hands over links already resolved against the page (file:///…/Scales.html#top);
+    // a page may also be asked for by a bare name (Scales.html, #top). Either way only pages of the
+    // help folder are shown.
+    const QUrl resolved = browser_->source().resolved(url);
+    if (!resolved.isLocalFile() || helpRoot_.isEmpty()) {
+        qCInfo(lcCore) << "help link not followed:" << url.toString();
         return;
     }
-    if (url.isRelative() && url.hasFragment()) {
-        browser_->scrollToAnchor(url.fragment());
+    const QString path = QDir::cleanPath(resolved.toLocalFile());
+    if (!path.startsWith(helpRoot_ + "/") || !QFileInfo(path).isFile()) {
+        qCInfo(lcCore) << "help link outside the help pages not followed:" << url.toString();
+        return;
     }
+    browser_->setSource(resolved, QTextDocument::HtmlResource);
 }
 
 void InfoView::back() {
@@ -124,10 +134,16 @@ void InfoView::forword() {
     }
 }
 
-void InfoView::refresh() { browser_->reload(); }
+void InfoView::refresh() {
+    browser_->reload();
+}
 
-void InfoView::okButtonPushed() { close(); }
+void InfoView::okButtonPushed() {
+    close();
+}
 
-QString InfoView::currentPage() const { return QFileInfo(browser_->source().toLocalFile()).completeBaseName(); }
+QString InfoView::currentPage() const {
+    return QFileInfo(browser_->source().toLocalFile()).completeBaseName();
+}
 
-}  // namespace veltano
+} // namespace veltano

@@ -16,7 +16,7 @@ class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit HelpBrowser(QWidget* parent = nullptr) : QTextBrowser(parent) {
-        setViewportMargins(20, 0, 20, 0);  // the page keeps clear of the window's edges
+        setViewportMargins(20, 0, 20, 0); // the page keeps clear of the window's edges
     }
     QVariant loadResource(int type, const QUrl& name) override;
 };
@@ -25,9 +25,11 @@ class InfoView : public QWidget {
     Q_OBJECT
 public:
     /// `pageFile` gives the file of a page name (empty when none); `openOutside` opens mail and
-    /// web addresses; `supportMail` is the address every mail link writes to.
-    InfoView(std::function<QString(const QString&)> pageFile, std::function<void(const QUrl&)> openOutside,
-             QUrl supportMail, QWidget* parent = nullptr);
+    /// web addresses (the desktop's services when empty); `supportMail` is the address every mail
+    /// link writes to.
+    InfoView(std::function<QString(const QString&)> pageFile,
+             std::function<void(const QUrl&)> openOutside, QUrl supportMail,
+             QWidget* parent = nullptr);
 
     /// Shows the page; a page that does not exist leaves the current one showing. True when shown.
     bool loadLocalPage(const QString& page);
@@ -40,7 +42,8 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     /// The page name on show.
     QString currentPage() const;
-    /// What the view does with a link the reader follows.
+    /// What the view does with a link the reader follows: a page or anchor of the help folder is
+    /// shown, mail and web links go outside, anything else is refused.
     void followLink(const QUrl& url);
 
 private:
@@ -52,4 +55,4 @@ private:
     QString helpRoot_;
 };
 
-}  // namespace veltano
+} // namespace veltano

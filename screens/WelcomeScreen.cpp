@@ -38,12 +38,16 @@ void WelcomeScreen::screenWillAppear() {
 
 void WelcomeScreen::refresh() {
     const std::string instrument = shared_.currentInstrument();
+    // The tuning as a player reads it, each string by the note it sounds open (gDGBD).
+    const auto model = shared_.getInstrumentModel(instrument);
     QStringList strings;
-    for (int note : shared_.instrumentStringNotes(instrument)) {
-        strings << QString::fromStdString(BundleTables::flatNoteArray()[static_cast<std::size_t>(((note % 12) + 12) % 12)]);
+    for (const auto& name : model->openStringNames()) {
+        strings << QString::fromStdString(name);
     }
-    heading_->setText(tr("Chord formulas for the %1 (%2)")
-                          .arg(QString::fromStdString(instrument), strings.join(QLatin1Char(' '))));
+    heading_->setText(tr("Chord formulas for the %1 (%2: %3)")
+                          .arg(QString::fromStdString(instrument),
+                               QString::fromStdString(model->tuningName()),
+                               strings.join(QLatin1Char(' '))));
     const auto types = shared_.allChordTypes();
     table_->setRowCount(static_cast<int>(types->size()));
     int row = 0;
@@ -51,14 +55,16 @@ void WelcomeScreen::refresh() {
         const auto def = shared_.getChordTypeDefinition(name);
         QStringList tokens;
         for (int i = 0; def && i < def->count(); ++i) {
-            QString t = QString::fromStdString(def->rawNoteTypeArray()[static_cast<std::size_t>(i)]);
+            QString t =
+                QString::fromStdString(def->rawNoteTypeArray()[static_cast<std::size_t>(i)]);
             tokens << (def->optionalArray()[static_cast<std::size_t>(i)] ? "(" + t + ")" : t);
         }
         table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(name)));
-        table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(shared_.chordAbbreviation(name))));
+        table_->setItem(
+            row, 1, new QTableWidgetItem(QString::fromStdString(shared_.chordAbbreviation(name))));
         table_->setItem(row, 2, new QTableWidgetItem(tokens.join(QStringLiteral("  "))));
         ++row;
     }
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -1,5 +1,6 @@
 #include "theory/ChordDefinition.h"
 
+#include "theory/Pitch.h"
 #include "theory/TheoryContext.h"
 
 #include <algorithm>
@@ -41,11 +42,7 @@ std::string trim(const std::string& s) {
 } // namespace
 
 int ChordDefinition::semitonesForDegree(int degree) {
-    static constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23};
-    if (degree < 1 || degree > 14) {
-        return -1;
-    }
-    return kSemitones[degree - 1];
+    return veltano::semitonesForDegree(degree);
 }
 
 ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::string name)
@@ -87,6 +84,7 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
         optionalArray_.push_back(optional);
         sharpMarks_.push_back(sharpMark);
         rawNoteTypeArray_.push_back(removeAll(text, "-"));
+        degreeArray_.push_back(std::abs(degree));
         if (optional) {
             ++optionalCount_;
         } else {
@@ -114,7 +112,7 @@ std::vector<int> ChordDefinition::rawToRelative(int offset) const {
     out.reserve(static_cast<std::size_t>(count_));
     for (int i = 0; i < count_; ++i) {
         const auto v = noteArray_.intAtIndexWithIndex(i);
-        const int c = offset + static_cast<int>((std::llabs(v) - 1) % 12);
+        const int c = offset + pitchClass(static_cast<int>(std::llabs(v) - 1));
         out.push_back(v < 0 ? -c - 1 : c + 1);
     }
     sortChordNotes(out);
@@ -129,7 +127,7 @@ void ChordDefinition::buildPossibleChordValues() {
                 continue;
             }
             const auto v = noteArray_.intAtIndexWithIndex(i);
-            const int c = static_cast<int>((std::llabs(v) - 1) % 12) + 1;
+            const int c = pitchClass(static_cast<int>(std::llabs(v) - 1)) + 1;
             list.push_back(v < 0 ? -c : c);
         }
         sortChordNotes(list);
@@ -142,10 +140,6 @@ void ChordDefinition::buildPossibleChordValues() {
 }
 
 namespace {
-
-int mod12(int x) {
-    return ((x % 12) + 12) % 12;
-}
 
 const std::string& entryOr(const std::vector<std::string>& names, int index) {
     static const std::string kEmpty;
@@ -161,32 +155,46 @@ std::string ChordDefinition::realNoteName(int position, int key,
     if (position < 0 || position >= count_) {
         return {};
     }
-    const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(position));
-    const int accidental = static_cast<int>(noteTypeArray_.intAtIndexWithIndex(position));
-    const int pc = mod12(key + std::abs(v) - 1);
-    bool sharps = false;
-    if (v < 0) {
-        sharps = false;
-    } else if (context.currentKeyIsFlat()) {
-        sharps = accidental == 1;
-    } else if (sharpMarks_[static_cast<std::size_t>(position)]) {
-        sharps = true;
-    } else {
-        sharps = accidental >= 0;
+    // The root takes the current key's preference; every other note is spelled from it.
+    const std::string root = noteNameInKey(key, context.currentKeyIsFlat(), context.noteNames(),
+                                           context.noteNamesAlternate());
+    if (auto name = spelledNoteName(position, root); !name.empty()) {
+        return name;
     }
-    return entryOr(sharps ? context.sharpNoteArray() : context.flatNoteArray(), pc);
+    return entryOr(context.flatNoteArray(), pitchClass(key + semitonesOf(position)));
+}
+
+std::string ChordDefinition::spelledNoteName(int position, const std::string& rootName) const {
+    if (position < 0 || position >= count_) {
+        return {};
+    }
+    const auto root = parseNoteSpelling(rootName);
+    if (!root) {
+        return {};
+    }
+    return noteSpellingName(
+        spellAbove(*root, degreeArray_[static_cast<std::size_t>(position)], semitonesOf(position)));
+}
+
+int ChordDefinition::semitonesOf(int position) const {
+    const auto v = noteArray_.intAtIndexWithIndex(position);
+    return static_cast<int>(std::llabs(v) - 1);
+}
+
+int ChordDefinition::positionOfPitchClass(int semitones) const {
+    for (int p = 0; p < count_; ++p) {
+        if (pitchClass(semitonesOf(p)) == pitchClass(semitones)) {
+            return p;
+        }
+    }
+    return -1;
 }
 
 std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset,
                                                  const TheoryContext& context) const {
-    const int wanted = mod12(std::abs(note) - offset);
-    for (int p = 0; p < count_; ++p) {
-        const auto v = static_cast<std::int8_t>(noteArray_.intAtIndexWithIndex(p));
-        if (mod12(key + std::abs(v) - 1) == wanted) {
-            return realNoteName(p, mod12(key + offset), context);
-        }
-    }
-    return "X";
+    const int root = pitchClass(key + offset);
+    const int p = positionOfPitchClass(std::abs(note) - root);
+    return p < 0 ? "X" : realNoteName(p, root, context);
 }
 
 } // namespace veltano

@@ -23,6 +23,9 @@ public:
     int optionalCount() const { return optionalCount_; }
     bool isSharp() const { return isSharp_; }
     bool isScale() const { return isScale_; }
+    /// Whether an instrument with that many strings can sound the chord: every required note needs
+    /// a string of its own.
+    bool fitsStrings(int strings) const { return requiredNotes_ <= strings; }
 
     /// Raw value of each token: semitones above the root + 1 + accidental, negated when excluded.
     const MutableIntArray& noteArray() const { return noteArray_; }
@@ -32,6 +35,12 @@ public:
     /// Display copy of each token, without parentheses and "-" (for example "♭3").
     const std::vector<std::string>& rawNoteTypeArray() const { return rawNoteTypeArray_; }
     const std::vector<bool>& sharpMarks() const { return sharpMarks_; }
+    /// Degree of each token without its signs (3 for ♭3, 9 for ♯9).
+    const std::vector<int>& degreeArray() const { return degreeArray_; }
+    /// Semitones of token `position` above the root (a ninth is 14).
+    int semitonesOf(int position) const;
+    /// The first token sounding the pitch class `semitones` above the root; -1 when none does.
+    int positionOfPitchClass(int semitones) const;
 
     /// Note values made relative to the root: offset + ((|v| - 1) mod 12), plus one for kept notes,
     /// negated (minus one) for excluded notes; sorted by absolute value.
@@ -46,10 +55,13 @@ public:
         return possibleChordValues_;
     }
 
-    /// Name of the note of token `position` in the key of pitch class `key`, spelled as the token
-    /// asks (its accidental, the sharp marks of a sharp chord name, the current key's flat rule);
-    /// empty past the last token.
+    /// Name of the note of token `position` above the root of pitch class `key`: the root named as
+    /// the current key prefers, the note spelled from it by the token's degree (a major third above
+    /// D is F♯); empty past the last token.
     std::string realNoteName(int position, int key, const TheoryContext& context) const;
+    /// The same from a root written as the caller has it ("C♯" and "D♭" stay apart); empty past the
+    /// last token or for a root that is no note name.
+    std::string spelledNoteName(int position, const std::string& rootName) const;
     std::string realNoteNameForKey(int position, int key, const TheoryContext& context) const {
         return realNoteName(position, key, context);
     }
@@ -77,7 +89,21 @@ private:
     std::vector<bool> optionalArray_;
     std::vector<std::string> rawNoteTypeArray_;
     std::vector<bool> sharpMarks_;
+    std::vector<int> degreeArray_;
     std::vector<std::vector<int>> possibleChordValues_;
 };
+
+/// The names of the chord types in a table (pairs of name and definition, in the table's order)
+/// that an instrument with `strings` strings can sound.
+template <typename Entries>
+std::vector<std::string> chordTypesForStrings(const Entries& entries, int strings) {
+    std::vector<std::string> names;
+    for (const auto& [name, definition] : entries) {
+        if (definition && definition->fitsStrings(strings)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
 
 } // namespace veltano

@@ -1,12 +1,8 @@
 #include "theory/ChordTone.h"
 
-namespace veltano {
+#include "theory/Pitch.h"
 
-namespace {
-int mod12(std::int64_t x) {
-    return static_cast<int>(((x % 12) + 12) % 12);
-}
-} // namespace
+namespace veltano {
 
 ChordTone::ChordTone(std::int64_t rootNote, std::shared_ptr<const ChordDefinition> definition,
                      const std::vector<int>& openNotes, bool skipFirstString)
@@ -23,7 +19,7 @@ ChordTone::ChordTone(std::int64_t rootNote, std::shared_ptr<const ChordDefinitio
             if (v <= 0) {
                 continue; // an excluded note is not a chord tone
             }
-            const int fret = mod12(mod12(rootNote_ + v - 1) - mod12(openNotes[k]));
+            const int fret = semitonesAbove(openNotes[k], static_cast<int>(rootNote_ + v - 1));
             tones_[k].addIntWithValue(fret);
             tones_[k].addIntWithValue(fret + 12);
         }

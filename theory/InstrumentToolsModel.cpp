@@ -1,6 +1,9 @@
 #include "theory/InstrumentToolsModel.h"
 
+#include "theory/Pitch.h"
+
 #include <algorithm>
+#include <cctype>
 
 namespace veltano {
 
@@ -43,7 +46,7 @@ int InstrumentToolsModel::stringNoteForString(int entry) const {
         a -= 12;
     }
     if (entry == 0 && isABanjo5String_) {
-        a += 5;
+        a += kBanjoShortStringFret;
     }
     return a;
 }
@@ -136,6 +139,46 @@ int InstrumentToolsModel::openStringNumberForMIDINote(int note) const {
     return -1;
 }
 
+int InstrumentToolsModel::openStringSound(int entry) const {
+    if (!validEntry(entry)) {
+        return -1;
+    }
+    const int drone = (entry == 0 && isABanjo5String_) ? kBanjoShortStringFret : 0;
+    return actualStringReferenceNote(entry) + drone;
+}
+
+bool InstrumentToolsModel::isReentrant() const {
+    for (int i = 0; i + 1 < numberOfStrings_; ++i) {
+        if (openStringSound(i) > openStringSound(i + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string InstrumentToolsModel::tuningName() const {
+    std::string name;
+    for (int i = 0; i < numberOfStrings_; ++i) {
+        std::string note = realNoteName(openStringSound(i));
+        if (i + 1 < numberOfStrings_ && openStringSound(i) > openStringSound(i + 1) &&
+            !note.empty()) {
+            note[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(note[0])));
+        }
+        name += note;
+    }
+    return name;
+}
+
+std::vector<std::string> InstrumentToolsModel::openStringNames() const {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(numberOfStrings_));
+    for (int i = 0; i < numberOfStrings_; ++i) {
+        const int note = openStringSound(i);
+        names.push_back(noteNameWithOctave(note, realNoteName(note)));
+    }
+    return names;
+}
+
 std::optional<int> InstrumentToolsModel::knownNoteNumberForString(const std::string& name) const {
     std::string text = name;
     // Names are counted in characters: "E♭" is two characters but four bytes.
@@ -148,11 +191,15 @@ std::optional<int> InstrumentToolsModel::knownNoteNumberForString(const std::str
     }
     const auto& names = context_.noteNames();
     if (auto it = std::find(names.begin(), names.end(), text); it != names.end()) {
-        return static_cast<int>(std::distance(names.begin(), it)) % 12;
+        return pitchClass(static_cast<int>(std::distance(names.begin(), it)));
     }
     const auto& alternate = context_.noteNamesAlternate();
     if (auto it = std::find(alternate.begin(), alternate.end(), text); it != alternate.end()) {
-        return static_cast<int>(std::distance(alternate.begin(), it)) % 12;
+        return pitchClass(static_cast<int>(std::distance(alternate.begin(), it)));
+    }
+    // Names a spelling from a root gives but the tables do not list: E♯, C♭, B♭♭.
+    if (const auto spelled = parseNoteSpelling(text)) {
+        return pitchClassOf(*spelled);
     }
     return std::nullopt;
 }
@@ -162,15 +209,7 @@ int InstrumentToolsModel::noteNumberForString(const std::string& name) const {
 }
 
 std::string InstrumentToolsModel::realNoteForKey(int note, bool flat) const {
-    const int pc = pitchClass(note);
-    const bool useNoteNames = (pc != 6) ? flat : !flat;
-    const auto& list = useNoteNames ? context_.noteNames() : context_.noteNamesAlternate();
-    if (static_cast<std::size_t>(pc) < list.size()) {
-        return list[static_cast<std::size_t>(pc)];
-    }
-    const auto& fallback = flat ? context_.flatNoteArray() : context_.sharpNoteArray();
-    return static_cast<std::size_t>(pc) < fallback.size() ? fallback[static_cast<std::size_t>(pc)]
-                                                          : std::string();
+    return noteNameInKey(note, flat, context_.noteNames(), context_.noteNamesAlternate());
 }
 
 std::string InstrumentToolsModel::realNoteNameForKeyName(int note,

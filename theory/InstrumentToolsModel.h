@@ -10,8 +10,10 @@
 #include "theory/ChordTone.h"
 #include "theory/FingeringPriority.h"
 #include "theory/NoteFinderNotes.h"
+#include "theory/Pitch.h"
 #include "theory/RecognitionRecord.h"
 #include "theory/Scale.h"
+#include "theory/SearchOptions.h"
 #include "theory/TheoryContext.h"
 
 #include <array>
@@ -32,6 +34,8 @@ namespace veltano {
 class InstrumentToolsModel {
 public:
     static constexpr int kMaxStrings = 12;
+    /// The banjo's short string starts at this fret: there it sounds its open note.
+    static constexpr int kBanjoShortStringFret = 5;
     /// Voicings best first; shared with the cache, so never changed after the search.
     using ChordList = std::shared_ptr<const std::vector<Chord>>;
     /// (fret, number of strings on it), ascending by fret.
@@ -71,6 +75,17 @@ public:
     std::string tuningKey() const;
     /// String number (N - entry) of the first open string sounding the note; -1 when none.
     int openStringNumberForMIDINote(int note) const;
+    /// The note a string entry sounds when nothing is fretted on it: the banjo's short string
+    /// sounds its fifth fret.
+    int openStringSound(int entry) const;
+    /// Whether some string sounds above the string after it (the ukulele's high G, the banjo's
+    /// short string): chords on such a tuning are named without a bass note.
+    bool isReentrant() const;
+    /// The tuning as players write it: the open strings' letters in string order, a string that
+    /// sounds above the next one in small letters ("gCEA", "gDGBD", "EADGBE").
+    std::string tuningName() const;
+    /// Each open string's sound with its octave, in string-entry order ("G4 D3 G3 B3 D4").
+    std::vector<std::string> openStringNames() const;
 
     // ---- Note names ----
 
@@ -83,15 +98,26 @@ public:
     std::string realNoteNameForKeyName(int note, const std::string& keyName) const;
     std::string realNoteName(int note) const;
 
-    static int pitchClass(int note) { return ((note % 12) + 12) % 12; }
+    static int pitchClass(int note) { return veltano::pitchClass(note); }
 
     // ---- Chord recognition and chord names ----
 
-    /// Chord Detective on the non-negative notes among the first `count` entries.
+    /// Chord Detective on notes touched on this instrument's strings (the non-negative entries
+    /// among the first `count`). On a re-entrant tuning chords are named without a bass note.
     std::vector<RecognitionRecord> chordRecogniser(const MutableIntArray& notes) const;
-    /// Chord Detective on MIDI notes (0 to 127; others are ignored). A value of 10000 or more marks
-    /// the reference note (value - 10000). Empty for no notes.
+    /// Chord Detective on MIDI notes (0 to 127; others are ignored), in any order: the lowest is
+    /// the bass, unless a value of 10000 or more marks the reference note (value - 10000). Empty
+    /// for no notes.
     std::vector<RecognitionRecord> chordRecogniserRaw(const std::vector<int>& values) const;
+    /// Writes a matched record's names from the root as given: the bass spelled from it by
+    /// interval, the key text and the chord symbol (with "/bass" when `withBass` and the bass is
+    /// not the root). Records of no chord type stay as they are.
+    void spellRecognition(RecognitionRecord& record, const std::string& rootName,
+                          bool withBass) const;
+    /// "C", "Am7", "A7/G": the root, the type's abbreviation (none for a major chord) and the bass
+    /// when one is given.
+    std::string chordSymbol(const std::string& rootName, const std::string& type,
+                            const std::string& bassName = {}) const;
     /// Whether the played interval classes (1-based, sorted) are this chord type.
     static bool chordMatch(const ChordDefinition& definition, const std::vector<int>& intervals);
     /// "♭n" for the semitones one below major-scale degree n; nothing otherwise.
@@ -103,9 +129,14 @@ public:
     /// The best voicing of a written chord, with its root name set; nothing when unknown or
     /// unplayable.
     std::optional<Chord> determineChordNotes(const std::string& name);
-    /// The names of the touched notes, each once, in order.
+    /// The names of the touched notes, each once, in order; the tones of a recognised chord are
+    /// spelled from its root.
     std::string selectedNoteText(const MutableIntArray& notes) const;
     std::string selectedNoteText(const std::vector<int>& notes) const;
+    /// The names of the played notes, each once, in order: spelled from the chord's root when a
+    /// chord is given, else as the current key prefers.
+    std::vector<std::string> playedNoteNames(const std::vector<int>& notes,
+                                             const RecognitionRecord* chord) const;
     /// Degree and note of every token of the type in the root's key ("  1(C)    3(E)  ..."); empty
     /// for an unknown type.
     std::string chordDetailString(const std::string& rootName, const std::string& type) const;
@@ -113,7 +144,8 @@ public:
     // ---- Voicing search ----
 
     /// Every playable voicing of the chord, best first. `root` is a pitch class, `capo` the lowest
-    /// usable fret, `strings` how many string entries take part, `highestFret` the top of the neck.
+    /// usable fret, `strings` how many string entries take part, `highestFret` the highest fret a
+    /// voicing may use (the neck's last fret at most).
     ChordList chordsForNote(int root, const std::string& type, int capo, int strings,
                             int highestFret);
     /// The same up to the instrument's highest fret.
@@ -123,6 +155,12 @@ public:
                                 int strings);
     ChordList chordsForNoteName(const std::string& root, const std::string& type, int capo,
                                 int strings, int highestFret);
+    /// The settings of a search for the chord on this engine as it is tuned now: the root named as
+    /// the current key prefers, the highest fret bounded by the neck.
+    SearchOptions searchOptions(int root, const std::string& type, int capo, int strings,
+                                int highestFret) const;
+    /// Every playable voicing the options ask for, best first; equal options share one cached list.
+    ChordList chordsForOptions(const SearchOptions& options);
     /// The voicings without capo, every played fret raised by `offset` (shapes relative to a capo).
     ChordList chordsForNoteNameWithOffset(const std::string& root, const std::string& type,
                                           int offset, int strings);
@@ -179,8 +217,14 @@ public:
     /// Name of scale degree `degree` (1 to 7; negative for the degree a semitone lower; 0 gives "_
     /// ") in mode `mode` of the key; empty for a degree or mode outside the scale.
     std::string noteOfScale(const std::string& scale, int degree, int mode, int key) const;
-    /// noteOfScale followed by the chord quality ("Dm ", "Bo ", "G ").
+    /// noteOfScale followed by the chord quality ("Dm ", "Bo ", "G "). A seven-note scale's chords
+    /// are stacked in thirds from its own notes; other scales read as the major or natural minor.
     std::string chordOfScale(const std::string& scale, int degree, int mode, int key) const;
+    /// The chord on each degree of a seven-note scale in the key, built from the scale's own notes
+    /// (triads, or seventh chords): the root spelled by its degree and the chord type's name
+    /// (empty when no chord type has those notes). Empty for a scale of any other size.
+    std::vector<std::pair<std::string, std::string>>
+    degreeChordsOfScale(const std::string& scale, int key, bool seventh) const;
     /// Every chord pattern as four chords of the key ("C  F  G  C ").
     std::vector<std::string> chordProgressionArrayForScale(int key,
                                                            const std::string& scale = {}) const;
@@ -206,7 +250,8 @@ private:
     void searchVoicings(SearchState& state) const;
     void enumerate(SearchState& state, const Candidates* candidates, const std::vector<int>& values,
                    int bassChoice) const;
-    void scoreAndKeep(SearchState& state, std::span<const int> frets, int penalty) const;
+    void scoreAndKeep(SearchState& state, std::span<const int> frets,
+                      const std::vector<int>& values, int bassChoice) const;
     Chord makeChord(SearchState& state, const KeptVoicing& voicing) const;
     FingeringPriority priorityOfFrets(std::span<const int> frets, int capo) const;
     FingeringPriority fingeringOfFrets(std::span<const int> frets,
@@ -214,6 +259,12 @@ private:
     const std::string& slashSuffix(SearchState& state, int pitchClass) const;
     std::vector<int> soundingOpenNotes() const;
     std::vector<int> scaleRelative(const std::string& type) const;
+    /// The note `semitones` above the key's tonic (named as the current key prefers), written as
+    /// the given degree above it.
+    std::string spelledAboveKey(int key, int degree, int semitones) const;
+    std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass) const;
+    std::string noteTextFor(const std::vector<int>& notes,
+                            const std::vector<RecognitionRecord>& records) const;
 
     mutable std::mutex nameMutex_;
     std::string currentInstrument_;
@@ -224,7 +275,7 @@ private:
     std::atomic<int> maxChordSpan_{4};
 
     mutable std::shared_mutex chordCacheMutex_;
-    std::unordered_map<std::string, ChordList> chordArrayCache_;
+    std::unordered_map<SearchOptions, ChordList, SearchOptionsHash> chordArrayCache_;
     mutable std::shared_mutex toneCacheMutex_;
     std::unordered_map<std::string, std::shared_ptr<const ChordTone>> chordToneArrayCache_;
 };

@@ -12,10 +12,6 @@ namespace {
 constexpr int kReferenceMark = 10000;
 constexpr int kHighestMidiNote = 127;
 
-int mod12(int x) {
-    return ((x % 12) + 12) % 12;
-}
-
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) {
@@ -91,12 +87,19 @@ InstrumentToolsModel::chordRecogniser(const MutableIntArray& notes) const {
             values.push_back(static_cast<int>(v));
         }
     }
-    return chordRecogniserRaw(values);
+    // Touched on this instrument's strings: a re-entrant tuning names its chords without a bass.
+    return recognise(values, !isReentrant());
 }
 
 std::vector<RecognitionRecord>
 InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
-    // Notes outside MIDI's range are no notes; the mark moves a note to the front as reference.
+    return recognise(values, true);
+}
+
+std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector<int>& values,
+                                                               bool withBass) const {
+    // Notes outside MIDI's range are no notes. The bass is the marked reference note, else the
+    // lowest; the rest are taken from the bass up, so the order they were given in never matters.
     std::vector<int> notes;
     std::optional<int> reference;
     for (const int value : values) {
@@ -113,12 +116,13 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
     if (notes.empty()) {
         return {};
     }
+    std::sort(notes.begin(), notes.end());
     const int h = reference.value_or(notes.front());
 
-    std::vector<int>
-        intervals; // interval classes above the reference, 1-based, in order of first appearance
+    // Interval classes above the reference, 1-based: the reference first, then upwards.
+    std::vector<int> intervals{1};
     for (const int note : notes) {
-        const int t = mod12(note - h) + 1;
+        const int t = pitchClass(note - h) + 1;
         if (std::find(intervals.begin(), intervals.end(), t) == intervals.end()) {
             intervals.push_back(t);
         }
@@ -129,6 +133,10 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
     first.type = context_.tr("rooted Chord");
     first.key = realNoteName(h);
     first.numbersFound = m;
+    first.root = pitchClass(h);
+    first.bass = pitchClass(h);
+    first.rootName = *first.key;
+    first.bassName = *first.key;
     std::vector<RecognitionRecord> records{first};
 
     if (m == 1) {
@@ -156,23 +164,21 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
 
     const auto chordTypes = context_.allChordTypes();
     bool matched = false;
-    const std::string referenceName = realNoteName(h);
+    std::vector<int> triedRoots;
 
     // Names every chord type that the interval classes form when taken from the played note `w`
     // interval classes above the reference (1 = the reference itself).
     auto matchFrom = [&](int w) {
+        if (!chordTypes || std::find(triedRoots.begin(), triedRoots.end(), w) != triedRoots.end()) {
+            return;
+        }
+        triedRoots.push_back(w);
         std::vector<int> relative;
         relative.reserve(intervals.size());
         for (const int s : intervals) {
-            relative.push_back(mod12(s - w) + 1);
+            relative.push_back(pitchClass(s - w) + 1);
         }
         std::sort(relative.begin(), relative.end());
-        const bool slash = w != 1;
-        const std::string key =
-            slash ? realNoteName(w + h + 11) + "/" + referenceName + " " : std::string();
-        if (!chordTypes) {
-            return;
-        }
         for (const auto& name : *chordTypes) {
             const auto definition = context_.getChordTypeDefinition(name);
             if (!definition || !chordMatch(*definition, relative)) {
@@ -184,9 +190,9 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
             auto& record = records.back();
             record.type.clear();
             record.modifier = name;
-            if (slash) {
-                record.key = key;
-            }
+            record.root = pitchClass(w + h - 1);
+            record.bass = pitchClass(h);
+            spellRecognition(record, realNoteName(record.root), withBass);
             matched = true;
         }
     };
@@ -196,32 +202,63 @@ InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
         return records;
     }
 
-    // Second pass: the current key's note, when played, may be the root of an inversion. When it is
-    // the reference note itself (or not played) the pass would only repeat the first one as "C/C".
+    // Second pass: from the second note up, or from the current key's note when that is played and
+    // is neither the reference nor the second note.
     const int u = noteNumberForString(context_.currentKey());
-    int keyInterval = 1;
-    if (u != pitchClass(h)) {
+    int w = intervals[1];
+    if (u != pitchClass(h) && u != pitchClass(intervals[1] + h - 1)) {
         for (const int s : intervals) {
-            if (mod12(s + h - 1) == u) {
-                keyInterval = s;
+            if (pitchClass(s + h - 1) == u) {
+                w = s;
                 break;
             }
         }
     }
-    if (keyInterval != 1) {
-        matchFrom(keyInterval);
-    }
+    matchFrom(w);
 
     // Still nothing: any other played note may be the root, whatever the key (E G C is C/E in G
     // too).
     if (!matched) {
         for (const int s : intervals) {
-            if (s != 1 && s != keyInterval) {
-                matchFrom(s);
-            }
+            matchFrom(s);
         }
     }
     return records;
+}
+
+void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std::string& rootName,
+                                            bool withBass) const {
+    if (record.modifier.empty() || !record.type.empty()) {
+        return; // no chord type matched: nothing to spell from
+    }
+    const auto definition = context_.getChordTypeDefinition(record.modifier);
+    record.rootName = rootName;
+    record.bassName.clear();
+    if (definition) {
+        record.bassName = definition->spelledNoteName(
+            definition->positionOfPitchClass(record.bass - record.root), rootName);
+    }
+    if (record.bassName.empty()) {
+        record.bassName = realNoteName(record.bass);
+    }
+    const bool slash = withBass && record.bass != record.root;
+    // The chord screen's key text: "root/bass " for a chord whose bass is not its root.
+    record.key = slash ? rootName + "/" + record.bassName + " " : rootName;
+    record.name = chordSymbol(rootName, record.modifier, slash ? record.bassName : std::string());
+}
+
+std::string InstrumentToolsModel::chordSymbol(const std::string& rootName, const std::string& type,
+                                              const std::string& bassName) const {
+    // A major chord is its root alone; other types take their abbreviation ("m7", "7sus4").
+    std::string symbol = rootName;
+    if (type != context_.tr("Major")) {
+        const std::string abbreviation = context_.chordAbbreviation(type);
+        symbol += abbreviation.find(' ') == std::string::npos ? abbreviation : " " + abbreviation;
+    }
+    if (!bassName.empty()) {
+        symbol += "/" + bassName;
+    }
+    return symbol;
 }
 
 std::optional<std::pair<std::string, std::string>>
@@ -300,19 +337,7 @@ std::optional<Chord> InstrumentToolsModel::determineChordNotes(const std::string
 }
 
 std::string InstrumentToolsModel::selectedNoteText(const std::vector<int>& notes) const {
-    std::vector<std::string> seen;
-    std::string text;
-    for (const int note : notes) {
-        if (note < 0) {
-            continue;
-        }
-        std::string entry = " " + realNoteName(pitchClass(note)) + "  ";
-        if (std::find(seen.begin(), seen.end(), entry) == seen.end()) {
-            text += entry;
-            seen.push_back(std::move(entry));
-        }
-    }
-    return text;
+    return noteTextFor(notes, chordRecogniserRaw(notes));
 }
 
 std::string InstrumentToolsModel::selectedNoteText(const MutableIntArray& notes) const {
@@ -321,7 +346,45 @@ std::string InstrumentToolsModel::selectedNoteText(const MutableIntArray& notes)
     for (int i = 0; i < notes.count(); ++i) {
         values.push_back(static_cast<int>(notes.intAtIndexWithIndex(i)));
     }
-    return selectedNoteText(values);
+    return noteTextFor(values, chordRecogniser(notes));
+}
+
+std::string InstrumentToolsModel::noteTextFor(const std::vector<int>& notes,
+                                              const std::vector<RecognitionRecord>& records) const {
+    const auto chord = std::find_if(records.begin(), records.end(),
+                                    [](const RecognitionRecord& r) { return !r.name.empty(); });
+    std::string text;
+    for (const auto& name : playedNoteNames(notes, chord == records.end() ? nullptr : &*chord)) {
+        text += " " + name + "  ";
+    }
+    return text;
+}
+
+std::vector<std::string>
+InstrumentToolsModel::playedNoteNames(const std::vector<int>& notes,
+                                      const RecognitionRecord* chord) const {
+    // The notes of a recognised chord are its tones, spelled from its root (A C♯ E, not A D♭ E).
+    const auto definition =
+        chord && !chord->name.empty() ? context_.getChordTypeDefinition(chord->modifier) : nullptr;
+    std::vector<std::string> names;
+    for (const int value : notes) {
+        if (value < 0) {
+            continue;
+        }
+        const int note = value >= kReferenceMark ? value - kReferenceMark : value;
+        std::string name;
+        if (definition) {
+            name = definition->spelledNoteName(definition->positionOfPitchClass(note - chord->root),
+                                               chord->rootName);
+        }
+        if (name.empty()) {
+            name = realNoteName(pitchClass(note));
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
 }
 
 std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
@@ -333,8 +396,13 @@ std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
     const int key = noteNumberForString(rootName);
     std::string text;
     for (int i = 0; i < definition->count(); ++i) {
-        text += "  " + definition->rawNoteTypeArray()[static_cast<std::size_t>(i)] + "(" +
-                definition->realNoteNameForKey(i, key, context_) + ")  ";
+        // Spelled from the root as written: D's third is F♯, D♭'s is F.
+        std::string note = definition->spelledNoteName(i, rootName);
+        if (note.empty()) {
+            note = definition->realNoteNameForKey(i, key, context_);
+        }
+        text +=
+            "  " + definition->rawNoteTypeArray()[static_cast<std::size_t>(i)] + "(" + note + ")  ";
     }
     return text;
 }

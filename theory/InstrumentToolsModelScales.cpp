@@ -12,11 +12,8 @@ namespace {
 
 constexpr int kMaxWalkSteps = 51;
 constexpr int kExtraLastStringNotes = 6; // notes added on the top string to find a position's roots
+constexpr int kHandReach = 4; // frets above a position's lowest that a hand reaches from there
 constexpr int kNoPlacement = -1000;
-
-int mod12(int x) {
-    return ((x % 12) + 12) % 12;
-}
 
 const std::vector<int>* relativeEntry(const RelativeTable& table, const std::string& name) {
     for (const auto& [key, values] : table) {
@@ -60,8 +57,8 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
     // Interval from each string to the next one, folded into an octave.
     std::vector<int> step(static_cast<std::size_t>(n));
     for (int s = 0; s + 1 < n; ++s) {
-        step[static_cast<std::size_t>(s)] =
-            mod12(ref[static_cast<std::size_t>(s) + 1] - ref[static_cast<std::size_t>(s)] + 60);
+        step[static_cast<std::size_t>(s)] = pitchClass(ref[static_cast<std::size_t>(s) + 1] -
+                                                       ref[static_cast<std::size_t>(s)] + 60);
     }
     step[static_cast<std::size_t>(n - 1)] = step[static_cast<std::size_t>(n - 2)];
 
@@ -75,10 +72,10 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                                        std::vector<int>(static_cast<std::size_t>(v)));
     std::vector<int> lowestEntry(static_cast<std::size_t>(n), 0);
     for (int s = 0; s < n; ++s) {
-        const int o = mod12(ref[static_cast<std::size_t>(s)] % 12 + 60 - base);
+        const int o = semitonesAbove(base, ref[static_cast<std::size_t>(s)]);
         auto& row = fret[static_cast<std::size_t>(s)];
         for (int j = 0; j < v; ++j) {
-            int f = mod12(std::abs(intervals[static_cast<std::size_t>(j)]) - o + 12);
+            int f = pitchClass(std::abs(intervals[static_cast<std::size_t>(j)]) - o + 12);
             if (f < capo) {
                 f += 12;
             }
@@ -98,7 +95,7 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
 
     auto layoutValue = [&](int entry, int f, bool& root) {
         const int interval = intervals[static_cast<std::size_t>(entry)];
-        root = mod12(std::abs(interval % Scale::kRootMark)) == mod12(modeOffset);
+        root = pitchClass(std::abs(interval % Scale::kRootMark)) == pitchClass(modeOffset);
         int value = f + (root ? Scale::kRootMark : 0);
         return interval < 0 ? -value : value;
     };
@@ -182,9 +179,15 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                                     t = f;
                                     break;
                                 }
+                                if (f > low + kHandReach + slack) {
+                                    break; // out of the hand's reach: the position lacks a root
+                                }
                                 bool root = false;
                                 const int value = layoutValue(entry, f, root);
-                                roots += root ? 1 : 0;
+                                roots += root && !layout[static_cast<std::size_t>(top)]
+                                                      .containsIntWithValue(value)
+                                             ? 1
+                                             : 0;
                                 ++placedOn[static_cast<std::size_t>(top)];
                                 layout[static_cast<std::size_t>(top)].addIntWithValue(value);
                                 if (!all[static_cast<std::size_t>(top)].containsIntWithValue(
@@ -209,8 +212,14 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
                 if (g < maxFret) {
                     bool root = false;
                     const int value = layoutValue(idx, g, root);
-                    roots += root ? 1 : 0;
-                    if (target < n - 1 || g <= high + slack || value > 50) {
+                    const bool placed = target < n - 1 || g <= high + slack || value > 50;
+                    // A root counts once, when it is shown: a walk that comes round to it again,
+                    // or tries it where it cannot go, adds none.
+                    if (root && placed &&
+                        !layout[static_cast<std::size_t>(target)].containsIntWithValue(value)) {
+                        ++roots;
+                    }
+                    if (placed) {
                         ++placedOn[static_cast<std::size_t>(target)];
                         layout[static_cast<std::size_t>(target)].addIntWithValue(value);
                         if (!all[static_cast<std::size_t>(target)].containsIntWithValue(value)) {
@@ -234,7 +243,11 @@ std::vector<Scale> InstrumentToolsModel::scalesForScaleTypeWithMode(int mode, in
             }
 
             previousStart = start;
-            if (t < maxFret && roots >= 2) {
+            // A position lies across the strings: one that never left its first string is none.
+            const auto stringsUsed =
+                std::count_if(layout.begin(), layout.end(),
+                              [](const MutableIntSet& notes) { return notes.count() > 0; });
+            if (t < maxFret && roots >= 2 && stringsUsed >= 2) {
                 Scale position(key, modeOffset, std::move(layout), roots);
                 position.setScaleDefinition(definition);
                 positions.push_back(std::move(position));
@@ -319,9 +332,71 @@ std::string InstrumentToolsModel::noteOfScale(const std::string& scale, int degr
         return {};
     }
     const int e = (*major)[static_cast<std::size_t>(mode)];
-    const int g = (*intervals)[static_cast<std::size_t>(entry)];
-    // A negative degree is the note a semitone below it.
-    return realNoteName((key + e + g + (degree > 0 ? 12 : 11)) % 12);
+    const int g = std::abs((*intervals)[static_cast<std::size_t>(entry)]);
+    // A negative degree is the note a semitone below it, named as players name a step above the
+    // tonic: the ♭6 of G is E♭, never D♯. A degree of the scale keeps the scale's own letter.
+    const int semitones = e + g - (degree > 0 ? 0 : 1);
+    int letters = degreeOfSemitones(semitones);
+    if (const auto definition = context_.getScaleDefinition(scale);
+        degree > 0 && definition && entry < definition->count() &&
+        pitchClass(definition->semitonesOf(entry)) == pitchClass(g)) {
+        letters = mode + definition->degreeArray()[static_cast<std::size_t>(entry)];
+    }
+    return spelledAboveKey(key, letters, semitones);
+}
+
+std::string InstrumentToolsModel::spelledAboveKey(int key, int degree, int semitones) const {
+    const std::string tonic = realNoteName(key);
+    if (const auto root = parseNoteSpelling(tonic)) {
+        return noteSpellingName(spellAbove(*root, degree, semitones));
+    }
+    return realNoteName(key + semitones);
+}
+
+std::vector<std::pair<std::string, std::string>>
+InstrumentToolsModel::degreeChordsOfScale(const std::string& scale, int key, bool seventh) const {
+    const auto definition = context_.getScaleDefinition(scale);
+    if (!definition) {
+        return {};
+    }
+    // The scale's notes from the tonic up, each pitch class once: (semitones, degree).
+    std::vector<std::pair<int, int>> notes;
+    for (int p = 0; p < definition->count(); ++p) {
+        const int semitones = pitchClass(definition->semitonesOf(p));
+        if (std::none_of(notes.begin(), notes.end(),
+                         [semitones](const auto& n) { return n.first == semitones; })) {
+            notes.emplace_back(semitones, definition->degreeArray()[static_cast<std::size_t>(p)]);
+        }
+    }
+    if (notes.size() != 7) {
+        return {}; // chords stacked in thirds need a seven-note scale
+    }
+    std::sort(notes.begin(), notes.end());
+    const auto types = context_.allChordTypes();
+    std::vector<std::pair<std::string, std::string>> chords;
+    for (int i = 0; i < 7; ++i) {
+        const auto& [rootSemitones, rootDegree] = notes[static_cast<std::size_t>(i)];
+        // Every other note of the scale above the root: third, fifth (and seventh).
+        std::vector<int> intervals;
+        for (int k = 0; k < (seventh ? 4 : 3); ++k) {
+            const int j = i + 2 * k;
+            const int above = notes[static_cast<std::size_t>(j % 7)].first + (j >= 7 ? 12 : 0);
+            intervals.push_back(pitchClass(above - rootSemitones) + 1);
+        }
+        std::sort(intervals.begin(), intervals.end());
+        std::string type;
+        if (types) {
+            for (const auto& name : *types) {
+                const auto chord = context_.getChordTypeDefinition(name);
+                if (chord && chordMatch(*chord, intervals)) {
+                    type = name;
+                    break;
+                }
+            }
+        }
+        chords.emplace_back(spelledAboveKey(key, rootDegree, rootSemitones), type);
+    }
+    return chords;
 }
 
 std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int degree, int mode,
@@ -330,11 +405,31 @@ std::string InstrumentToolsModel::chordOfScale(const std::string& scale, int deg
     if (note == "_ " || note.empty()) {
         return note;
     }
-    if (degree == -7) {
-        return note + " ";
+    if (degree < 0) {
+        return note + " "; // a lowered degree reads major
     }
-    // Triad qualities of the major scale; any other scale is read as the natural minor, five
-    // degrees on.
+    // A seven-note scale's chords are stacked from its own notes.
+    const auto chords = degreeChordsOfScale(scale, key, false);
+    if (degree <= static_cast<int>(chords.size())) {
+        const std::string& type = chords[static_cast<std::size_t>(degree - 1)].second;
+        if (type == context_.tr("Major")) {
+            return note + " ";
+        }
+        if (type == context_.tr("Minor")) {
+            return note + "m ";
+        }
+        if (type == context_.tr("Diminished")) {
+            return note + "o ";
+        }
+        if (type == context_.tr("Augmented")) {
+            return note + "+ ";
+        }
+        if (!type.empty()) {
+            return chordSymbol(note, type) + " ";
+        }
+    }
+    // Otherwise the triad qualities of the major scale; any other scale is read as the natural
+    // minor, five degrees on.
     static constexpr const char* kQuality[] = {"o ", " ", "m ", "m ", " ", " ", "m "};
     const int x = scale == context_.tr("Major") ? degree : degree + 5;
     const int q = x % 7;
@@ -372,7 +467,7 @@ const Value& InstrumentToolsModel::progressions() const {
 std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const std::string& scale,
                                                                         int key, int chordRoot,
                                                                         bool seventh) const {
-    const int rel = mod12(chordRoot - key + 120);
+    const int rel = pitchClass(chordRoot - key + 120);
     const std::string minorWord = context_.tr("Minor");
     const bool minor = !minorWord.empty() && scale.find(minorWord) != std::string::npos;
     const std::string family = minor ? minorWord : context_.tr("Major");
@@ -407,7 +502,10 @@ std::vector<std::string> InstrumentToolsModel::nextLogicalChordsOfScale(const st
         if (!note.isNumber() || !type.isString()) {
             return std::nullopt;
         }
-        return realNoteName(static_cast<int>((note.toInt() + key) % 12)) + " " + type.toString();
+        // The root is spelled by its degree above the key: ♭VI of G is E♭.
+        const int semitones = pitchClass(static_cast<int>(note.toInt()));
+        return spelledAboveKey(key, degreeOfSemitones(semitones), semitones) + " " +
+               type.toString();
     };
 
     std::vector<std::string> names;

@@ -4,6 +4,7 @@
 #include "theory/InstrumentToolsModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 namespace veltano {
@@ -11,25 +12,9 @@ namespace veltano {
 namespace {
 
 constexpr int kNotPlayed = Chord::kNotPlayed;
-constexpr int kUnplayable = 1000;        // a score this high drops the voicing
-constexpr int kTopFret = 99;             // frets above this never occur on a real neck
-constexpr int kBanjoShortStringFret = 5; // the banjo's short string starts here
-
-int mod12(int x) {
-    return ((x % 12) + 12) % 12;
-}
-
-/// The first two characters (not bytes) of a note name: "E♭" stays whole.
-std::string firstTwoCharacters(const std::string& s) {
-    std::size_t pos = 0;
-    for (int chars = 0; chars < 2 && pos < s.size(); ++chars) {
-        ++pos;
-        while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) {
-            ++pos;
-        }
-    }
-    return s.substr(0, pos);
-}
+constexpr int kUnplayable = 1000; // a score this high drops the voicing
+constexpr int kTopFret = 99;      // frets above this never occur on a real neck
+constexpr int kHighestMidiNote = 127;
 
 /// A fret list packed into 16 bytes: one byte per string, fret + 100, so "not played" (-99) is 1
 /// and a packed list is never all zero (the empty slot of the set below).
@@ -91,7 +76,7 @@ std::vector<int> chordTones(const std::vector<int>& values) {
             continue;
         }
         const bool repeated =
-            std::any_of(tones.begin(), tones.end(), [v](int t) { return mod12(t - v) == 0; });
+            std::any_of(tones.begin(), tones.end(), [v](int t) { return pitchClass(t - v) == 0; });
         if (!repeated) {
             tones.push_back(v);
         }
@@ -146,6 +131,7 @@ private:
 struct InstrumentToolsModel::KeptVoicing {
     std::array<std::int8_t, kMaxStrings> frets{};
     int priority = 0;
+    int lowestFret = 0;
     int lowestPitchClass = 0;
     FingeringPriority fingering;
 };
@@ -180,12 +166,14 @@ struct InstrumentToolsModel::Candidates {
 /// Everything one search works on; private to that search.
 struct InstrumentToolsModel::SearchState {
     int root = 0;
+    std::string rootName;
     int capo = 0;
     int strings = 0;
     int highestFret = 0;
     int span = 4;
     bool showInversions = false;
-    bool flat = false;
+    /// A re-entrant tuning names its voicings without a bass note.
+    bool slashLabels = true;
     std::array<int, kMaxStrings> open{};
     std::shared_ptr<const ChordDefinition> definition;
     SeenVoicings seen;
@@ -231,7 +219,12 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNoteName(const st
     if (!note) {
         return std::make_shared<const std::vector<Chord>>();
     }
-    return chordsForNote(*note, type, capo, strings, highestFret);
+    SearchOptions options = searchOptions(*note, type, capo, strings, highestFret);
+    // A root the caller wrote keeps its spelling ("C♯" and "D♭" label their inversions apart).
+    if (const std::string written = root.substr(0, root.find(' ')); parseNoteSpelling(written)) {
+        options.rootName = written;
+    }
+    return chordsForOptions(options);
 }
 
 InstrumentToolsModel::ChordList
@@ -256,49 +249,67 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root,
                                                                     const std::string& type,
                                                                     int capo, int strings,
                                                                     int highestFret) {
-    setMaxChordSpanValue();
-    SearchState state;
-    state.root = pitchClass(root);
-    state.capo = std::max(capo, 0);
-    state.strings = std::clamp(strings, 0, numberOfStrings_);
-    state.highestFret = std::min(highestFret, kTopFret);
-    state.span = context_.advanced() ? 5 : 4;
-    state.showInversions = context_.showInversions();
-    state.flat = context_.currentKeyIsFlat();
-    for (int i = 0; i < state.strings; ++i) {
-        state.open[static_cast<std::size_t>(i)] = actualStringReferenceNote(i);
-    }
+    return chordsForOptions(searchOptions(root, type, capo, strings, highestFret));
+}
 
-    // Every input that shapes the list is in the key, the type name last so that no name can make
-    // two keys equal.
-    std::string key = std::to_string(state.root) + '|' + std::to_string(state.capo) + '|' +
-                      std::to_string(state.strings) + '|' + std::to_string(state.highestFret) + '|';
-    for (int i = 0; i < state.strings; ++i) {
-        key += std::to_string(state.open[static_cast<std::size_t>(i)]);
-        key += ',';
+SearchOptions InstrumentToolsModel::searchOptions(int root, const std::string& type, int capo,
+                                                  int strings, int highestFret) const {
+    SearchOptions options;
+    options.root = pitchClass(root);
+    options.rootName = realNoteName(options.root);
+    options.type = type;
+    options.capo = std::max(capo, 0);
+    options.strings = std::clamp(strings, 0, numberOfStrings_);
+    // The neck ends at its last fret, whatever the caller asks for.
+    const int neck = context_.instrumentSupportedFrets(currentInstrument());
+    options.highestFret = std::min(highestFret, neck > 0 ? neck : kTopFret);
+    options.span = context_.advanced() ? 5 : 4;
+    options.showInversions = context_.showInversions();
+    options.showUnplayableChords = context_.showUnplayableChords();
+    options.integrateInversions = context_.integrateInversions();
+    options.openNotes.reserve(static_cast<std::size_t>(options.strings));
+    for (int i = 0; i < options.strings; ++i) {
+        options.openNotes.push_back(actualStringReferenceNote(i));
     }
-    key += '|';
-    key += context_.advanced() ? '1' : '0';
-    key += state.showInversions ? '1' : '0';
-    key += context_.showUnplayableChords() ? '1' : '0';
-    key += context_.integrateInversions() ? '1' : '0';
-    key += state.flat ? '1' : '0'; // slash labels are spelled by the key's flat rule
-    key += '|';
-    key += type;
+    return options;
+}
+
+InstrumentToolsModel::ChordList
+InstrumentToolsModel::chordsForOptions(const SearchOptions& options) {
+    setMaxChordSpanValue();
     {
         std::shared_lock lock(chordCacheMutex_);
-        if (const auto it = chordArrayCache_.find(key); it != chordArrayCache_.end()) {
+        if (const auto it = chordArrayCache_.find(options); it != chordArrayCache_.end()) {
             return it->second;
         }
     }
 
-    state.definition = context_.getChordTypeDefinition(type);
+    SearchState state;
+    state.root = pitchClass(options.root);
+    state.rootName = options.rootName;
+    state.capo = std::max(options.capo, 0);
+    state.strings = std::clamp(
+        std::min(options.strings, static_cast<int>(options.openNotes.size())), 0, kMaxStrings);
+    state.highestFret = std::min(options.highestFret, kTopFret);
+    state.span = options.span;
+    state.showInversions = options.showInversions;
+    std::vector<int> sounding;
+    for (int i = 0; i < state.strings; ++i) {
+        const int note = options.openNotes[static_cast<std::size_t>(i)];
+        state.open[static_cast<std::size_t>(i)] = note;
+        sounding.push_back(note + ((i == 0 && isABanjo5String_) ? kBanjoShortStringFret : 0));
+    }
+    // On a re-entrant tuning (a string sounding above the next) no voicing is an inversion.
+    state.slashLabels = std::is_sorted(sounding.begin(), sounding.end());
+    state.definition = context_.getChordTypeDefinition(options.type);
     if (state.definition) {
         searchVoicings(state);
     }
+    // Of two voicings that score the same, the one nearer the nut comes first.
     std::stable_sort(
-        state.kept.begin(), state.kept.end(),
-        [](const KeptVoicing& a, const KeptVoicing& b) { return a.priority < b.priority; });
+        state.kept.begin(), state.kept.end(), [](const KeptVoicing& a, const KeptVoicing& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.lowestFret < b.lowestFret;
+        });
     auto ranked = std::make_shared<std::vector<Chord>>();
     ranked->reserve(state.kept.size());
     for (const KeptVoicing& voicing : state.kept) {
@@ -307,8 +318,8 @@ InstrumentToolsModel::ChordList InstrumentToolsModel::chordsForNote(int root,
     ChordList list = std::move(ranked);
 
     std::unique_lock lock(chordCacheMutex_);
-    // A parallel search for the same key may have finished first; both lists are equal.
-    return chordArrayCache_.try_emplace(key, list).first->second;
+    // A parallel search with the same options may have finished first; both lists are equal.
+    return chordArrayCache_.try_emplace(options, list).first->second;
 }
 
 void InstrumentToolsModel::searchVoicings(SearchState& state) const {
@@ -331,36 +342,46 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
             for (int i = 0; i <= lastBassString; ++i) {
                 const int openBass = state.open[static_cast<std::size_t>(i)];
                 const int bassNote =
-                    mod12(values[static_cast<std::size_t>(w)] - 1) + state.root + 60;
+                    pitchClass(values[static_cast<std::size_t>(w)] - 1) + state.root + 60;
                 const int off = (bassNote - openBass) % 12; // truncated: may be negative
                 int lowest = state.capo;
                 if (isABanjo5String_ && i == 0 && off < kBanjoShortStringFret &&
                     state.capo < kBanjoShortStringFret) {
                     lowest = kBanjoShortStringFret;
                 }
-                for (int o = off; o <= state.highestFret - state.span; o += 12) {
-                    if (o < lowest) {
+                for (int o = off; o <= state.highestFret; o += 12) {
+                    if (o < lowest || openBass + o > kHighestMidiNote) {
                         continue;
                     }
+                    // The short string at its fifth fret sounds its open note: the other strings
+                    // gather round the nut as they would round an open bass string.
+                    const bool droneOpen = isABanjo5String_ && i == 0 &&
+                                           o == kBanjoShortStringFret &&
+                                           state.capo < kBanjoShortStringFret;
+                    const int near = droneOpen ? state.capo : o;
+                    const int floor = droneOpen ? state.capo : lowest;
                     for (int s = 0; s < n_strings; ++s) {
                         candidates[static_cast<std::size_t>(s)].reset(kNotPlayed);
                     }
                     candidates[static_cast<std::size_t>(i)].reset(o);
                     for (int j = i + 1; j < n_strings; ++j) {
-                        const int here = mod12(o + state.open[static_cast<std::size_t>(j)]);
+                        const int openNote = state.open[static_cast<std::size_t>(j)];
+                        const int here = pitchClass(near + openNote);
                         for (int k = 1; k <= n; ++k) {
-                            const int tone =
-                                mod12(values[static_cast<std::size_t>(k % n)] + state.root + 11);
+                            const int tone = pitchClass(values[static_cast<std::size_t>(k % n)] +
+                                                        state.root + 11);
                             int a = (tone - here) % 12;
                             if (a <= -7) {
                                 a += 12;
                             } else if (a > 6) {
                                 a -= 12;
                             }
+                            const int fret = near + a;
                             const bool reachable =
-                                std::abs(a) < state.span || (o == lowest && std::abs(a) < 6);
-                            if (reachable && o + a >= lowest) {
-                                candidates[static_cast<std::size_t>(j)].update(o + a);
+                                std::abs(a) < state.span || (near == floor && std::abs(a) < 6);
+                            if (reachable && fret >= floor && fret <= state.highestFret &&
+                                openNote + fret <= kHighestMidiNote) {
+                                candidates[static_cast<std::size_t>(j)].update(fret);
                             }
                         }
                     }
@@ -381,7 +402,8 @@ void InstrumentToolsModel::addChordstoArray(
     state.capo = std::max(capo, 0);
     state.strings = std::min<int>(static_cast<int>(candidates.size()), numberOfStrings_);
     state.span = maxChordSpan();
-    state.flat = context_.currentKeyIsFlat();
+    state.rootName = realNoteName(state.root);
+    state.slashLabels = !isReentrant();
     state.definition = definition;
     std::array<Candidates, kMaxStrings> sets;
     for (int s = 0; s < state.strings; ++s) {
@@ -409,13 +431,12 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
                                      const std::vector<int>& values, int bassChoice) const {
     const int n_strings = state.strings;
     const int tones = static_cast<int>(values.size());
-    const int penalty = n_strings <= 5 ? 10 + bassChoice : 100 * bassChoice;
 
     // Pitch-class bit of each candidate, and what strings 0..s can still add, to skip combinations
     // that cannot hold every chord tone.
     unsigned target = 0;
     for (const int v : values) {
-        target |= 1u << mod12(v + state.root + 11);
+        target |= 1u << pitchClass(v + state.root + 11);
     }
     std::array<std::array<int, Candidates::kCapacity>, kMaxStrings> order{};
     std::array<std::array<unsigned, Candidates::kCapacity>, kMaxStrings> bits{};
@@ -428,7 +449,7 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
             const int fret = c.fret[static_cast<std::size_t>((k + 1) % c.size)];
             order[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = fret;
             const unsigned bit =
-                fret >= 0 ? 1u << mod12(state.open[static_cast<std::size_t>(s)] + fret) : 0u;
+                fret >= 0 ? 1u << pitchClass(state.open[static_cast<std::size_t>(s)] + fret) : 0u;
             bits[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = bit;
             reachable |= bit;
         }
@@ -489,7 +510,7 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
         const std::span<const int> view(frets.data(), static_cast<std::size_t>(n_strings));
         const FretKey full = keyOf(view);
         if (state.seen.insert(full)) {
-            scoreAndKeep(state, view, penalty);
+            scoreAndKeep(state, view, values, bassChoice);
         }
         for (int k = complete + 1; k < n_strings; ++k) {
             // Strings k and above dropped: their bytes become "not played".
@@ -502,7 +523,7 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
             }
             scoreAndKeep(state,
                          std::span<const int>(reduced.data(), static_cast<std::size_t>(n_strings)),
-                         penalty);
+                         values, bassChoice);
         }
         ++index[su];
     }
@@ -511,22 +532,32 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
 const std::string& InstrumentToolsModel::slashSuffix(SearchState& state, int pc) const {
     auto& slot = state.suffixes[static_cast<std::size_t>(pc)];
     if (!slot) {
-        slot = pc == state.root ? std::string()
-                                : "/" + firstTwoCharacters(realNoteForKey(pc, state.flat));
+        if (!state.slashLabels || pc == state.root) {
+            slot = std::string();
+        } else {
+            // The bass is a chord tone: spelled from the root by its degree (D/F♯, never D/G♭).
+            const int position = state.definition->positionOfPitchClass(pc - state.root);
+            std::string bass = state.definition->spelledNoteName(position, state.rootName);
+            slot = "/" + (bass.empty() ? realNoteName(pc) : bass);
+        }
     }
     return *slot;
 }
 
 void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int> frets,
-                                        int penalty) const {
+                                        const std::vector<int>& values, int bassChoice) const {
     int lowest = 0;
     int highest = 0;
     bool any = false;
     int lowestSounding = 1 << 20;
+    int lowestLongString = 1 << 20; // the banjo's short string is never its bass
     for (std::size_t s = 0; s < frets.size(); ++s) {
         const int fret = frets[s];
         if (fret >= 0) {
             lowestSounding = std::min(lowestSounding, state.open[s] + fret);
+            if (!(isABanjo5String_ && s == 0)) {
+                lowestLongString = std::min(lowestLongString, state.open[s] + fret);
+            }
         }
         const int threshold = (isABanjo5String_ && s == 0) ? kBanjoShortStringFret : 0;
         if (fret > threshold) {
@@ -538,6 +569,19 @@ void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int>
     if (highest - lowest >= state.span) {
         return;
     }
+    // The inversion is the chord tone in the bass. The search takes its bass string for the
+    // lowest, which the banjo's short string, tuned highest, never is: there the lowest long
+    // string decides.
+    int inversion = bassChoice;
+    if (isABanjo5String_ && !frets.empty() && frets[0] >= 0 && lowestLongString < (1 << 20)) {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (pitchClass(values[k] - 1 + state.root) == pitchClass(lowestLongString)) {
+                inversion = static_cast<int>(k);
+                break;
+            }
+        }
+    }
+    const int penalty = state.strings <= 5 ? 10 + inversion : 100 * inversion;
     FingeringPriority fingering = priorityOfFrets(frets, state.capo);
     const int priority = penalty + lowest + fingering.priority();
     if (priority >= kUnplayable) {
@@ -548,6 +592,7 @@ void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int>
         kept.frets[s] = static_cast<std::int8_t>(frets[s]);
     }
     kept.priority = priority;
+    kept.lowestFret = lowest;
     kept.lowestPitchClass = pitchClass(lowestSounding);
     kept.fingering = fingering;
     state.kept.push_back(kept);
@@ -590,45 +635,56 @@ FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord
 
 FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets,
                                                         int capo) const {
+    // The banjo's short string at its fifth fret sounds its open note and ranks as open.
+    const bool drone = isABanjo5String_ && capo < kBanjoShortStringFret && !frets.empty() &&
+                       frets[0] == kBanjoShortStringFret;
+    auto ranked = [&](std::size_t s) { return drone && s == 0 ? 0 : frets[s]; };
+
     int base = 100;
     int lo = 99;
     int hi = 0;
-    for (const int fret : frets) {
+    unsigned distinctFrets = 0; // one bit per fret played, the short string's open counted as 0
+    for (std::size_t s = 0; s < frets.size(); ++s) {
+        const int fret = ranked(s);
         if (fret < 0) {
             base += 5;
-        } else if (fret == 0) {
+            continue;
+        }
+        if (fret == 0) {
             base -= 2;
         } else {
             base -= 1;
             lo = std::min(lo, fret);
             hi = std::max(hi, fret);
         }
+        distinctFrets |= 1U << std::min(fret, 31);
     }
     const int position = (hi > lo && hi - lo <= 10) ? base + (hi - lo) * (hi - lo) + lo / 4 : base;
+    const int distinct = std::popcount(distinctFrets);
 
     std::array<std::pair<int, int>, kMaxStrings> counts{};
-    int distinct = 0;
+    int countsSize = 0;
     for (const int fret : frets) {
         if (fret < 0) {
             continue;
         }
         int k = 0;
-        while (k < distinct && counts[static_cast<std::size_t>(k)].first < fret) {
+        while (k < countsSize && counts[static_cast<std::size_t>(k)].first < fret) {
             ++k;
         }
-        if (k < distinct && counts[static_cast<std::size_t>(k)].first == fret) {
+        if (k < countsSize && counts[static_cast<std::size_t>(k)].first == fret) {
             ++counts[static_cast<std::size_t>(k)].second;
             continue;
         }
-        for (int m = distinct; m > k; --m) {
+        for (int m = countsSize; m > k; --m) {
             counts[static_cast<std::size_t>(m)] = counts[static_cast<std::size_t>(m - 1)];
         }
         counts[static_cast<std::size_t>(k)] = {fret, 1};
-        ++distinct;
+        ++countsSize;
     }
     FingeringPriority fingering = fingeringOfFrets(
         frets,
-        std::span<const std::pair<int, int>>(counts.data(), static_cast<std::size_t>(distinct)),
+        std::span<const std::pair<int, int>>(counts.data(), static_cast<std::size_t>(countsSize)),
         capo);
     fingering.setPriority(position + distinct + addFingeringDifficulty(fingering) +
                           fingering.priority());
@@ -663,7 +719,12 @@ FingeringPriority InstrumentToolsModel::fingeringOfFrets(
         distinct[static_cast<std::size_t>(distinctCount++)] = {fret, strings};
         needed += strings;
     }
-    const int lowest = distinctCount > 0 ? distinct[0].first : 0;
+    int lowest = distinctCount > 0 ? distinct[0].first : 0;
+    if (droneOpen && lowest == kBanjoShortStringFret) {
+        // The fifth fret is the short string's nut: strings held there beside it are a partial
+        // barre, not the lowest fret's barre.
+        lowest = 0;
+    }
 
     struct Group {
         int fret;

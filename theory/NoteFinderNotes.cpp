@@ -1,5 +1,6 @@
 #include "theory/NoteFinderNotes.h"
 
+#include "theory/Pitch.h"
 #include "theory/TheoryContext.h"
 
 #include <array>
@@ -25,7 +26,7 @@ NoteFinderNotes::NoteFinderNotes() : notes_(MutableIntArray::filled(kButtons, -1
 
 NoteFinderNotes::NoteFinderNotes(int key, const std::shared_ptr<const ScaleDefinition>& definition,
                                  const TheoryContext& context)
-    : key_(static_cast<std::int8_t>((key % 12 + 12) % 12)), scaleDefinition_(definition),
+    : key_(static_cast<std::int8_t>(pitchClass(key))), scaleDefinition_(definition),
       context_(&context) {
     if (!definition) {
         notes_ = MutableIntArray::filled(kButtons, -1);
@@ -34,7 +35,7 @@ NoteFinderNotes::NoteFinderNotes(int key, const std::shared_ptr<const ScaleDefin
     notes_ = definition->noteArray();
     for (int i = 0; i < notes_.arraySize(); ++i) {
         const auto v = notes_.intAtIndexWithIndex(i);
-        notes_.setIntAtIndexWithIndex(i, (key_ + std::llabs(v) + 11) % 12);
+        notes_.setIntAtIndexWithIndex(i, pitchClass(key_ + static_cast<int>(std::llabs(v)) - 1));
     }
     names_ = definition->rawNoteTypeArray();
 }

@@ -13,18 +13,15 @@ std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& reco
             continue;
         }
         named = true;
-        std::string name = *record.key;
-        name += ' ';
-        name += record.modifier;
-        name += ' ';
-        name += record.type;
-        if (text.empty()) {
-            text = std::move(name);
-        } else {
-            text += ",  ";
-            text += name;
-            text += ' ';
+        std::string name = record.name;
+        if (name.empty()) {
+            for (const std::string* part : {&*record.key, &record.modifier, &record.type}) {
+                if (!part->empty()) {
+                    name += name.empty() ? *part : " " + *part;
+                }
+            }
         }
+        text += text.empty() ? name : ", " + name;
     }
     if (named) {
         return text;

@@ -18,12 +18,22 @@ struct RecognitionRecord {
     std::optional<std::string> key;
     /// Distinct pitch classes played.
     int numbersFound = 0;
+    /// Pitch class of the root the chord was named from (the reference note when no type matched).
+    int root = -1;
+    /// Pitch class of the bass: the marked reference note, else the lowest note.
+    int bass = -1;
+    /// The root as written, and the bass spelled from it by interval.
+    std::string rootName;
+    std::string bassName;
+    /// The chord's symbol ("C", "Am7", "A7/G"); empty when no chord type matched.
+    std::string name;
 
     bool operator==(const RecognitionRecord&) const = default;
 };
 
-/// The line the chord screen shows for a recognition: each named record as key, modifier and type,
-/// joined; "Not a Valid Chord Structure - N notes" when none carries a key.
+/// One line for a recognition: every chord found by its symbol ("Am7, C6/A"); notes of no chord by
+/// their reference note, interval and kind ("C ♭3 Power"); "Not a Valid Chord Structure - N
+/// notes" when no record carries a key.
 std::string chordNameForArrayOfChords(const std::vector<RecognitionRecord>& records,
                                       const TheoryContext& context);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace veltano;
@@ -61,16 +62,22 @@ TEST_F(ShippedEngine, BestVoicingsOfCommonChords) {
         const char* label;
     };
     const Case cases[] = {
-        {"Ukulele", "C", "Major", {0, 0, 0, 3}, ""}, // 67, 60, 64, 69 // G4 C4 E4 A4
-        {"Ukulele", "A", "Minor", {2, 0, 0, 0}, "/C"},
-        {"Ukulele", "F", "Major", {2, 0, 1, 0}, "/C"},
-        {"Ukulele", "G", "7th", {0, 2, 1, 2}, "/D"},
+        // 67, 60, 64, 69 // G4 C4 E4 A4: re-entrant, named without a bass
+        {"Ukulele", "C", "Major", {0, 0, 0, 3}, ""},
+        {"Ukulele", "A", "Minor", {2, 0, 0, 0}, ""},
+        {"Ukulele", "F", "Major", {2, 0, 1, 0}, ""},
+        {"Ukulele", "G", "7th", {0, 2, 1, 2}, ""},
         {"Electric Guitar", "E", "Major", {0, 2, 2, 1, 0, 0}, ""}, // 40, 45, 50, 55, 59, 64
         {"Electric Guitar", "C", "Major", {X, 3, 2, 0, 1, 0}, ""},
         {"Electric Guitar", "F", "Major", {1, 3, 3, 2, 1, 1}, ""},
         {"Electric Guitar", "A", "Minor", {X, 0, 2, 2, 1, 0}, ""},
         {"Baritone Ukulele", "D", "Major", {0, 2, 3, 2}, ""}, // 50, 55, 59, 64 // D3 G3 B3 E4
-        {"Banjo", "G", "Major", {X, 0, 0, 0, 0}, "/D"},       // 62, 50, 55, 59, 62
+        {"Baritone Ukulele", "G", "Major", {0, 0, 0, 3}, "/D"},
+        // 62, 50, 55, 59, 62: the short string is open at its fifth fret
+        {"Banjo", "G", "Major", {5, 0, 0, 0, 0}, ""},
+        {"Banjo", "G", "7th", {5, 0, 0, 0, 3}, ""},
+        {"Banjo", "C", "Major", {5, 2, 0, 1, 2}, ""},
+        {"Mandolin", "G", "Major", {0, 0, 2, 3}, ""}, // 55, 62, 69, 76 // G3 D4 A4 E5
     };
     for (const Case& c : cases) {
         auto& model = engine(c.instrument);
@@ -129,8 +136,12 @@ TEST_F(ShippedEngine, FirstInversionsAreNamedWithTheirBassInAnyKey) {
             shared->setCurrentKey("F♯");
             const int bass = 60 + (root + third) % 12;
             const std::vector<int> notes = {bass, bass + (7 - third), bass + (12 - third)};
-            const std::string expected =
-                model.realNoteName(root) + "/" + model.realNoteName(bass) + " ";
+            // The bass is spelled from the root: G♯/B♯, not G♯/C.
+            const auto rootSpelling = parseNoteSpelling(model.realNoteName(root));
+            ASSERT_TRUE(rootSpelling);
+            const std::string expected = model.realNoteName(root) + "/" +
+                                         noteSpellingName(spellAbove(*rootSpelling, 3, third)) +
+                                         " ";
             const auto records = model.chordRecogniserRaw(notes);
             const bool named = std::any_of(records.begin(), records.end(), [&](const auto& r) {
                 return r.modifier == type && r.key == expected;
@@ -184,4 +195,177 @@ TEST_F(ShippedEngine, KeysPatternsAndFollowingChords) {
     shared->setCurrentKey("G");
     EXPECT_EQ(model.nextLogicalChordsOfScale("Major", 7, 2).front(), "G Major");
     EXPECT_EQ(model.chordOfScale("Major", 7, 0, 7), "F♯o ");
+}
+
+TEST_F(ShippedEngine, DetectiveNamesChordsOnEachTuningWhateverTheOrder) {
+    struct Case {
+        const char* instrument;
+        std::vector<int> frets; // X: string not touched
+        const char* name;       // on the fretboard
+        const char* raw;        // the same notes as notes: the lowest is the bass
+    };
+    const Case cases[] = {
+        {"Ukulele", {0, 2, 3, 2}, "G", "G/D"}, // re-entrant: no bass on the fretboard
+        {"Ukulele", {2, 0, 1, 0}, "F", "F/C"},
+        {"Ukulele", {2, 0, 0, 0}, "Am", "Am/C"},
+        {"Ukulele", {0, 0, 0, 3}, "C", "C"},
+        {"Baritone Ukulele", {0, 0, 0, 3}, "G/D", "G/D"},
+        {"Electric Guitar", {X, 3, 2, 0, 1, 0}, "C", "C"},
+        {"Electric Guitar", {3, 3, 2, 0, 1, 0}, "C/G", "C/G"},
+        {"Electric Guitar", {3, 0, 2, 2, 2, 0}, "A7/G", "A7/G"},
+        {"Electric Guitar", {X, X, 0, 2, 3, 2}, "D", "D"},
+        {"Banjo", {5, 0, 0, 0, 0}, "G", "G/D"},
+        {"Banjo", {5, 2, 0, 1, 2}, "C", "C/E"},
+        {"Mandolin", {0, 0, 2, 3}, "G", "G"},
+    };
+    for (const Case& c : cases) {
+        auto& model = engine(c.instrument);
+        shared->setCurrentKey("C");
+        MutableIntArray touched(model.numberOfStrings());
+        std::vector<int> notes;
+        for (std::size_t s = 0; s < c.frets.size(); ++s) {
+            const int note =
+                c.frets[s] < 0 ? -1
+                               : model.actualStringReferenceNote(static_cast<int>(s)) + c.frets[s];
+            touched.setIntAtIndexWithIndex(static_cast<int>(s), note);
+            if (note >= 0) {
+                notes.push_back(note);
+            }
+        }
+        EXPECT_EQ(chordNameForArrayOfChords(model.chordRecogniser(touched), shared->theory()), c.name)
+            << c.instrument;
+        std::sort(notes.begin(), notes.end());
+        do {
+            const auto records = model.chordRecogniserRaw(notes);
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(records.front().name, c.raw) << c.instrument << " " << notes.front();
+        } while (std::next_permutation(notes.begin(), notes.end()));
+    }
+}
+
+TEST_F(ShippedEngine, ChordTonesAreSpelledFromTheirRoot) {
+    auto& model = engine("Ukulele");
+    shared->setCurrentKey("C"); // a key written with flats: no tone takes its flat name from it
+    struct Case {
+        const char* root;
+        const char* type;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"D", "Major", {"D", "F♯", "A"}},      {"A", "Major", {"A", "C♯", "E"}},
+        {"F♯", "Major", {"F♯", "A♯", "C♯"}},   {"E♭", "Minor", {"E♭", "G♭", "B♭"}},
+        {"B♭", "7th", {"B♭", "D", "F", "A♭"}}, {"C♯", "Minor 7th ♭5", {"C♯", "E", "G", "B"}},
+    };
+    for (const Case& c : cases) {
+        // "  1(D)    3(F♯)    5(A)  ": the notes between the parentheses.
+        const std::string detail = model.chordDetailString(c.root, c.type);
+        std::vector<std::string> notes;
+        for (std::size_t open = detail.find('('); open != std::string::npos;
+             open = detail.find('(', open + 1)) {
+            notes.push_back(detail.substr(open + 1, detail.find(')', open) - open - 1));
+        }
+        EXPECT_EQ(notes, c.notes) << c.root << " " << c.type;
+        const auto definition = shared->getChordTypeDefinition(c.type);
+        const int root = *model.knownNoteNumberForString(c.root);
+        std::vector<int> played;
+        for (int i = 0; i < definition->count(); ++i) {
+            played.push_back(60 + root + definition->semitonesOf(i));
+        }
+        shared->setCurrentKey(c.root);
+        EXPECT_EQ(model.playedNoteNames(played, &model.chordRecogniserRaw(played).front()), c.notes)
+            << c.root << " " << c.type;
+        shared->setCurrentKey("C");
+    }
+}
+
+TEST_F(ShippedEngine, ScalePositionsCrossStringsWithEachRootOnce) {
+    shared->settings().setAdvanced(true);
+    for (const char* instrument :
+         {"Ukulele", "Electric Guitar", "Banjo", "Mandolin", "Bass Guitar", "Baritone Ukulele"}) {
+        auto& model = engine(instrument);
+        for (const auto& [type, intervals] : shared->scaleIntervalsAdvanced()) {
+            for (int key = 0; key < 12; ++key) {
+                const auto layouts =
+                    model.scalesForScaleType(key, type, -1, model.numberOfStrings());
+                for (std::size_t i = 0; i + 1 < layouts.size(); ++i) {
+                    const Scale& position = layouts[i];
+                    std::set<int> strings;
+                    std::set<std::int64_t> roots;
+                    for (int s = 0; s < position.count(); ++s) {
+                        for (const auto v : position.data()[static_cast<std::size_t>(s)].values()) {
+                            strings.insert(s);
+                            if (Scale::isRoot(v)) {
+                                roots.insert(v * 100 + s);
+                            }
+                        }
+                    }
+                    EXPECT_GE(strings.size(), 2u) << instrument << " " << type << " " << key;
+                    EXPECT_EQ(position.rootNotes(), static_cast<int>(roots.size()))
+                        << instrument << " " << type << " " << key;
+                    EXPECT_GE(roots.size(), 2u) << instrument << " " << type << " " << key;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ShippedEngine, DegreeChordsOfSevenNoteScales) {
+    auto& model = engine("Ukulele");
+    shared->settings().setAdvanced(true);
+    struct Case {
+        const char* key;
+        const char* scale;
+        std::vector<std::string> triads;
+        std::vector<std::string> sevenths;
+    };
+    const Case cases[] = {
+        {"C",
+         "Major",
+         {"C", "Dm", "Em", "F", "G", "Am", "Bdim"},
+         {"Cmaj7", "Dm7", "Em7", "Fmaj7", "G7", "Am7", "Bm7♭5"}},
+        {"A", "Minor", {"Am", "Bdim", "C", "Dm", "Em", "F", "G"}, {}},
+        {"C",
+         "Harmonic Minor",
+         {"Cm", "Ddim", "E♭aug", "Fm", "G", "A♭", "Bdim"},
+         {"Cmmaj7", "Dm7♭5", "E♭maj7♯5", "Fm7", "G7", "A♭maj7", "Bdim7"}},
+        {"C", "Lydian", {"C", "D", "Em", "F♯dim", "G", "Am", "Bm"}, {}},
+        {"E♭", "Minor", {"E♭m", "Fdim", "G♭", "A♭m", "B♭m", "C♭", "D♭"}, {}},
+        {"F♯", "Major", {"F♯", "G♯m", "A♯m", "B", "C♯", "D♯m", "E♯dim"}, {}},
+        {"C", "Minor Pentatonic", {}, {}}, // not seven notes: no degree chords
+        {"C", "Whole Tone", {}, {}},
+    };
+    for (const Case& c : cases) {
+        shared->setScaleType(c.scale);
+        shared->setCurrentKey(c.key);
+        const int key = *model.knownNoteNumberForString(c.key);
+        auto symbols = [&](bool seventh) {
+            std::vector<std::string> out;
+            for (const auto& [root, type] : model.degreeChordsOfScale(c.scale, key, seventh)) {
+                out.push_back(model.chordSymbol(root, type));
+            }
+            return out;
+        };
+        EXPECT_EQ(symbols(false), c.triads) << c.key << " " << c.scale;
+        if (!c.sevenths.empty()) {
+            EXPECT_EQ(symbols(true), c.sevenths) << c.key << " " << c.scale;
+        }
+    }
+    // The chord patterns read the same chords, and borrowed chords are spelled by degree.
+    shared->setScaleType("Major");
+    shared->setCurrentKey("G");
+    const auto patterns = model.chordPattern("G", "Major");
+    const bool flatSix = std::any_of(patterns.begin(), patterns.end(), [](const std::string& p) {
+        return p.find("E♭") != std::string::npos;
+    });
+    const bool sharps = std::any_of(patterns.begin(), patterns.end(), [](const std::string& p) {
+        return p.find("D♯") != std::string::npos || p.find("A♯") != std::string::npos;
+    });
+    EXPECT_TRUE(flatSix);
+    EXPECT_FALSE(sharps);
+    const auto next = model.nextLogicalChordsOfScale("Major", 7, 2);
+    EXPECT_NE(std::find(next.begin(), next.end(), "E♭ Major"), next.end());
+    shared->setScaleType("Harmonic Minor");
+    shared->setCurrentKey("C");
+    EXPECT_EQ(model.chordOfScale("Harmonic Minor", 5, 0, 0), "G ");
+    EXPECT_EQ(model.chordOfScale("Harmonic Minor", 7, 0, 0), "Bo ");
 }

@@ -2,6 +2,9 @@
 // names, mirroring onto menu-bar commands, and the meaning of menu-bar command values.
 
 #include "core/MenuController.h"
+#include "core/VeltanoSharedData.h"
+#include "platform/MediaClock.h"
+#include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,7 @@ MenuController makeMenu() {
     return MenuController([](const std::string& s) { return s; });
 }
 
-}  // namespace
+} // namespace
 
 TEST(MenuController, AScreenWithNoItemsShowsHelpToolsFretboardAndExtras) {
     MenuController m = makeMenu();
@@ -42,27 +45,32 @@ TEST(MenuController, AScreenWithNoItemsShowsHelpToolsFretboardAndExtras) {
     m.updateMenus();
     EXPECT_EQ(titles(m), (std::vector<std::string>{"-", "Tools", "Fretboard", "Extras"}));
     EXPECT_EQ(m.sections()[0].items[0]->identifier(), "Help");
-    EXPECT_EQ(namesIn(m, "Fretboard"), (std::vector<std::string>{"Fretboard Notes", "String Tuning", "Capo"}));
+    EXPECT_EQ(namesIn(m, "Fretboard"),
+              (std::vector<std::string>{"Fretboard Notes", "String Tuning", "Capo"}));
     EXPECT_EQ(namesIn(m, "Tools"),
-              (std::vector<std::string>{"Settings", "Instrument Tuner", "Metromome", "Scale Table", "Silence Notes"}));
+              (std::vector<std::string>{"Settings", "Instrument Tuner", "Metromome", "Scale Table",
+                                        "Silence Notes"}));
 }
 
 TEST(MenuController, SecondNamesReachTheSameItems) {
     MenuController m = makeMenu();
-    m.setMenuData({{"Jam", {"Open MIDI File"}}, {"Comparison", {"Change Instrument 2", "Instrument 2 Capo"}}});
+    m.setMenuData({{"Jam", {"Open MIDI File"}},
+                   {"Comparison", {"Change Instrument 2", "Instrument 2 Capo"}}});
     m.updateMenus();
     EXPECT_EQ(titles(m), (std::vector<std::string>{"-", "File", "Tools", "Fretboard", "Extras"}));
     EXPECT_EQ(namesIn(m, "File"), (std::vector<std::string>{"Open MIDI File"}));
-    EXPECT_EQ(namesIn(m, "Fretboard"),
-              (std::vector<std::string>{"Fretboard Notes", "String Tuning", "Capo", "Instrument 2 Capo"}));
+    EXPECT_EQ(namesIn(m, "Fretboard"), (std::vector<std::string>{"Fretboard Notes", "String Tuning",
+                                                                 "Capo", "Instrument 2 Capo"}));
     EXPECT_EQ(m.item("Jam", "Open MIDI File"), m.item("File", "Open MIDI File"));
     EXPECT_FALSE(m.item("Comparison", "Change Instrument 2"));
 }
 
 TEST(MenuController, ReverseChangesRestoresEveryScreensItems) {
     MenuController m = makeMenu();
-    // Two screens' worth of changes, one item logged under two names, an always-on item switched off.
-    m.setMenuData({{"Fretboard", {"Chord Fingering"}}, {"Fretboard Root Items", {"Chord Fingering"}}});
+    // Two screens' worth of changes, one item logged under two names, an always-on item switched
+    // off.
+    m.setMenuData(
+        {{"Fretboard", {"Chord Fingering"}}, {"Fretboard Root Items", {"Chord Fingering"}}});
     m.setMenuData({{"Fretboard", {"Chord Fingering"}}});
     m.setEnabledForCategory("Tools", "Scale Table", false);
     m.setHiddenForCategory("Fretboard Root Items", "Capo", true);
@@ -74,20 +82,21 @@ TEST(MenuController, ReverseChangesRestoresEveryScreensItems) {
     EXPECT_FALSE(m.item("Fretboard", "Capo")->hidden());
     EXPECT_TRUE(m.item("Fretboard", "Capo")->macMenuItem().disabled == false);
     m.updateMenus();
-    EXPECT_EQ(namesIn(m, "Fretboard"), (std::vector<std::string>{"Fretboard Notes", "String Tuning", "Capo"}));
+    EXPECT_EQ(namesIn(m, "Fretboard"),
+              (std::vector<std::string>{"Fretboard Notes", "String Tuning", "Capo"}));
 }
 
 TEST(MenuController, SettersMirrorOntoTheCommandAndRebuildLazily) {
     MenuController m = makeMenu();
     m.updateMenus();
     EXPECT_FALSE(m.isDirty());
-    m.updateMenus();  // nothing changed: nothing rebuilt
+    m.updateMenus(); // nothing changed: nothing rebuilt
     EXPECT_FALSE(m.isDirty());
     m.setTitleForCategory("Fretboard", "Fretboard Notes", "Hide Fretboard Notes");
     m.setCheckedForCategory("Fretboard", "Capo", true);
     m.setStatusForCategory("Tools", "Metromome", 2);
     m.setHiddenForCategory("Extras", "Fretlight Guitar Config", true);
-    m.setTitleForCategory("Fretboard", "No Such Item", "x");  // ignored
+    m.setTitleForCategory("Fretboard", "No Such Item", "x"); // ignored
     EXPECT_TRUE(m.isDirty());
     m.updateMenus();
     const auto notes = m.item("Fretboard", "Fretboard Notes");
@@ -106,18 +115,57 @@ TEST(MenuController, MenuBarCommandValuesNameItems) {
     struct Case {
         const char* category;
         Value value;
-        const char* item;  // empty: nothing
+        const char* item; // empty: nothing
     };
     const Case cases[] = {
-        {"Tools", Value(0), "Metromome"},          {"Tools", Value(5), "Silence Notes"},
-        {"Tools", Value(7), ""},                   {"File", Value(3), "Open Song List"},
-        {"Fretboard", Value(3), "Change Instrument 2"}, {"Fretboard", Value(9), "Show Notes/Position"},
-        {"Extras", Value(1), ""},                  {"Extras", Value(2), "Instrument List Selection"},
-        {"Help", Value("Overview"), "Overview"},   {"Help", Value(1), ""},
-        {"Tools", Value("2"), ""},                 {"Nonsense", Value(0), ""},
+        {"Tools", Value(0), "Metromome"},
+        {"Tools", Value(5), "Silence Notes"},
+        {"Tools", Value(7), ""},
+        {"File", Value(3), "Open Song List"},
+        {"Fretboard", Value(3), "Change Instrument 2"},
+        {"Fretboard", Value(9), "Show Notes/Position"},
+        {"Extras", Value(1), ""},
+        {"Extras", Value(2), "Instrument List Selection"},
+        {"Help", Value("Overview"), "Overview"},
+        {"Help", Value(1), ""},
+        {"Tools", Value("2"), ""},
+        {"Nonsense", Value(0), ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MenuController::itemForCommand(c.category, c.value).value_or(""), c.item)
             << c.category << " " << c.value.toString();
     }
+}
+
+TEST(MenuController, SharedDataRetitlesTheChordFingeringEntry) {
+    MenuController m = makeMenu();
+    std::vector<std::string> mirrored;
+    m.setChangeHandler([&](const CustomMenuItem& i) { mirrored.push_back(i.macMenuItem().title); });
+    ManualClock clock;
+    NotificationCenter center;
+    SharedDataEnvironment env = SharedDataEnvironment::offline("", clock);
+    env.notifications = &center;
+    env.retitleMenuItem = m.titleSetter(); // as the application wires it
+    VeltanoSharedData shared(std::move(env));
+
+    shared.setShowChordFingering(true);
+    const auto entry = m.item("Fretboard", "Chord Fingering");
+    EXPECT_EQ(entry->title(), "Show Chord Notes");
+    EXPECT_EQ(m.item("Fretboard Root Items", "Chord Fingering")->title(), "Show Chord Notes");
+    shared.setShowChordFingering(false);
+    EXPECT_EQ(entry->title(), "Show Chord Fingering");
+    EXPECT_EQ(entry->identifier(), "Chord Fingering");
+    EXPECT_EQ(mirrored, (std::vector<std::string>{"Show Chord Notes", "Show Chord Fingering"}));
+}
+
+TEST(MenuController, ShownTextsSayMetronomeWhileTheItemKeepsItsName) {
+    MenuController m; // the application's own lookup of display words
+    for (const auto& category : {"Tools", "Help"}) {
+        const auto item = m.item(category, "Metromome");
+        ASSERT_TRUE(item) << category;
+        EXPECT_EQ(item->title(), "Metronome") << category;
+        EXPECT_EQ(item->macMenuItem().title, "Metronome") << category;
+        EXPECT_EQ(item->identifier(), "Metromome") << category;
+    }
+    EXPECT_EQ(MenuController::itemForCommand("Tools", Value(0)).value_or(""), "Metromome");
 }

@@ -121,6 +121,17 @@ TEST_F(SelectionState, LowestOpenNoteDropsTheUkuleleAnOctave) {
     EXPECT_EQ(s.baseNoteForCurrentInstrument(), 38);
 }
 
+TEST_F(SelectionState, AnOlderSingleRetuningAppliesOnlyWhereTheStringsMatch) {
+    VeltanoSharedData& s = start();
+    s.settings().setAlternateTuning(Value::Array{Value(0), Value(2), Value(0), Value(0)});
+    const auto uke = s.getInstrumentModel("Ukulele");
+    EXPECT_TRUE(uke->loadStringNoteModifiers());
+    EXPECT_EQ(uke->stringNoteModifierForString(1), 2);
+    const auto guitar = s.getInstrumentModel("Electric Guitar"); // six strings
+    EXPECT_FALSE(guitar->loadStringNoteModifiers());
+    EXPECT_EQ(guitar->stringNoteModifierForString(1), 0);
+}
+
 TEST_F(SelectionState, PlayNotePulsesFollowTheIntervalAndStopWhilePaused) {
     VeltanoSharedData& s = start();
     int ticks = 0;
@@ -157,16 +168,17 @@ TEST_F(SelectionState, PlayNotePulsesFollowTheIntervalAndStopWhilePaused) {
 TEST_F(SelectionState, DisplayTimerSleepsWhileNobodyListensAndWakesForAListener) {
     VeltanoSharedData& s = start();
     ASSERT_FALSE(timer->isPaused());
-    timer->fire();  // nobody listens
+    timer->fire(); // nobody listens
     EXPECT_TRUE(timer->isPaused());
     int ticks = 0;
-    auto token = center.addObserver("com.orvanta.displayTimerTickEvent", [&](const Notification&) { ++ticks; });
+    auto token = center.addObserver("com.orvanta.displayTimerTickEvent",
+                                    [&](const Notification&) { ++ticks; });
     mainQueue->runPending();
     EXPECT_FALSE(timer->isPaused());
     timer->fire();
     mainQueue->runPending();
     EXPECT_GE(ticks, 1);
-    s.pauseDisplayLink(true);  // a screen's pause outlasts any listener
+    s.pauseDisplayLink(true); // a screen's pause outlasts any listener
     auto other = center.addObserver("com.orvanta.playNoteNotification", [](const Notification&) {});
     mainQueue->runPending();
     EXPECT_TRUE(timer->isPaused());

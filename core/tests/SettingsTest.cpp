@@ -173,9 +173,12 @@ TEST_F(SettingsTest, InstrumentRecordsAndRetuningsRoundTrip) {
     EXPECT_EQ(Value(*back), Value(rec));
     back->set("Strings", 5); // a copy: the store is unchanged
     EXPECT_EQ((*r.instrumentSettings("Ukulele")->find("Strings")).toInt(), 4);
-    EXPECT_EQ(Value(*r.alternateTuning("Ukulele")),
+    EXPECT_EQ(Value(*r.alternateTuning("Ukulele", 4)),
               Value(Value::Array{Value(-2), Value(0), Value(0), Value(0)}));
-    // An instrument never retuned on its own falls back to the older single entry.
-    EXPECT_EQ(Value(*r.alternateTuning("Banjo")),
+    // An instrument never retuned on its own falls back to the older single entry, but only when
+    // that entry has one value per string of the instrument.
+    EXPECT_EQ(Value(*r.alternateTuning("Mandolin", 4)),
               Value(Value::Array{Value(0), Value(2), Value(0), Value(0)}));
+    EXPECT_FALSE(r.alternateTuning("Banjo", 5));
+    EXPECT_FALSE(r.alternateTuning("Electric Guitar", 6));
 }

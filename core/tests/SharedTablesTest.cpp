@@ -37,6 +37,13 @@ TEST_F(SharedTables, InstrumentRecordsFallBackToTheirDefaults) {
 }
 
 TEST_F(SharedTables, VisibleReadsBooleanLikeValues) {
+    auto inner = [](std::initializer_list<std::pair<const char*, Value>> entries) {
+        Dict d;
+        for (const auto& [k, v] : entries) {
+            d.set(k, v);
+        }
+        return d;
+    };
     struct Case {
         Value v;
         bool visible;
@@ -50,8 +57,15 @@ TEST_F(SharedTables, VisibleReadsBooleanLikeValues) {
                           {Value(), false},
                           {Value("true"), true},
                           {Value(2.5), true},
-                          {Value(Value::Array{Value(false)}), false},
-                          {Value(Value::Array{Value(true)}), true}};
+                          {Value(Value::Array{Value(true)}), true},
+                          // A container reads yes when it holds a flag, set either way.
+                          {Value(Value::Array{Value(false)}), true},
+                          {Value(Value::Array{Value(Value::Array{Value(false)})}), true},
+                          {Value(inner({{"shown", Value(false)}})), true},
+                          {Value(Value::Array{}), false},
+                          {Value(Value::Array{Value("true"), Value(1)}), false},
+                          {Value(inner({{"shown", Value("yes")}})), false},
+                          {Value(Bytes{{1, 2}}), false}};
     for (const auto& c : cases) {
         EXPECT_EQ(BundleTables::booleanValueForKey(c.v), c.visible) << PropertyList::toXml(c.v);
     }
@@ -167,7 +181,7 @@ TEST_F(SharedTables, ScaleTablesAndNames) {
     EXPECT_EQ(p.recordAt(1, 3), 2);
     EXPECT_EQ(s.tables().getHelpPath("HELP_BOOK_NAME"), "Help");
     EXPECT_EQ(s.tables().getHelpPath("missing"), "");
-    EXPECT_EQ(s.helpBundle(), "/res/Help");
+    EXPECT_EQ(s.helpBundle(), "/res/help/Help");
 }
 
 TEST_F(SharedTables, MissingOrDamagedTablesGiveEmptyTablesAndDefaults) {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -31,14 +32,17 @@ namespace veltano {
 
 namespace {
 AppDelegate* gCurrent = nullptr;
-}
+const QSize kDefaultWindowSize(1200, 760);
+} // namespace
 
-AppDelegate::AppDelegate(VeltanoSharedData& shared, ScreenRegistry& registry, MenuController& menus, QObject* parent)
+AppDelegate::AppDelegate(VeltanoSharedData& shared, ScreenRegistry& registry, MenuController& menus,
+                         QObject* parent)
     : QObject(parent), shared_(shared), registry_(registry), menus_(menus) {
     gCurrent = this;
     urlOpener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &AppDelegate::applicationStateChanged);
     }
 }
 
@@ -53,11 +57,19 @@ AppDelegate::~AppDelegate() {
     }
 }
 
-AppDelegate* AppDelegate::current() { return gCurrent; }
+AppDelegate* AppDelegate::current() {
+    return gCurrent;
+}
 
-RootController* AppDelegate::rootController() const { return root_; }
-HamburgerMenu* AppDelegate::hamburgerMenu() const { return hamburger_; }
-MenuBar* AppDelegate::menuBar() const { return menuBar_; }
+RootController* AppDelegate::rootController() const {
+    return root_;
+}
+HamburgerMenu* AppDelegate::hamburgerMenu() const {
+    return hamburger_;
+}
+MenuBar* AppDelegate::menuBar() const {
+    return menuBar_;
+}
 
 void AppDelegate::registerSettingsDefaults(KeyValueStore& store, const QString& rootPlistPath) {
     const auto root = PropertyList::fromFile(rootPlistPath.toStdString());
@@ -87,12 +99,13 @@ bool AppDelegate::willFinishLaunching() {
 
 bool AppDelegate::connectMainWindow() {
     if (mainWindowConnected_) {
-        return false;  // one main window
+        return false; // one main window
     }
     mainWindowConnected_ = true;
     root_ = new RootController(shared_, registry_);
     hamburger_ = new HamburgerMenu(menus_, root_);
-    menuBar_ = new MenuBar(menus_, [this](const QString& c, const QVariant& v) { menuCommand(c, v); }, root_);
+    menuBar_ = new MenuBar(
+        menus_, [this](const QString& c, const QVariant& v) { menuCommand(c, v); }, root_);
     root_->setMenuBar(menuBar_);
     root_->setMenuPresenter([this](QWidget* anchor) { hamburger_->popupAt(anchor); });
     root_->setHelpPresenter([this](const QString& page) { showHelpPage(page); });
@@ -100,6 +113,16 @@ bool AppDelegate::connectMainWindow() {
     root_->installEventFilter(this);
     connect(root_, &RootController::minimizedChanged, this, &AppDelegate::windowMinimizedChanged);
     root_->buildToolList();
+    menuBar_->numberTools([this](const QString& toolName) {
+        for (int i = 0; i < root_->toolCount(); ++i) {
+            if (root_->screenAt(i)->context() == toolName) {
+                return i;
+            }
+        }
+        return -1;
+    });
+    connect(menuBar_, &MenuBar::quitRequested, root_, &QWidget::close);
+    connect(menuBar_, &MenuBar::aboutRequested, this, &AppDelegate::showAbout);
     restoreWindowState();
     connect(root_, &RootController::toolChanged, this, [this] { saveWindowState(); });
     root_->show();
@@ -118,8 +141,11 @@ void AppDelegate::applicationStateChanged(Qt::ApplicationState state) {
         }
         break;
     case Qt::ApplicationHidden:
-    case Qt::ApplicationSuspended: becomeInactive(); break;
-    case Qt::ApplicationInactive: break;  // another window has the focus: still playing
+    case Qt::ApplicationSuspended:
+        becomeInactive();
+        break;
+    case Qt::ApplicationInactive:
+        break; // another window has the focus: still playing
     }
 }
 
@@ -156,11 +182,15 @@ void AppDelegate::sceneDidBecomeActive() {
         store.setBool("RESET_APP_KEY", false);
         store.removeAll();
         qCInfo(lcCore) << "every stored setting was removed on request";
+        if (root_) {
+            applyDefaultWindowState(); // what is saved on close is then the fresh window
+        }
     }
     store.setString("version_preference", VELTANO_VERSION);
     store.setString("build_preference", VELTANO_BUILD);
     if (!store.hasKey("FirstOpen") || store.stringValue("FirstOpen").value_or("").empty()) {
-        store.setString("FirstOpen", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString());
+        store.setString("FirstOpen",
+                        QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString());
     }
     store.setInteger("AppSessionCount", store.integerValue("AppSessionCount") + 1);
     store.synchronize();
@@ -188,7 +218,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == root_ && event->type() == QEvent::Close) {
         // Closing the main window ends the application, auxiliary windows and all.
         saveWindowState();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -207,13 +238,28 @@ void AppDelegate::saveWindowState() {
 
 void AppDelegate::restoreWindowState() {
     KeyValueStore& store = shared_.settings().store();
+    if (store.boolValue("RESET_APP_KEY")) {
+        // Everything stored goes at the coming activation: the window starts as on a fresh install
+        // rather than as it was left.
+        applyDefaultWindowState();
+        return;
+    }
     const auto geometry = store.stringValue("mainWindowGeometry");
-    if (!geometry || !root_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry)))) {
-        root_->resize(1200, 760);
+    if (!geometry ||
+        !root_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry)))) {
+        root_->resize(kDefaultWindowSize);
     }
     if (const auto last = store.stringValue("lastTool")) {
         root_->changeRootViewControllerTo(QString::fromStdString(*last));
     }
+}
+
+void AppDelegate::applyDefaultWindowState() {
+    if (root_->isMaximized() || root_->isFullScreen()) {
+        root_->showNormal();
+    }
+    root_->resize(kDefaultWindowSize);
+    root_->setVCFromIndex(0);
 }
 
 // ---- Menu-bar commands ----
@@ -239,8 +285,9 @@ void AppDelegate::menuCommand(const QString& category, const QVariant& value) {
 }
 
 void AppDelegate::featuresMenuAction(const QVariant& value) {
-    static const char* const kTools[] = {"ChordsVC",        "ScalesVC",          "SongWriterVC", "NoteFinderVC",
-                                         "ComparisonVC",    "FretboardGameVC",   "FretboardCanvasVC", "JamVC"};
+    static const char* const kTools[] = {"ChordsVC",          "ScalesVC",     "SongWriterVC",
+                                         "NoteFinderVC",      "ComparisonVC", "FretboardGameVC",
+                                         "FretboardCanvasVC", "JamVC"};
     if (value.typeId() != QMetaType::Int || !root_) {
         return;
     }
@@ -311,6 +358,7 @@ void AppDelegate::specificHelp(const QString& text) {
             return;
         }
     }
+    tellHelpPageMissing(text);
 }
 
 void AppDelegate::setHelpPresenter(std::function<void(const QString&)> presenter) {
@@ -318,9 +366,42 @@ void AppDelegate::setHelpPresenter(std::function<void(const QString&)> presenter
 }
 
 void AppDelegate::showHelpPage(const QString& page) {
+    if (helpPageFile(page).isEmpty()) {
+        tellHelpPageMissing(page);
+        return;
+    }
     if (helpPresenter_) {
         helpPresenter_(page);
     }
+}
+
+void AppDelegate::showAbout() {
+    auto* box = new QMessageBox(root_);
+    box->setObjectName("AboutVeltano");
+    box->setWindowTitle(tr("About Veltano"));
+    box->setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    box->setText(tr("<b>Veltano %1</b>").arg(QStringLiteral(VELTANO_VERSION)));
+    box->setInformativeText(
+        tr("Chords, scales, tuner and metronome for ukulele, guitars, bass, banjo, "
+           "mandolin and piano.<br>Built with Qt %1.")
+            .arg(QString::fromLatin1(qVersion())));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void AppDelegate::tellHelpPageMissing(const QString& page) {
+    const QString folder = QString::fromStdString(shared_.helpBundle());
+    qCWarning(lcCore) << "no help page" << page << "in" << folder;
+    // Not modal: the user reads it and carries on; a missing page must never go unnoticed.
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Veltano Help"),
+                                tr("The help page “%1” could not be found.").arg(page),
+                                QMessageBox::Ok, root_);
+    box->setObjectName("HelpPageMissing");
+    box->setInformativeText(
+        tr("The help pages were looked for in %1.").arg(QDir::toNativeSeparators(folder)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 bool AppDelegate::metronomeShowing() {
@@ -342,7 +423,8 @@ QString AppDelegate::baseLocalURLString() const {
 }
 
 QString AppDelegate::baseLocalURLHelpBook() const {
-    return QString::fromStdString(shared_.baseLocalURL() + shared_.tables().getHelpPath("HELP_BOOK_PATH"));
+    return QString::fromStdString(shared_.baseLocalURL() +
+                                  shared_.tables().getHelpPath("HELP_BOOK_PATH"));
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -66,9 +66,12 @@ public:
 
     /// Where help pages are shown; the page name is resolved by the presenter.
     void setHelpPresenter(std::function<void(const QString& page)> presenter);
+    /// Shows a help page; a page that is not there is reported to the user instead.
     void showHelpPage(const QString& page);
     /// The help page file of a page name; empty when there is none.
     QString helpPageFile(const QString& page) const;
+    /// The About box: name, version and what Veltano is for.
+    void showAbout();
     /// Where mail and web links go (the desktop's services by default).
     void setUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
     QUrl supportMailUrl() const;
@@ -89,6 +92,8 @@ private:
     void becomeActive();
     void saveWindowState();
     void restoreWindowState();
+    void applyDefaultWindowState();
+    void tellHelpPageMissing(const QString& page);
     QString configuration(const char* key, const QString& fallback) const;
 
     VeltanoSharedData& shared_;
@@ -105,4 +110,4 @@ private:
     std::function<void(const QUrl&)> urlOpener_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -18,17 +18,24 @@ QVariant toVariant(const Value& v) {
     }
     return {};
 }
-}  // namespace
 
-MenuBar::MenuBar(MenuController& model, std::function<void(const QString&, const QVariant&)> command,
-                 QWidget* parent)
+QKeySequence withShift(char key) {
+    if (!key) {
+        return {};
+    }
+    return QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(QChar(key).toUpper()));
+}
+} // namespace
+
+MenuBar::MenuBar(MenuController& model,
+                 std::function<void(const QString&, const QVariant&)> command, QWidget* parent)
     : QMenuBar(parent), model_(model), command_(std::move(command)) {
     for (const auto& category : MenuController::menuOrder()) {
         QMenu* menu = addMenu(tr(category.c_str()));
         menu->setObjectName(QString::fromStdString(category));
         for (const auto& item : model_.itemsOf(category)) {
             if (item->identifier() == "Rate Veltano") {
-                continue;  // no store page to rate in on the desktop
+                continue; // no store page to rate in on the desktop
             }
             if (category == "Help" && item->identifier() == "Overview") {
                 menu->addSeparator();
@@ -38,9 +45,7 @@ MenuBar::MenuBar(MenuController& model, std::function<void(const QString&, const
             if (!c.iconName.empty()) {
                 action->setIcon(IconCache::icon(QString::fromStdString(c.iconName)));
             }
-            if (c.keyEquivalent) {
-                action->setShortcut(QKeySequence(QString("Ctrl+%1").arg(QChar(c.keyEquivalent).toUpper())));
-            }
+            action->setShortcut(withShift(c.keyEquivalent));
             const QString cat = QString::fromStdString(c.category);
             const QVariant value = toVariant(c.value);
             action->setData(value);
@@ -52,11 +57,54 @@ MenuBar::MenuBar(MenuController& model, std::function<void(const QString&, const
             actions_.insert(item.get(), action);
             mirror(*item);
         }
+        if (category == "File") {
+            menu->addSeparator();
+            quit_ = menu->addAction(tr("Quit"));
+            quit_->setObjectName("Quit");
+            quit_->setShortcut(QKeySequence::Quit);
+            quit_->setMenuRole(QAction::QuitRole);
+            connect(quit_, &QAction::triggered, this, &MenuBar::quitRequested);
+        } else if (category == "Help") {
+            menu->addSeparator();
+            about_ = menu->addAction(tr("About Veltano"));
+            about_->setObjectName("About");
+            about_->setMenuRole(QAction::AboutRole);
+            connect(about_, &QAction::triggered, this, &MenuBar::aboutRequested);
+        }
     }
     model_.setChangeHandler([this](const CustomMenuItem& item) { mirror(item); });
 }
 
-MenuBar::~MenuBar() { model_.setChangeHandler(nullptr); }
+MenuBar::~MenuBar() {
+    model_.setChangeHandler(nullptr);
+}
+
+QKeySequence MenuBar::letterShortcut(const QString& category, const QString& name) {
+    return withShift(MenuController::keyEquivalentFor(category.toStdString(), name.toStdString()));
+}
+
+void MenuBar::numberTools(const std::function<int(const QString&)>& tabOf) {
+    absentTools_.clear();
+    for (const auto& item : model_.itemsOf("Features")) {
+        QAction* action = actions_.value(item.get());
+        if (!action) {
+            continue;
+        }
+        const int tab = tabOf(QString::fromStdString(item->identifier()));
+        QList<QKeySequence> keys;
+        if (tab >= 0 && tab < 9) {
+            keys << QKeySequence(QStringLiteral("Ctrl+%1").arg(tab + 1));
+        }
+        if (tab < 0) {
+            absentTools_.insert(item.get());
+        } else if (const QKeySequence letter = withShift(item->macMenuItem().keyEquivalent);
+                   !letter.isEmpty()) {
+            keys << letter;
+        }
+        action->setShortcuts(keys);
+        mirror(*item);
+    }
+}
 
 void MenuBar::mirror(const CustomMenuItem& item) {
     QAction* action = actions_.value(&item);
@@ -68,7 +116,7 @@ void MenuBar::mirror(const CustomMenuItem& item) {
     action->setCheckable(c.stateOn);
     action->setChecked(c.stateOn);
     action->setEnabled(!c.disabled);
-    action->setVisible(!c.hidden);
+    action->setVisible(!c.hidden && !absentTools_.contains(&item));
 }
 
 QAction* MenuBar::commandFor(const QString& category, const QString& name) const {
@@ -76,4 +124,4 @@ QAction* MenuBar::commandFor(const QString& category, const QString& name) const
     return item ? actions_.value(item.get()) : nullptr;
 }
 
-}  // namespace veltano
+} // namespace veltano

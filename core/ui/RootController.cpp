@@ -2,6 +2,7 @@
 
 #include "core/VeltanoSharedData.h"
 #include "core/ui/IconCache.h"
+#include "core/ui/MenuBar.h"
 #include "core/ui/StatusPanel.h"
 #include "core/ui/ToolScreen.h"
 
@@ -20,7 +21,8 @@ namespace {
 RootController* gCurrent = nullptr;
 }
 
-RootController::RootController(VeltanoSharedData& shared, const ScreenRegistry& registry, QWidget* parent)
+RootController::RootController(VeltanoSharedData& shared, const ScreenRegistry& registry,
+                               QWidget* parent)
     : QMainWindow(parent), shared_(shared), registry_(registry) {
     gCurrent = this;
     setObjectName("RootController");
@@ -50,7 +52,9 @@ RootController::~RootController() {
     }
 }
 
-RootController* RootController::current() { return gCurrent; }
+RootController* RootController::current() {
+    return gCurrent;
+}
 
 void RootController::makeToolbar() {
     toolbar_ = addToolBar(tr("Tools"));
@@ -71,25 +75,29 @@ void RootController::makeToolbar() {
     });
 
     struct Button {
+        const char* category;
         const char* item;
         const char* icon;
         const char* tip;
-        const char* shortcut;
     };
     // The shortcuts belong to the menu bar; the tooltips say them so they can be learnt here.
     const Button buttons[] = {
-        {"Instrument List Selection", "instrument", QT_TR_NOOP("Choose the instrument"), "Ctrl+L"},
-        {"Capo", "CapoIcon", QT_TR_NOOP("Place or remove the capo"), ""},
-        {"Instrument Tuner", "InstrumentTuner", QT_TR_NOOP("Tune your instrument"), "Ctrl+T"},
-        {"Metromome", "metronomeIcon", QT_TR_NOOP("Metronome"), "Ctrl+M"},
-        {"Settings", "SettingsIcon", QT_TR_NOOP("Settings"), "Ctrl+P"},
+        {"Extras", "Instrument List Selection", "instrument", QT_TR_NOOP("Choose the instrument")},
+        {"Fretboard", "Capo", "CapoIcon", QT_TR_NOOP("Place or remove the capo")},
+        {"Tools", "Instrument Tuner", "InstrumentTuner", QT_TR_NOOP("Tune your instrument")},
+        {"Tools", "Metromome", "metronomeIcon", QT_TR_NOOP("Metronome")},
+        {"Tools", "Settings", "SettingsIcon", QT_TR_NOOP("Settings")},
     };
     for (const auto& b : buttons) {
         QAction* action = toolbar_->addAction(IconCache::icon(b.icon), tr(b.tip));
         action->setObjectName(QString::fromLatin1(b.item));
-        const QString shortcut = QString::fromLatin1(b.shortcut);
-        action->setToolTip(shortcut.isEmpty() ? tr(b.tip) : QString("%1 (%2)").arg(tr(b.tip), shortcut));
         const QString item = QString::fromLatin1(b.item);
+        const QKeySequence shortcut =
+            MenuBar::letterShortcut(QString::fromLatin1(b.category), item);
+        action->setToolTip(
+            shortcut.isEmpty()
+                ? tr(b.tip)
+                : QString("%1 (%2)").arg(tr(b.tip), shortcut.toString(QKeySequence::NativeText)));
         connect(action, &QAction::triggered, this, [item] { showItem(item); });
     }
     auto* spacer = new QWidget(toolbar_);
@@ -110,7 +118,7 @@ bool RootController::buildToolList() {
     for (const auto& tool : ScreenRegistry::tools()) {
         ToolScreen* screen = registry_.make(tool.identifier, shared_, tabs_);
         if (!screen) {
-            continue;  // not part of this build: the later tools move up
+            continue; // not part of this build: the later tools move up
         }
         setIndexForTitle(tool.identifier, tabs_->count());
         connect(screen, &ToolScreen::helpRequested, this, &RootController::presentHelp);
@@ -129,13 +137,21 @@ bool RootController::buildToolList() {
     return true;
 }
 
-int RootController::toolCount() const { return tabs_->count(); }
+int RootController::toolCount() const {
+    return tabs_->count();
+}
 
-ToolScreen* RootController::screenAt(int index) const { return qobject_cast<ToolScreen*>(tabs_->widget(index)); }
+ToolScreen* RootController::screenAt(int index) const {
+    return qobject_cast<ToolScreen*>(tabs_->widget(index));
+}
 
-ToolScreen* RootController::selectedScreen() const { return screenAt(tabs_->currentIndex()); }
+ToolScreen* RootController::selectedScreen() const {
+    return screenAt(tabs_->currentIndex());
+}
 
-int RootController::selectedIndex() const { return tabs_->currentIndex(); }
+int RootController::selectedIndex() const {
+    return tabs_->currentIndex();
+}
 
 void RootController::onCurrentChanged(int index) {
     ToolScreen* next = screenAt(index);
@@ -184,9 +200,13 @@ void RootController::selectPreviousIndex() {
     }
 }
 
-int RootController::getIndexForTitle(const QString& identifier) const { return vcIndex_.value(identifier, 0); }
+int RootController::getIndexForTitle(const QString& identifier) const {
+    return vcIndex_.value(identifier, 0);
+}
 
-void RootController::setIndexForTitle(const QString& identifier, int index) { vcIndex_.insert(identifier, index); }
+void RootController::setIndexForTitle(const QString& identifier, int index) {
+    vcIndex_.insert(identifier, index);
+}
 
 void RootController::changeRootViewControllerTo(const QString& identifier) {
     selectTabBarView(getIndexForTitle(identifier));
@@ -227,14 +247,16 @@ void RootController::showItem(const QString& item) {
         return;
     }
     VeltanoSharedData& shared = root->shared_;
-    Notification n{"com.orvanta.HamburgerTapped", item.toStdString(),
+    Notification n{"com.orvanta.HamburgerTapped",
+                   item.toStdString(),
                    {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}}};
     shared.notifications().postOn(shared.queueMain(), std::move(n));
 }
 
 void RootController::didReceiveMemoryWarning() {
-    QMessageBox box(QMessageBox::Warning, tr("Memory Low"), tr("Please consider closing unused applications."),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, tr("Memory Low"),
+                    tr("Please consider closing unused applications."), QMessageBox::NoButton,
+                    this);
     box.addButton(tr("Ok"), QMessageBox::AcceptRole);
     box.exec();
     shared_.clearUnused();
@@ -260,4 +282,4 @@ void RootController::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -4,8 +4,8 @@
 
 namespace veltano {
 
-const std::vector<ToolSpec>& ScreenRegistry::tools() {
-    static const std::vector<ToolSpec> list = {
+const std::vector<ToolEntry>& ScreenRegistry::tools() {
+    static const std::vector<ToolEntry> list = {
         {"Chords", "ChordsVC", "head"},
         {"Scales", "ScalesVC", "ScalesIcon"},
         {"Song Writer", "SongWriterVC", "NotesIcon"},
@@ -18,7 +18,7 @@ const std::vector<ToolSpec>& ScreenRegistry::tools() {
     return list;
 }
 
-const ToolSpec* ScreenRegistry::toolForIdentifier(const QString& identifier) {
+const ToolEntry* ScreenRegistry::toolForIdentifier(const QString& identifier) {
     for (const auto& t : tools()) {
         if (t.identifier == identifier) {
             return &t;
@@ -27,9 +27,10 @@ const ToolSpec* ScreenRegistry::toolForIdentifier(const QString& identifier) {
     return nullptr;
 }
 
-ToolScreen* ScreenRegistry::make(const QString& identifier, VeltanoSharedData& shared, QWidget* parent) const {
+ToolScreen* ScreenRegistry::make(const QString& identifier, VeltanoSharedData& shared,
+                                 QWidget* parent) const {
     auto it = factories_.find(identifier);
     return it == factories_.end() ? nullptr : it->second(shared, parent);
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -14,9 +14,9 @@ namespace veltano {
 class ToolScreen;
 class VeltanoSharedData;
 
-struct ToolSpec {
-    QString name;        // shown on the tab, and the screen's context
-    QString identifier;  // "ChordsVC"
+struct ToolEntry {
+    QString name;       // shown on the tab, and the screen's context
+    QString identifier; // "ChordsVC"
     QString iconName;
 };
 
@@ -25,10 +25,12 @@ public:
     using Factory = std::function<ToolScreen*(VeltanoSharedData&, QWidget* parent)>;
 
     /// The tools in tab order.
-    static const std::vector<ToolSpec>& tools();
-    static const ToolSpec* toolForIdentifier(const QString& identifier);
+    static const std::vector<ToolEntry>& tools();
+    static const ToolEntry* toolForIdentifier(const QString& identifier);
 
-    void registerScreen(const QString& identifier, Factory factory) { factories_[identifier] = std::move(factory); }
+    void registerScreen(const QString& identifier, Factory factory) {
+        factories_[identifier] = std::move(factory);
+    }
     void unregisterScreen(const QString& identifier) { factories_.erase(identifier); }
     bool has(const QString& identifier) const { return factories_.count(identifier) != 0; }
     ToolScreen* make(const QString& identifier, VeltanoSharedData& shared, QWidget* parent) const;
@@ -37,4 +39,4 @@ private:
     std::map<QString, Factory> factories_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -1,15 +1,16 @@
 #include "core/ui/Theme.h"
 
 #include "core/VeltanoSharedData.h"
+#include "core/ui/VeltanoStyle.h"
 
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace veltano {
 
 QColor Theme::named(const QString& name, const QColor& fallback) {
-    const Value& c = VeltanoSharedData::sharedInstance().bundleTable("NamedColours")[name.toStdString()];
+    const Value& c =
+        VeltanoSharedData::sharedInstance().bundleTable("NamedColours")[name.toStdString()];
     if (c.size() < 3) {
         return fallback;
     }
@@ -32,7 +33,7 @@ QFont Theme::condensedBold(int pointSize) {
 }
 
 void Theme::apply(QApplication& app) {
-    app.setStyle(QStyleFactory::create("Fusion"));
+    app.setStyle(new VeltanoStyle);
     QPalette p;
     const QColor window = named("windowBackground", QColor(28, 28, 32));
     const QColor text = named("labelColor", QColor(235, 235, 240));
@@ -51,11 +52,22 @@ void Theme::apply(QApplication& app) {
     p.setColor(QPalette::Link, accent);
     p.setColor(QPalette::Highlight, accent);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::Text, text.darker(200));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(200));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(200));
+    // The bevel shades follow the dark window, not the light default palette underneath.
+    p.setColor(QPalette::Light, window.lighter(160));
+    p.setColor(QPalette::Midlight, window.lighter(135));
+    p.setColor(QPalette::Mid, window.darker(130));
+    p.setColor(QPalette::Dark, window.darker(160));
+    p.setColor(QPalette::Shadow, Qt::black);
+    // Greyed out: the same text, dimmed, and nothing lighter beside it.
+    const QColor dimmed = text.darker(200);
+    for (auto role :
+         {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText}) {
+        p.setColor(QPalette::Disabled, role, dimmed);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Light, window);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, window.lighter(140));
     app.setPalette(p);
     app.setFont(textFont(10));
 }
 
-}  // namespace veltano
+} // namespace veltano

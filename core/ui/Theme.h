@@ -11,7 +11,8 @@ namespace veltano {
 
 class Theme {
 public:
-    /// Fusion style, the dark palette and DejaVu Sans for the whole application.
+    /// Fusion style (greyed-out text not etched), the dark palette and DejaVu Sans for the whole
+    /// application.
     static void apply(QApplication& app);
     /// A colour of the palette file by name; the fallback when the palette lacks it.
     static QColor named(const QString& name, const QColor& fallback = QColor(230, 230, 234));
@@ -23,4 +24,4 @@ public:
     static QFont condensedBold(int pointSize = 9);
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -760,6 +760,22 @@ TEST_F(FretboardModelTest, PianoKeysMarkEveryDisplay) {
     b.showScalePositionsKeyboard(Scale(7, 2, data, 1)); // G major from its second note: A
     EXPECT_EQ(b.pianoKey(45)->colourHighlight(), "rootNoteButtonBackground");
     EXPECT_EQ(b.pianoKey(47)->colourHighlight(), "selectedFretboardButtonColour");
+
+    // A position laid out on the guitar-tuned strings starts on the keyboard at its lowest root,
+    // not on the low E string's note.
+    const auto scales = b.instrumentModel()->scalesForNoteName("C", "Major", -1, 6);
+    ASSERT_GE(scales.size(), 2u);
+    b.showScalePositionsKeyboard(scales.front());
+    std::vector<int> shown;
+    for (const PianoKey& k : b.pianoKeys()) {
+        if (!k.colourHighlight().empty()) {
+            shown.push_back(k.noteNumber());
+        }
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(pitchClass(shown.front()), 0);
+    EXPECT_EQ(b.pianoKey(shown.front())->colourHighlight(), "rootNoteButtonBackground");
+    EXPECT_GE(shown.size(), 8u); // an octave at least
 }
 
 TEST_F(FretboardModelTest, PressedKeysReportAndSoundFromTheNoteQueue) {

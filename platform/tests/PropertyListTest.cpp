@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <sstream>
 
 using namespace veltano;
@@ -50,7 +52,13 @@ TEST(PropertyList, ReadsBinaryAndStreams) {
     auto xml = parse(kTable);
     ASSERT_TRUE(xml);
     plist_t root = nullptr;
+    // The library's own XML reader follows the process's locale: the binary is made from the
+    // table as written, with a decimal point, whatever the locale of the run.
+    const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(classic);
     plist_from_xml(kTable, static_cast<uint32_t>(std::strlen(kTable)), &root);
+    uselocale(previous);
+    freelocale(classic);
     char* bin = nullptr;
     uint32_t len = 0;
     plist_to_bin(root, &bin, &len);
@@ -95,4 +103,26 @@ TEST(PropertyList, DamagedInputGivesNothing) {
                                             "6") +
                                 std::string(4, '\0') + "</string></array></plist>";
     EXPECT_FALSE(parse(withNul));
+}
+
+TEST(PropertyList, ReadsAndWritesRealsAlikeInADecimalCommaLocale) {
+    // This thread alone switches, so the suite's other threads never see the change.
+    const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (!german) {
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
+    }
+    const locale_t previous = uselocale(german);
+    const auto table = parse(kTable);
+    Dict record;
+    record.set("Reverb", 0.5);
+    record.set("Alpha", 1.25e-3);
+    const std::string xml = PropertyList::toXml(Value(record));
+    const auto back = parse(xml);
+    uselocale(previous);
+    freelocale(german);
+    ASSERT_TRUE(table);
+    EXPECT_DOUBLE_EQ((*table)["Ukulele"]["Reverb"].toDouble(), 0.25);
+    EXPECT_EQ(xml.find(','), std::string::npos) << xml;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, Value(record));
 }

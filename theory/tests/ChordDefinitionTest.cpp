@@ -74,11 +74,44 @@ TEST(ChordDefinition, SharpNamesMarkFlattenedTokens) {
     EXPECT_EQ(d.sharpMarks(), (std::vector<bool>{false, false, true, false}));
 }
 
-TEST(ChordDefinition, SpellsTokensByAccidentalSharpNameAndKeyRule) {
+TEST(ChordDefinition, SpellsChordTonesFromTheRootByInterval) {
+    const ChordDefinition major({"1", "3", "5"}, "Major");
+    const ChordDefinition minor({"1", "♭3", "5"}, "Minor");
+    const ChordDefinition seventh({"1", "3", "(5)", "♭7"}, "7th");
+    const ChordDefinition halfDiminished({"1", "♭3", "♭5", "♭7"}, "Minor 7th ♭5");
+    const ChordDefinition diminished7({"1", "♭3", "♭5", "♭♭7"}, "Diminished 7th");
+    const ChordDefinition sharpNine({"1", "3", "(5)", "♭7", "♯9"}, "7♯9");
+    struct Case {
+        const ChordDefinition* definition;
+        const char* root;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {&major, "D", {"D", "F♯", "A"}},
+        {&major, "A", {"A", "C♯", "E"}},
+        {&major, "F♯", {"F♯", "A♯", "C♯"}},
+        {&major, "G♭", {"G♭", "B♭", "D♭"}},
+        {&minor, "E♭", {"E♭", "G♭", "B♭"}},
+        {&seventh, "B♭", {"B♭", "D", "F", "A♭"}},
+        {&halfDiminished, "C♯", {"C♯", "E", "G", "B"}},
+        {&diminished7, "C", {"C", "E♭", "G♭", "B♭♭"}},
+        {&sharpNine, "C", {"C", "E", "G", "B♭", "D♯"}}, // the sharp in the name is the ninth's
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> notes;
+        for (int p = 0; p < c.definition->count(); ++p) {
+            notes.push_back(c.definition->spelledNoteName(p, c.root));
+        }
+        EXPECT_EQ(notes, c.notes) << c.root << " " << c.definition->name();
+    }
+    EXPECT_EQ(major.spelledNoteName(3, "C"), ""); // past the last token
+    EXPECT_EQ(major.spelledNoteName(1, "H"), ""); // no note name
+}
+
+TEST(ChordDefinition, RootOfAPitchClassFollowsTheKeyAndTheRestItsIntervals) {
     veltano::fake::FakeTheoryContext ctx;
     const ChordDefinition minor({"1", "♭3", "5"}, "Minor");
     const ChordDefinition major({"1", "3", "5"}, "Major");
-    const ChordDefinition sharpNine({"1", "3", "(5)", "♭7", "♯9"}, "7♯9");
     const ChordDefinition noFifth({"1", "3", "-5"}, "Test");
     struct Case {
         const ChordDefinition* definition;
@@ -88,19 +121,19 @@ TEST(ChordDefinition, SpellsTokensByAccidentalSharpNameAndKeyRule) {
         const char* name;
     };
     const Case cases[] = {
-        {&minor, 1, 0, "C", "E♭"},     // flat token
-        {&major, 1, 4, "E", "G♯"},     // natural token in a sharp key
-        {&major, 1, 9, "F", "D♭"},     // a flat key spells naturals with flats
-        {&sharpNine, 3, 0, "E", "A♯"}, // the ♭7 of a sharp-named chord takes the sharp name
-        {&sharpNine, 4, 0, "E", "D♯"},
-        {&sharpNine, 4, 0, "F", "D♯"}, // a sharp token stays sharp in a flat key
-        {&noFifth, 2, 1, "E", "A♭"},   // excluded notes spell with flats
-        {&major, 3, 0, "C", ""},       // past the last token
+        {&minor, 1, 0, "C", "E♭"},   {&major, 1, 4, "E", "G♯"},
+        {&major, 1, 9, "F", "C♯"},   // A major in a flat key still has C♯
+        {&major, 1, 2, "C", "F♯"},   // D major in C
+        {&major, 0, 6, "C", "G♭"},   // the root as the flat key names it ...
+        {&major, 1, 6, "C", "B♭"},   // ... and its third from it
+        {&major, 1, 6, "G", "A♯"},   // F♯ major in a sharp key
+        {&noFifth, 2, 1, "E", "G♯"}, // an excluded note is spelled like any other
+        {&major, 3, 0, "C", ""},     // past the last token
     };
     for (const Case& c : cases) {
         ctx.key = c.currentKey;
         EXPECT_EQ(c.definition->realNoteName(c.position, c.key, ctx), c.name)
-            << c.definition->name() << " " << c.position;
+            << c.definition->name() << " " << c.position << " on " << c.key;
     }
 }
 

@@ -3,6 +3,7 @@
 // The chord and scale entries mirror the shape of the shipped tables (names, optional fifths,
 // the abbreviation fallbacks); the instruments carry the tunings the tests name.
 
+#include "theory/Pitch.h"
 #include "theory/TheoryContext.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ inline const std::vector<int> TUNING_STANDARD_GUITAR = {40, 45, 50,
 inline const std::vector<int> TUNING_OPEN_G_BANJO = {
     62, 50, 55, 59, 62}; // (D4) D3 G3 B3 D4; short string stored 5 below G4
 inline const std::vector<int> TUNING_BARITONE = {50, 55, 59, 64}; // D3 G3 B3 E4
+inline const std::vector<int> TUNING_MANDOLIN = {55, 62, 69, 76}; // G3 D4 A4 E5
 
 struct FakeInstrument {
     int strings = 6;
@@ -49,7 +51,9 @@ public:
         {"Electric Guitar", {6, TUNING_STANDARD_GUITAR, 22}},
         {"Banjo", {5, TUNING_OPEN_G_BANJO, 22}},
         {"Baritone Ukulele", {4, TUNING_BARITONE, 19}},
+        {"Mandolin", {4, TUNING_MANDOLIN, 20}},
         {"Two String", {2, {48, 55}, 12}},
+        {"Whistle", {4, {108, 113, 118, 123}, 22}}, // near the top of MIDI's range
     };
     std::map<std::string, std::vector<int>> tunings;
 
@@ -76,12 +80,13 @@ public:
             chord("7♯9", {"1", "3", "(5)", "♭7", "♯9"}),
             chord("13th", {"1", "3", "(5)", "♭7", "(9)", "13"}),
         };
-        abbreviations = {{"maj", "Major"},     {"m", "Minor"},        {"min", "Minor"},
-                         {"7", "7th"},         {"m7", "Minor 7th"},   {"maj7", "Major 7th"},
-                         {"sus4", "Sus4"},     {"dim", "Diminished"}, {"o", "Diminished"},
-                         {"aug", "Augmented"}, {"+", "Augmented"},    {"6", "6th"},
-                         {"9", "9th"},         {"5", "Power"},        {"m9", "Minor 9th"},
-                         {"7#9", "7♯9"},       {"13", "13th"}};
+        // In the shipped table's order: a type is written with its last abbreviation.
+        abbreviations = {{"maj", "Major"},   {"min", "Minor"},     {"m", "Minor"},
+                         {"7", "7th"},       {"m7", "Minor 7th"},  {"maj7", "Major 7th"},
+                         {"sus4", "Sus4"},   {"o", "Diminished"},  {"dim", "Diminished"},
+                         {"+", "Augmented"}, {"aug", "Augmented"}, {"6", "6th"},
+                         {"9", "9th"},       {"5", "Power"},       {"m9", "Minor 9th"},
+                         {"7#9", "7♯9"},     {"7♯9", "7♯9"},       {"13", "13th"}};
 
         auto scale = [](const char* name, std::vector<std::string> tokens) {
             return std::make_pair(std::string(name),
@@ -153,10 +158,7 @@ public:
     // ---- Current selection
     std::string currentKey() const override { return key; }
     bool currentKeyIsFlat() const override { return checkKeyIsFlat(key); }
-    bool checkKeyIsFlat(const std::string& name) const override {
-        return name.find("♭") != std::string::npos || name == "C" || name == "F" ||
-               (minor && (name == "A" || name == "D" || name == "G"));
-    }
+    bool checkKeyIsFlat(const std::string& name) const override { return keyIsFlat(name, minor); }
     int capoPosition() const override { return capo; }
 
     // ---- Names
@@ -177,24 +179,12 @@ public:
 
     // ---- Chord tables
     std::shared_ptr<const std::vector<std::string>> allChordTypes() const override {
-        auto names = std::make_shared<std::vector<std::string>>();
-        const int strings = instrumentNumberOfStrings(instrument);
-        for (const auto& [name, definition] : merged()) {
-            if (definition->requiredNotes() <= strings) {
-                names->push_back(name);
-            }
-        }
-        return names;
+        return std::make_shared<const std::vector<std::string>>(
+            chordTypesForStrings(merged(), instrumentNumberOfStrings(instrument)));
     }
     std::shared_ptr<const std::vector<std::string>> allChordTypesBasic() const override {
-        auto names = std::make_shared<std::vector<std::string>>();
-        const int strings = instrumentNumberOfStrings(instrument);
-        for (const auto& [name, definition] : basicChords) {
-            if (definition->requiredNotes() <= strings) {
-                names->push_back(name);
-            }
-        }
-        return names;
+        return std::make_shared<const std::vector<std::string>>(
+            chordTypesForStrings(basicChords, instrumentNumberOfStrings(instrument)));
     }
     std::shared_ptr<const ChordDefinition>
     getChordTypeDefinition(const std::string& name) const override {
@@ -204,7 +194,8 @@ public:
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        const auto it = abbreviations.find(lower);
+        const auto it = std::find_if(abbreviations.begin(), abbreviations.end(),
+                                     [&](const auto& entry) { return entry.first == lower; });
         if (it == abbreviations.end()) {
             return nullptr;
         }
@@ -276,7 +267,7 @@ public:
         std::vector<std::pair<std::string, std::shared_ptr<const ChordDefinition>>>;
     ChordEntries basicChords;
     ChordEntries advancedChords;
-    std::map<std::string, std::string> abbreviations;
+    std::vector<std::pair<std::string, std::string>> abbreviations;
     std::vector<std::pair<std::string, std::shared_ptr<const ScaleDefinition>>> basicScales;
     std::vector<std::pair<std::string, std::shared_ptr<const ScaleDefinition>>> advancedScales;
 

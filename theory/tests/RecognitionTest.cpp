@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 using namespace veltano;
 using veltano::fake::FakeTheoryContext;
 
@@ -17,8 +20,32 @@ protected:
     InstrumentToolsModel uke{"Ukulele", ctx};
 };
 
-RecognitionRecord record(const char* type, const char* modifier, const char* key, int found) {
-    return RecognitionRecord{type, modifier, std::string(key), found};
+/// The fields the chord screen reads, and the symbol.
+struct Named {
+    std::string type;
+    std::string modifier;
+    std::optional<std::string> key;
+    int found = 0;
+    std::string name;
+    bool operator==(const Named&) const = default;
+};
+
+Named record(const char* type, const char* modifier, const char* key, int found,
+             const char* name = "") {
+    return Named{type, modifier, std::string(key), found, name};
+}
+
+std::vector<Named> named(const std::vector<RecognitionRecord>& records) {
+    std::vector<Named> out;
+    for (const auto& r : records) {
+        out.push_back(Named{r.type, r.modifier, r.key, r.numbersFound, r.name});
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Named& n) {
+    return os << "{" << n.type << "|" << n.modifier << "|" << n.key.value_or("-") << "|" << n.found
+              << "|" << n.name << "}";
 }
 
 } // namespace
@@ -50,29 +77,48 @@ TEST_F(Recognition, NamesChordsInversionsAndIntervals) {
     struct Case {
         std::vector<int> notes;
         const char* key;
-        std::vector<RecognitionRecord> records;
+        std::vector<Named> records;
     };
     const Case cases[] = {
-        {{60, 64, 67}, "C", {record("", "Major", "C", 3)}},     // C4 E4 G4
-        {{64, 67, 72}, "C", {record("", "Major", "C/E ", 3)}},  // E4 G4 C5: an inversion
-        {{64, 67, 72}, "G", {record("", "Major", "C/E ", 3)}},  // whatever the key
-        {{60, 64, 67, 72}, "C", {record("", "Major", "C", 3)}}, // C4 E4 G4 C5
-        {{64, 10060, 67}, "C", {record("", "Major", "C", 3)}},  // E4 (C4 marked) G4
-        {{60, 64, 67, 69}, "A", {record("", "6th", "C", 4), record("", "Minor 7th", "A/C ", 4)}},
-        {{62, 65, 69, 72}, "C", {record("", "Minor 7th", "D", 4)}}, // D4 F4 A4 C5
-        {{60, 63}, "C", {record("Power", "♭3", "C", 2)}},           // minor third
-        {{60, 65}, "C", {record("Power", "4", "C", 2)}},            // fourth
-        {{60, 66}, "C", {record("Power", "♭5", "C", 2)}},           // tritone
-        {{60, 67}, "C", {record("", "Power", "C", 2)}},             // the power chord type
+        {{60, 64, 67}, "C", {record("", "Major", "C", 3, "C")}},      // C4 E4 G4
+        {{64, 67, 72}, "C", {record("", "Major", "C/E ", 3, "C/E")}}, // E4 G4 C5: an inversion
+        {{64, 67, 72}, "G", {record("", "Major", "C/E ", 3, "C/E")}}, // whatever the key
+        {{67, 60, 64, 72}, "C", {record("", "Major", "C", 3, "C")}},  // G4 C4 E4 C5: C4 is lowest
+        {{72, 67, 64}, "C", {record("", "Major", "C/E ", 3, "C/E")}}, // given from the top down
+        {{60, 64, 67, 72}, "C", {record("", "Major", "C", 3, "C")}},  // C4 E4 G4 C5
+        {{64, 10060, 67}, "C", {record("", "Major", "C", 3, "C")}},   // E4 (C4 marked) G4
+        {{60, 64, 67, 69},
+         "A",
+         {record("", "6th", "C", 4, "C6"), record("", "Minor 7th", "A/C ", 4, "Am7/C")}},
+        // The second pass starts from the second note up when the key's note is not played.
+        {{57, 60, 64, 67},
+         "D",
+         {record("", "Minor 7th", "A", 4, "Am7"), record("", "6th", "C/A ", 4, "C6/A")}},
+        {{62, 65, 69, 72}, "C", {record("", "Minor 7th", "D", 4, "Dm7")}}, // D4 F4 A4 C5
+        {{55, 57, 61, 64}, "C", {record("", "7th", "A/G ", 4, "A7/G")}},   // G3 A3 C♯4 E4
+        {{54, 58, 61}, "C", {record("", "Major", "G♭", 3, "G♭")}}, // the root as the key has it
+        {{54, 58, 61}, "G", {record("", "Major", "F♯", 3, "F♯")}},
+        {{60, 63}, "C", {record("Power", "♭3", "C", 2)}},     // minor third
+        {{60, 65}, "C", {record("Power", "4", "C", 2)}},      // fourth
+        {{60, 66}, "C", {record("Power", "♭5", "C", 2)}},     // tritone
+        {{60, 67}, "C", {record("", "Power", "C", 2, "C5")}}, // the power chord type
         {{60, 72}, "C", {record("Not a valid Chord", "", "C", 1)}},
         {{60, 61, 62}, "C", {record("rooted Chord", "", "C", 3)}}, // a cluster is no chord
         {{200, -5, 60, 64, 67, 10200},
          "C",
-         {record("", "Major", "C", 3)}}, // out-of-range notes ignored
+         {record("", "Major", "C", 3, "C")}}, // out-of-range notes ignored
     };
     for (const Case& c : cases) {
         ctx.key = c.key;
-        EXPECT_EQ(uke.chordRecogniserRaw(c.notes), c.records) << c.notes.front() << " in " << c.key;
+        EXPECT_EQ(named(uke.chordRecogniserRaw(c.notes)), c.records)
+            << c.notes.front() << " in " << c.key;
+        // Whatever order the notes come in, the names are the same.
+        std::vector<int> shuffled = c.notes;
+        std::sort(shuffled.begin(), shuffled.end());
+        do {
+            EXPECT_EQ(named(uke.chordRecogniserRaw(shuffled)), c.records)
+                << shuffled.front() << " in " << c.key;
+        } while (std::next_permutation(shuffled.begin(), shuffled.end()));
     }
     EXPECT_TRUE(uke.chordRecogniserRaw({}).empty());
     EXPECT_TRUE(uke.chordRecogniserRaw({-1, 128, 9999}).empty());
@@ -80,31 +126,88 @@ TEST_F(Recognition, NamesChordsInversionsAndIntervals) {
 
 TEST_F(Recognition, TwoNotesAFifthApartWithoutAPowerTypeNameTheInterval) {
     ctx.basicChords.pop_back(); // "Power"
-    EXPECT_EQ(uke.chordRecogniserRaw({60, 67}),
-              (std::vector<RecognitionRecord>{record("Power", "5", "C", 2)}));
+    EXPECT_EQ(named(uke.chordRecogniserRaw({60, 67})),
+              (std::vector<Named>{record("Power", "5", "C", 2)}));
 }
 
-TEST_F(Recognition, FretboardNotesSkipUntouchedStrings) {
-    MutableIntArray touched(4);
-    touched.setIntAtIndexWithIndex(1, 64); // string entry 0 untouched: -1
-    touched.setIntAtIndexWithIndex(2, 67);
-    touched.setIntAtIndexWithIndex(3, 72);
-    ctx.key = "G";
-    const auto records = uke.chordRecogniser(touched);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].key, "C/E ");
-    EXPECT_EQ(chordNameForArrayOfChords(records, ctx), "C/E  Major ");
-    EXPECT_EQ(uke.selectedNoteText(touched), " E   G   C  ");
+TEST_F(Recognition, NotesOnTheStringsNameTheBassUnlessTheTuningIsReentrant) {
+    struct Case {
+        const char* instrument;
+        std::vector<int> frets; // -1: string not touched
+        const char* name;
+        const char* notes;
+    };
+    const Case cases[] = {
+        // TUNING_GCEA: re-entrant, so no chord carries a bass note.
+        {"Ukulele", {0, 2, 3, 2}, "G", " G   D   B  "},
+        {"Ukulele", {2, 0, 1, 0}, "F", " A   C   F  "},
+        {"Ukulele", {2, 0, 0, 0}, "Am", " A   C   E  "},
+        {"Ukulele", {0, 0, 0, 3}, "C", " G   C   E  "},
+        {"Ukulele", {-1, 4, 3, 3}, "C", " E   G   C  "},
+        // The low G, the baritone and guitars keep their lowest note as the bass.
+        {"Low G Ukulele", {0, 0, 0, 3}, "C/G", " G   C   E  "},
+        {"Low G Ukulele", {2, 0, 0, 0}, "Am", " A   C   E  "},
+        {"Low G Ukulele", {-1, 4, 3, 3}, "C/E", " E   G   C  "},
+        {"Baritone Ukulele", {0, 0, 0, 3}, "G/D", " D   G   B  "},
+        {"Electric Guitar", {-1, 3, 2, 0, 1, 0}, "C", " C   E   G  "},
+        {"Electric Guitar", {3, 3, 2, 0, 1, 0}, "C/G", " G   C   E  "},
+        {"Electric Guitar", {-1, -1, 0, 2, 3, 2}, "D", " D   A   F♯  "},
+        {"Electric Guitar", {-1, 0, 2, 2, 2, 0}, "A", " A   E   C♯  "},
+        {"Electric Guitar", {3, 0, 2, 2, 2, 0}, "A7/G", " G   A   E   C♯  "},
+        // TUNING_OPEN_G_BANJO: the short string sounds above the others.
+        {"Banjo", {5, 0, 0, 0, 0}, "G", " G   D   B  "},
+        {"Banjo", {5, 2, 0, 1, 2}, "C", " G   E   C  "},
+    };
+    for (const Case& c : cases) {
+        InstrumentToolsModel model(c.instrument, ctx);
+        MutableIntArray touched(6);
+        for (std::size_t s = 0; s < c.frets.size(); ++s) {
+            touched.setIntAtIndexWithIndex(
+                static_cast<int>(s),
+                c.frets[s] < 0 ? -1
+                               : model.actualStringReferenceNote(static_cast<int>(s)) + c.frets[s]);
+        }
+        const auto records = model.chordRecogniser(touched);
+        EXPECT_EQ(chordNameForArrayOfChords(records, ctx), c.name) << c.instrument;
+        EXPECT_EQ(model.selectedNoteText(touched), c.notes) << c.instrument << " " << c.name;
+    }
 }
 
 TEST_F(Recognition, ChordScreenText) {
-    EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 64, 67}), ctx), "C Major ");
+    EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 64, 67}), ctx), "C");
     ctx.key = "A";
     EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 64, 67, 69}), ctx),
-              "C 6th ,  A/C  Minor 7th  ");
+              "C6, Am7/C");
+    EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 63}), ctx), "C ♭3 Power");
+    EXPECT_EQ(chordNameForArrayOfChords(uke.chordRecogniserRaw({60, 72}), ctx),
+              "C Not a valid Chord");
     EXPECT_EQ(chordNameForArrayOfChords({}, ctx), "Not a Valid Chord Structure - 0 notes");
-    std::vector<RecognitionRecord> unnamed{RecognitionRecord{"rooted Chord", "", std::nullopt, 3}};
-    EXPECT_EQ(chordNameForArrayOfChords(unnamed, ctx), "Not a Valid Chord Structure - 3 notes");
+    RecognitionRecord unnamed;
+    unnamed.type = "rooted Chord";
+    unnamed.numbersFound = 3;
+    EXPECT_EQ(chordNameForArrayOfChords({unnamed}, ctx), "Not a Valid Chord Structure - 3 notes");
+}
+
+TEST_F(Recognition, ARootWrittenByTheCallerKeepsItsSpelling) {
+    ctx.key = "C"; // a flat key: F♯ A♯ C♯ reads G♭ B♭ D♭ ...
+    auto records = uke.chordRecogniserRaw({54, 58, 61});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "G♭");
+    EXPECT_EQ(uke.selectedNoteText(std::vector<int>{54, 58, 61}), " G♭   B♭   D♭  ");
+    uke.spellRecognition(records[0], "F♯", true); // ... unless the player wrote F♯
+    EXPECT_EQ(records[0].name, "F♯");
+    EXPECT_EQ(records[0].rootName, "F♯");
+    EXPECT_EQ(records[0].bassName, "F♯");
+
+    records = uke.chordRecogniserRaw({61, 66, 70}); // C♯4 F♯4 A♯4: F♯ over C♯
+    ASSERT_EQ(records.size(), 1u);
+    uke.spellRecognition(records[0], "F♯", true);
+    EXPECT_EQ(records[0].name, "F♯/C♯");
+    EXPECT_EQ(*records[0].key, "F♯/C♯ ");
+    uke.spellRecognition(records[0], "F♯", false);
+    EXPECT_EQ(records[0].name, "F♯");
+    EXPECT_EQ(uke.chordSymbol("B♭", "Minor 7th", "D♭"), "B♭m7/D♭");
+    EXPECT_EQ(uke.chordSymbol("E", "Diminished"), "Edim");
 }
 
 TEST_F(Recognition, ReadsWrittenChordNames) {
@@ -153,6 +256,8 @@ TEST_F(Recognition, DegreeByDegreeDescription) {
     EXPECT_EQ(uke.chordDetailString("E", "Major"), "  1(E)    3(G♯)    5(B)  ");
     EXPECT_EQ(uke.chordDetailString("C", "Nonsense"), "");
     ctx.key = "C";
+    EXPECT_EQ(uke.chordDetailString("D", "Major"), "  1(D)    3(F♯)    5(A)  ");
+    EXPECT_EQ(uke.chordDetailString("D♭", "Major"), "  1(D♭)    3(F)    5(A♭)  ");
     EXPECT_EQ(uke.selectedNoteText(std::vector<int>{60, 72, -99, 63}), " C   E♭  ");
     EXPECT_EQ(InstrumentToolsModel::noteDegree(3, {0, 2, 4, 5, 7, 9, 11}), "♭3");
     EXPECT_FALSE(InstrumentToolsModel::noteDegree(5, {0, 2, 4, 5, 7, 9, 11}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace veltano;
@@ -41,7 +42,8 @@ protected:
 TEST(ScalePositions, EveryValueIsAScaleNoteOnTheNeckAndRootsAreTheModesFirstNote) {
     FakeTheoryContext ctx;
     ctx.advancedOn = true;
-    for (const char* instrument : {"Ukulele", "Electric Guitar", "Banjo", "Baritone Ukulele"}) {
+    for (const char* instrument :
+         {"Ukulele", "Electric Guitar", "Banjo", "Baritone Ukulele", "Mandolin"}) {
         InstrumentToolsModel model(instrument, ctx);
         const int maxFret = ctx.instrumentSupportedFrets(instrument);
         for (const auto& [type, intervals] : ctx.scaleIntervalsAdvanced()) {
@@ -76,7 +78,31 @@ TEST(ScalePositions, EveryValueIsAScaleNoteOnTheNeckAndRootsAreTheModesFirstNote
                             roots += p.root ? 1 : 0;
                         }
                         if (i + 1 < layouts.size()) {
-                            EXPECT_GE(s.rootNotes(), 2); // a position holds at least two roots
+                            // A position holds at least two roots, each counted once, across
+                            // at least two strings, each string within a hand's reach.
+                            EXPECT_GE(s.rootNotes(), 2);
+                            EXPECT_EQ(s.rootNotes(), roots) << instrument << " " << type;
+                            std::set<int> strings;
+                            std::map<int, std::pair<int, int>> span;
+                            for (const Placed& p : placed(s)) {
+                                strings.insert(p.string);
+                                auto [it, fresh] = span.try_emplace(p.string, p.fret, p.fret);
+                                it->second.first = std::min(it->second.first, p.fret);
+                                it->second.second = std::max(it->second.second, p.fret);
+                            }
+                            EXPECT_GE(strings.size(), 2u) << instrument << " " << type;
+                            for (const auto& [string, frets] : span) {
+                                // Along one string a position reaches no further than the next
+                                // string's open note, and two frets of stretch.
+                                const int next =
+                                    string + 1 < model.numberOfStrings() ? string + 1 : string - 1;
+                                const int step =
+                                    pitchClass(std::abs(model.actualStringReferenceNote(next) -
+                                                        model.actualStringReferenceNote(string)));
+                                EXPECT_LE(frets.second - frets.first, step + 2)
+                                    << instrument << " " << type << " " << key << " string "
+                                    << string;
+                            }
                         } else {
                             EXPECT_EQ(s.rootNotes(),
                                       roots); // the all-notes layout counts each root once

@@ -92,14 +92,16 @@ TEST(VoicingSearch, BestVoicingOfCommonChordsOnEachTuning) {
         const char* label;
     };
     const Case cases[] = {
-        {"Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, ""}, // TUNING_GCEA: C4 is the lowest
-                                                                   // note
-        {"Ukulele", "A", "Minor", {2, 0, 0, 0}, {1, 0, 0, 0}, "/C"},
-        {"Ukulele", "F", "Major", {2, 0, 1, 0}, {2, 0, 1, 0}, "/C"},
-        {"Ukulele", "G", "7th", {0, 2, 1, 2}, {0, 2, 1, 3}, "/D"},
+        // TUNING_GCEA is re-entrant: its chords are named without a bass note.
+        {"Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, ""},
+        {"Ukulele", "A", "Minor", {2, 0, 0, 0}, {1, 0, 0, 0}, ""},
+        {"Ukulele", "F", "Major", {2, 0, 1, 0}, {2, 0, 1, 0}, ""},
+        {"Ukulele", "G", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""},
+        {"Ukulele", "G", "7th", {0, 2, 1, 2}, {0, 2, 1, 3}, ""},
         {"Low G Ukulele", "C", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/G"}, // TUNING_LOW_G: G3
                                                                            // sounds lowest
         {"Low G Ukulele", "G", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""},
+        {"Low G Ukulele", "A", "Minor", {2, 0, 0, 0}, {1, 0, 0, 0}, ""},
         {"Electric Guitar",
          "E",
          "Major",
@@ -112,9 +114,10 @@ TEST(VoicingSearch, BestVoicingOfCommonChordsOnEachTuning) {
         {"Electric Guitar", "A", "Minor", {X, 0, 2, 2, 1, 0}, {0, 0, 2, 3, 1, 0}, ""},
         {"Baritone Ukulele", "D", "Major", {0, 2, 3, 2}, {0, 1, 3, 2}, ""}, // TUNING_BARITONE
         {"Baritone Ukulele", "G", "Major", {0, 0, 0, 3}, {0, 0, 0, 1}, "/D"},
-        {"Banjo", "G", "Major", {X, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, "/D"}, // TUNING_OPEN_G_BANJO
-        {"Banjo", "C", "Major", {5, 5, 5, 5, 5}, {0, 1, 1, 1, 1}, "/G"}, // the short string's fret
-                                                                         // 5 is open
+        // TUNING_OPEN_G_BANJO: the short string at its fifth fret is open, and re-entrant.
+        {"Banjo", "G", "Major", {5, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, ""},
+        {"Banjo", "G", "7th", {5, 0, 0, 0, 3}, {0, 0, 0, 0, 1}, ""},
+        {"Banjo", "C", "Major", {5, 2, 0, 1, 2}, {0, 2, 0, 1, 3}, ""},
     };
     FakeTheoryContext ctx;
     for (const Case& c : cases) {
@@ -193,6 +196,14 @@ TEST(VoicingSearch, InversionsAndTheirPenalty) {
     EXPECT_EQ(four.at(10), std::set<std::string>{""});
     EXPECT_EQ(four.at(11), std::set<std::string>{"/E"});
     EXPECT_EQ(four.at(12), std::set<std::string>{"/G"});
+
+    // A bass note is spelled from the root by its degree, also in a key written with flats, and a
+    // root the caller wrote keeps its spelling.
+    ctx.key = "F";
+    EXPECT_EQ(penalties(guitar, "D", "Major").at(100), std::set<std::string>{"/F♯"});
+    EXPECT_EQ(penalties(guitar, "C♯", "Major").at(100), std::set<std::string>{"/E♯"});
+    EXPECT_EQ(penalties(guitar, "D♭", "Major").at(100), std::set<std::string>{"/F"});
+    EXPECT_EQ(penalties(guitar, "B♭", "7th").at(300), std::set<std::string>{"/A♭"});
 }
 
 TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
@@ -307,6 +318,46 @@ TEST(VoicingSearch, CachedUntilAKeyedInputChanges) {
     ASSERT_EQ(again->size(), first->size());
     for (std::size_t i = 0; i < again->size(); ++i) {
         EXPECT_TRUE(again->at(i).isEqual(first->at(i)));
+    }
+}
+
+TEST(VoicingSearch, OptionsAreTheCacheKeyAndBoundTheNeck) {
+    FakeTheoryContext ctx;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    const SearchOptions options = uke.searchOptions(0, "Major", 0, 4, 99);
+    EXPECT_EQ(options.rootName, "C");
+    EXPECT_EQ(options.highestFret, 18); // the neck's last fret
+    EXPECT_EQ(options.openNotes, (std::vector<int>{67, 60, 64, 69}));
+    EXPECT_EQ(uke.chordsForOptions(options), uke.chordsForNoteName("C", "Major", 0, 4));
+    SearchOptions other = options;
+    other.openNotes[3] = 67;
+    EXPECT_NE(SearchOptionsHash{}(other), SearchOptionsHash{}(options));
+    EXPECT_NE(uke.chordsForOptions(other), uke.chordsForOptions(options));
+
+    struct Case {
+        const char* instrument;
+        int highest;
+        std::vector<int> first;
+    };
+    const Case cases[] = {
+        {"Ukulele", 3, {0, 0, 0, 3}}, // the standard C fits under the third fret
+        {"Ukulele", 2, {0, 0, 0, X}},
+        {"Ukulele", 7, {0, 0, 0, 3}},
+        {"Whistle", 22, {}}, // no note above MIDI 127
+    };
+    for (const Case& c : cases) {
+        InstrumentToolsModel model(c.instrument, ctx);
+        const auto voicings = model.chordsForNoteName("C", "Major", 0, 4, c.highest);
+        ASSERT_FALSE(voicings->empty()) << c.instrument << " " << c.highest;
+        if (!c.first.empty()) {
+            EXPECT_EQ(fretsOf(voicings->front()), c.first) << c.highest;
+        }
+        for (const Chord& chord : *voicings) {
+            for (int s = 0; s < chord.count(); ++s) {
+                EXPECT_LE(chord.noteAtIndex(s), c.highest) << c.instrument;
+                EXPECT_LE(model.actualStringReferenceNote(s) + chord.noteAtIndex(s), 127);
+            }
+        }
     }
 }
 
