@@ -17,7 +17,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
-#include "screens/WelcomeScreen.h"
+#include "screens/MainViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
 
     ScreenRegistry registry;
     registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
-        return new WelcomeScreen(s, parent);
+        return new MainViewController(s, parent);
     });
 
     AppDelegate delegate(shared, registry, MenuController::shared());

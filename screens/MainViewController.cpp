@@ -156,16 +156,21 @@ void MainViewController::buildPanel() {
     detail.setPointSizeF(detail.pointSizeF() * 1.2);
     noteDetailsLabel_->setFont(detail);
 
-    auto* names = new QVBoxLayout;
+    auto* chordName = makeGroup(tr("CHORD"), this);
+    auto* names = new QVBoxLayout(chordName);
     names->addWidget(detectiveLabel_);
     names->addWidget(noteDetailsLabel_);
     names->addStretch();
 
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(playing);
+    buttons->addWidget(options);
+    buttons->addStretch();
+
     auto* panel = new QHBoxLayout;
-    panel->addWidget(selection, 5);
-    panel->addWidget(playing, 2);
-    panel->addWidget(options, 2);
-    panel->addLayout(names, 3);
+    panel->addWidget(selection, 6);
+    panel->addLayout(buttons, 3);
+    panel->addWidget(chordName, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll_);

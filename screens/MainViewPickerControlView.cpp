@@ -40,9 +40,9 @@ int MainViewPickerControlView::componentWidth(int component) const {
     case Key:
         return 70;
     case Type:
-        return 280;
+        return 240;
     default:
-        return 200;
+        return 260;
     }
 }
 
@@ -113,20 +113,20 @@ void MainViewPickerControlView::paintRow(QPainter& p, const QRectF& r, int row, 
         return;
     }
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (ratio != diagramRatio_) {
+    // The diagram sits left of the voicing's number.
+    const QSize size(static_cast<int>(r.width()) - 56, static_cast<int>(r.height()) - 6);
+    if (ratio != diagramRatio_ || size != diagramSize_) {
         diagrams_.clear();
         diagramRatio_ = ratio;
+        diagramSize_ = size;
     }
-    // The diagram sits left of the voicing's number, 160 × 40 as the row view has it.
-    const QSize size(160, 40);
     auto it = diagrams_.find(row);
     if (it == diagrams_.end() && ctx_.diagram) {
         it = diagrams_.emplace(row, ctx_.diagram(voicings_[static_cast<std::size_t>(row)], size,
                                                  ratio))
                  .first;
     }
-    const QRectF box(r.left() + (r.width() - 200) / 2 + 4, r.top() + 2, size.width(),
-                     size.height());
+    const QRectF box(r.left() + 8, r.top() + 3, size.width(), size.height());
     if (it != diagrams_.end() && !it->second.isNull()) {
         p.drawPixmap(box.topLeft(), it->second);
     }
@@ -135,8 +135,8 @@ void MainViewPickerControlView::paintRow(QPainter& p, const QRectF& r, int row, 
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, selected ? 200 : 90));
-    p.drawText(QRectF(box.right() + 4, r.top(), 36, r.height() - 4),
-               Qt::AlignLeft | Qt::AlignBottom, QString::number(row + 1));
+    p.drawText(QRectF(box.right() + 6, r.top(), 40, r.height() - 6),
+               Qt::AlignLeft | Qt::AlignVCenter, QString::number(row + 1));
 }
 
 void MainViewPickerControlView::refresh() {

@@ -47,6 +47,8 @@ public:
     int customColumnWidth(int component) const override { return componentWidth(component); }
     int numberOfRows(int component) const override;
     int cycleLength(int component) const override;
+    /// Voicing rows are taller than the phone's, so their diagrams read at a glance.
+    int rowHeight(int component) const override { return component == Voicing ? 62 : 45; }
     void paintRow(QPainter& p, const QRectF& r, int row, int component,
                   bool selected) const override;
     QString rowText(int row, int component) const override;
@@ -80,6 +82,7 @@ private:
     std::vector<Chord> voicings_;
     mutable std::map<int, QPixmap> diagrams_; // by voicing index, for the ratio drawn last
     mutable qreal diagramRatio_ = 0;
+    mutable QSize diagramSize_;
 };
 
 } // namespace veltano

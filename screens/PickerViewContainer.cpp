@@ -15,6 +15,7 @@ void PickerViewContainer::buildWheels() {
         auto* wheel = new PickerWheel(this);
         wheel->setObjectName(QStringLiteral("wheel%1").arg(c));
         wheel->setMinimumWidth(componentWidth(c));
+        wheel->setRowHeight(rowHeight(c));
         wheel->setRowPainter([this, c](QPainter& p, const QRectF& r, int row, bool selected) {
             paintRow(p, r, row, c, selected);
         });

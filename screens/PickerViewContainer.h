@@ -26,6 +26,8 @@ public:
     virtual int numberOfRows(int component) const = 0;
     /// The repeated list's length, or 0 when every row is its own item.
     virtual int cycleLength(int /*component*/) const { return 0; }
+    /// Height of a wheel's rows, in pixels.
+    virtual int rowHeight(int /*component*/) const { return PickerWheel::kRowHeight; }
     virtual void paintRow(QPainter& p, const QRectF& r, int row, int component,
                           bool selected) const = 0;
     /// The text of a row, for choosing a row by typing its first letter.

@@ -30,11 +30,17 @@ PickerWheel::PickerWheel(QWidget* parent) : QWidget(parent) {
 }
 
 QSize PickerWheel::sizeHint() const {
-    return {120, kRowHeight * kVisibleRows};
+    return {120, rowHeight_ * kVisibleRows};
 }
 
 QSize PickerWheel::minimumSizeHint() const {
-    return {40, kRowHeight * 3};
+    return {40, rowHeight_ * 3};
+}
+
+void PickerWheel::setRowHeight(int pixels) {
+    rowHeight_ = std::max(10, pixels);
+    updateGeometry();
+    update();
 }
 
 void PickerWheel::setRowCount(int rows) {
@@ -77,7 +83,7 @@ void PickerWheel::choose(int row, bool animated) {
 
 int PickerWheel::rowAtY(double y) const {
     const double middle = height() / 2.0;
-    return static_cast<int>(std::floor(position_ + (y - middle) / kRowHeight + 0.5));
+    return static_cast<int>(std::floor(position_ + (y - middle) / rowHeight_ + 0.5));
 }
 
 void PickerWheel::paintEvent(QPaintEvent*) {
@@ -91,15 +97,15 @@ void PickerWheel::paintEvent(QPaintEvent*) {
     p.fillRect(all, background);
 
     const double middle = height() / 2.0;
-    const QRectF band(0, middle - kRowHeight / 2.0, width(), kRowHeight);
+    const QRectF band(0, middle - rowHeight_ / 2.0, width(), rowHeight_);
     p.fillRect(band, QColor(60, 132, 249, hasFocus() ? 70 : 45));
 
     if (rowCount_ > 0 && painter_) {
-        const int first = static_cast<int>(std::floor(position_ - middle / kRowHeight)) - 1;
-        const int last = static_cast<int>(std::ceil(position_ + middle / kRowHeight)) + 1;
+        const int first = static_cast<int>(std::floor(position_ - middle / rowHeight_)) - 1;
+        const int last = static_cast<int>(std::ceil(position_ + middle / rowHeight_)) + 1;
         for (int row = std::max(0, first); row <= std::min(rowCount_ - 1, last); ++row) {
-            const double y = middle + (row - position_) * kRowHeight - kRowHeight / 2.0;
-            const QRectF r(0, y, width(), kRowHeight);
+            const double y = middle + (row - position_) * rowHeight_ - rowHeight_ / 2.0;
+            const QRectF r(0, y, width(), rowHeight_);
             // Rows fade towards the edges, as on a drum seen from the front.
             const double distance = std::abs(row - position_) / (kVisibleRows / 2.0 + 0.5);
             p.setOpacity(std::clamp(1.0 - 0.75 * distance, 0.15, 1.0));
@@ -139,7 +145,7 @@ void PickerWheel::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     dragged_ = true;
-    position_ = std::clamp(pressPosition_ - dy / kRowHeight, 0.0, rowCount_ - 1.0);
+    position_ = std::clamp(pressPosition_ - dy / rowHeight_, 0.0, rowCount_ - 1.0);
     update();
 }
 
@@ -207,13 +213,17 @@ void PickerWheel::keyPressEvent(QKeyEvent* event) {
     }
     const QString typed = event->text();
     if (text_ && !typed.isEmpty() && typed.at(0).isLetterOrNumber()) {
-        // The next item whose name starts with the letter, after the selected one.
-        for (int i = 1; i <= items; ++i) {
-            const int row = selected_ + i;
-            const int shown = cycle_ > 0 ? start + (row - start) % items : row % items;
-            if (text_(shown).startsWith(typed, Qt::CaseInsensitive)) {
-                choose(shown, true);
-                return;
+        // The item named just so ("g" is G, not G♭), else the next one whose name starts so.
+        for (const bool exact : {true, false}) {
+            for (int i = 1; i <= items; ++i) {
+                const int row = selected_ + i;
+                const int shown = cycle_ > 0 ? start + (row - start) % items : row % items;
+                const QString name = text_(shown);
+                if (exact ? name.compare(typed, Qt::CaseInsensitive) == 0
+                          : name.startsWith(typed, Qt::CaseInsensitive)) {
+                    choose(shown, true);
+                    return;
+                }
             }
         }
         return;

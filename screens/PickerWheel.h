@@ -25,6 +25,9 @@ public:
     explicit PickerWheel(QWidget* parent = nullptr);
 
     void setRowCount(int rows);
+    /// Height of a row in pixels (kRowHeight unless the rows need more room).
+    void setRowHeight(int pixels);
+    int rowHeight() const { return rowHeight_; }
     int rowCount() const { return rowCount_; }
     /// Items of a repeated list; 0 when the rows are the items themselves.
     void setCycle(int items) { cycle_ = items; }
@@ -65,6 +68,7 @@ private:
     void animateTo(double position);
 
     int rowCount_ = 0;
+    int rowHeight_ = kRowHeight;
     int cycle_ = 0;
     int selected_ = 0;
     double position_ = 0; // rows; the selected row sits in the middle at an integer position

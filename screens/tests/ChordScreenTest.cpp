@@ -2,6 +2,7 @@
 // voicings stepped through and strummed, Chord Detective on the fretboard and the keyboard, the
 // capo, the instrument changed, and a picture of the screen for review.
 
+#include "core/ui/Theme.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
 #include "screens/MainViewController.h"
@@ -26,6 +27,20 @@ std::string frets(const Chord& c) {
         out += (i ? " " : "") + (f < 0 ? std::string("x") : std::to_string(f));
     }
     return out;
+}
+
+/// How many strums the scheduled notes make: each strum's delays grow string by string.
+int strumsIn(const std::vector<std::string>& notes) {
+    int strums = 0;
+    int last = -1;
+    for (const auto& n : notes) {
+        const int delay = std::stoi(n.substr(n.find('@') + 1));
+        if (delay <= last || last < 0) {
+            ++strums;
+        }
+        last = delay;
+    }
+    return strums;
 }
 
 /// One chord screen over the shipped tables, shown in a window.
@@ -87,7 +102,10 @@ struct ChordScreen {
 class ChordScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
 
     void theFirstVoicingIsStrummedWhenTheScreenShows() {
         ChordScreen s("Ukulele");
@@ -150,7 +168,11 @@ private Q_SLOTS:
         s.world.sound->take();
         s.screen->playChordButtonPushed(); // the same voicing again
         s.settle();
-        QCOMPARE(s.strum().size(), std::size_t{4});
+        int sounding = 0;
+        for (int i = 0; i < list[1].count(); ++i) {
+            sounding += list[1].noteAtIndex(i) >= 0 ? 1 : 0;
+        }
+        QCOMPARE(s.strum().size(), static_cast<std::size_t>(sounding));
         s.screen->homeButtonPushed();
         s.settle();
         QCOMPARE(frets(*s.screen->currentChord()), frets(list.front()));
@@ -244,7 +266,6 @@ private Q_SLOTS:
         const QString text = s.screen->detectiveText();
         QVERIFY2(text.startsWith(name + " ") || text == name, qPrintable(text));
         QVERIFY(!text.startsWith(name + "/") || name.contains('/'));
-        qDebug() << "DBG" << text << QString::fromStdString(s.screen->detectedChordKey()) << QString::fromStdString(s.screen->detectedChordType());
         // Leaving the detective moves the picker to the chord found and strums it once.
         s.world.sound->take();
         s.screen->toggleNoteDetectionMode();
@@ -252,13 +273,7 @@ private Q_SLOTS:
         QVERIFY(!s.screen->chordDetectorOn());
         QCOMPARE(QString::fromStdString(s.world.shared->currentKey()),
                  name.section('/', 0, 0));
-        int strums = 0;
-        const auto st = s.strum();
-        for (const auto& n : st) qDebug() << "STRUM" << QString::fromStdString(n);
-        for (const auto& n : st) {
-            strums += n.ends_with("@0") ? 1 : 0;
-        }
-        QCOMPARE(strums, 1);
+        QCOMPARE(strumsIn(s.strum()), 1);
     }
 
     void keyboardDetectiveTakesTheLowestKeyAsTheBass() {
@@ -313,7 +328,7 @@ private Q_SLOTS:
             ChordScreen s("Ukulele");
             const QImage shot = s.screen->grab().toImage();
             QVERIFY(shot.save(dir + "/chord-screen-ukulele.png"));
-            QCOMPARE(s.screen->detectiveText().left(7), QString("C Major"));
+            QCOMPARE(s.screen->detectiveText(), QString("C"));
         }
         {
             ChordScreen s("Electric Guitar");
