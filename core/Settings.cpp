@@ -238,11 +238,10 @@ std::optional<Value::Array> Settings::alternateTuning(const std::string& instrum
     }
     // The older entry was kept for whichever instrument was retuned: it can only be this one's
     // when it has a value for each of its strings.
-    auto older = alternateTuning();
-    if (older && older->size() != static_cast<std::size_t>(strings)) {
-        older.reset();
+    if (auto older = alternateTuning(); older && older->size() == static_cast<std::size_t>(strings)) {
+        return older;
     }
-    return older;
+    return std::nullopt;
 }
 
 void Settings::setAlternateTuning(const std::string& instrument, const Value::Array& tuning) {
