@@ -56,8 +56,7 @@ GenericPopoverViewController::GenericPopoverViewController(const QString& title,
     helpButton_->setShortcut(QKeySequence::HelpContents);
     helpButton_->setAccessibleName(tr("Help"));
     helpButton_->setVisible(static_cast<bool>(help_.pageFile));
-    connect(helpButton_, &QToolButton::clicked, this,
-            [this] { showInfo(helpButton_, helpPage_); });
+    connect(helpButton_, &QToolButton::clicked, this, [this] { showInfo(helpButton_, helpPage_); });
     titleRow->addWidget(helpButton_);
     outer->addLayout(titleRow);
 
@@ -66,7 +65,7 @@ GenericPopoverViewController::GenericPopoverViewController(const QString& title,
     outer->addLayout(body_, 1);
 }
 
-void GenericPopoverViewController::addOkCancel() {
+QHBoxLayout* GenericPopoverViewController::addOkCancel() {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     cancelButton_ = new QPushButton(tr("Cancel"), this);
@@ -79,6 +78,7 @@ void GenericPopoverViewController::addOkCancel() {
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
     connect(okButton_, &QPushButton::clicked, this, [this] { okButtonPushed(); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelButtonPushed(); });
+    return row;
 }
 
 bool GenericPopoverViewController::infoShowing() const {
@@ -124,8 +124,7 @@ QPushButton* GenericPopoverViewController::makeToggle(const QString& text, QWidg
 }
 
 QPushButton* GenericPopoverViewController::makeStepButton(const QString& text,
-                                                          const QString& toolTip,
-                                                          QWidget* parent) {
+                                                          const QString& toolTip, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setProperty("role", "step");
     button->setToolTip(toolTip);
@@ -178,8 +177,8 @@ QListWidget::item:selected { background: %8; color: %2; }
         .arg(panel.name(), label.name(), border.name(), groupBorder.name(), caption.name(),
              control.name(), accent.name(), rgba(withAlpha(accent, 0.35f)),
              label.darker(220).name())
-        .arg(rgba(withAlpha(off, 0.85f)), rgba(withAlpha(off, 0.12f)),
-             rgba(withAlpha(on, 0.95f)), rgba(withAlpha(on, 0.20f)), panel.darker(125).name());
+        .arg(rgba(withAlpha(off, 0.85f)), rgba(withAlpha(off, 0.12f)), rgba(withAlpha(on, 0.95f)),
+             rgba(withAlpha(on, 0.20f)), panel.darker(125).name());
 }
 
 } // namespace veltano

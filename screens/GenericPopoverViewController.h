@@ -11,6 +11,7 @@
 #include <functional>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -68,8 +69,8 @@ Q_SIGNALS:
 protected:
     /// Where a subclass puts its controls, between the title row and the OK row.
     QVBoxLayout* body() const { return body_; }
-    /// Adds the OK and Cancel buttons at the bottom.
-    void addOkCancel();
+    /// Adds the OK and Cancel buttons at the bottom, right-aligned in the row it returns.
+    QHBoxLayout* addOkCancel();
     void notifyOfClose() { Q_EMIT closeRequested(); }
 
 private:

@@ -43,16 +43,22 @@ void ValueDial::setAmount(double amount) {
     update();
 }
 
-QString ValueDial::valueText() const { return QStringLiteral("%1 %").arg(value()); }
+QString ValueDial::valueText() const {
+    return QStringLiteral("%1 %").arg(value());
+}
 
 QRectF ValueDial::knobRect() const {
     const double side = std::min<double>(height() - 4, kKnobSize);
     return {2, (height() - side) / 2.0, side, side};
 }
 
-QSize ValueDial::sizeHint() const { return {kKnobSize + 10 + kTextWidth, kKnobSize + 4}; }
+QSize ValueDial::sizeHint() const {
+    return {kKnobSize + 10 + kTextWidth, kKnobSize + 4};
+}
 
-QSize ValueDial::minimumSizeHint() const { return sizeHint(); }
+QSize ValueDial::minimumSizeHint() const {
+    return sizeHint();
+}
 
 int ValueDial::valueAt(const QPointF& point) const {
     const QPointF d = point - knobRect().center();
@@ -101,12 +107,12 @@ void ValueDial::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    const QColor accent = enabled ? Theme::selectedNote() : palette().color(QPalette::Disabled,
-                                                                             QPalette::WindowText);
+    const QColor accent =
+        enabled ? Theme::selectedNote() : palette().color(QPalette::Disabled, QPalette::WindowText);
     const QColor track = Theme::named("knobTrack", QColor(58, 58, 66));
     const QColor body = Theme::named("knobBody", QColor(70, 70, 78));
-    const QColor text = palette().color(enabled ? QPalette::Active : QPalette::Disabled,
-                                        QPalette::WindowText);
+    const QColor text =
+        palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
 
     const QRectF knob = knobRect();
     const QRectF ring = knob.adjusted(4, 4, -4, -4);
