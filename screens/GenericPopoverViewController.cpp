@@ -163,6 +163,7 @@ QPushButton[role="toggle"] { border: 1px solid %10; background: %11; font-weight
                              font-size: 8pt; padding: 6px 10px; }
 QPushButton[role="toggle"]:checked { border: 1px solid %12; background: %13; }
 QPushButton[role="toggle"]:disabled { border-color: %4; background: %1; }
+QPushButton[role="toggle"]:checked:disabled { border-color: %15; background: %13; color: %2; }
 QPushButton[role="step"] { min-width: 26px; max-width: 26px; min-height: 26px; max-height: 26px;
                            padding: 0; border-radius: 13px; font-size: 13pt; font-weight: bold;
                            border-color: %7; }
@@ -171,14 +172,14 @@ QPushButton[role="cancel"] { border-color: %10; min-width: 70px; }
 QToolButton#helpButton { border: none; background: transparent; padding: 2px; }
 QToolButton#helpButton:hover { background: %6; border-radius: 4px; }
 QListWidget { background: %14; color: %2; border: 1px solid %4; border-radius: 5px; }
-QListWidget::item { padding: 3px 4px; }
-QListWidget::item:selected { background: %8; color: %2; }
+QListWidget::item { padding: 3px 6px; }
+QListWidget::item:selected { background: %8; color: %2; padding: 3px 6px; }
 )")
         .arg(panel.name(), label.name(), border.name(), groupBorder.name(), caption.name(),
              control.name(), accent.name(), rgba(withAlpha(accent, 0.35f)),
              label.darker(220).name())
         .arg(rgba(withAlpha(off, 0.85f)), rgba(withAlpha(off, 0.12f)), rgba(withAlpha(on, 0.95f)),
-             rgba(withAlpha(on, 0.20f)), panel.darker(125).name());
+             rgba(withAlpha(on, 0.20f)), panel.darker(125).name(), rgba(withAlpha(on, 0.45f)));
 }
 
 } // namespace veltano

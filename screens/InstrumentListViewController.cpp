@@ -4,13 +4,50 @@
 #include "core/ui/Theme.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
-#include <QShortcut>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace veltano {
+
+namespace {
+constexpr int kMarkSize = 18; // px
+
+/// The mark of a row: a green box with a tick, or an empty box; drawn for 1× and 2× screens.
+QIcon markIcon(bool on) {
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0}) {
+        QPixmap pm(QSize(kMarkSize, kMarkSize) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(1.5, 1.5, kMarkSize - 3, kMarkSize - 3);
+        if (on) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::alternateNote());
+            p.drawRoundedRect(box, 3.5, 3.5);
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
+            tick.lineTo(box.left() + box.width() * 0.79, box.top() + box.height() * 0.3);
+            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        } else {
+            p.setPen(QPen(Theme::named("popoverBorder", QColor(78, 78, 88)).lighter(130), 1.2));
+            p.setBrush(Theme::named("controlBackground", QColor(48, 48, 55)));
+            p.drawRoundedRect(box, 3.5, 3.5);
+        }
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+} // namespace
 
 InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& catalog,
                                                            HelpPages help, QWidget* parent)
@@ -36,9 +73,9 @@ InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& ca
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setUniformItemSizes(true);
     table_->setFont(Theme::textFont(11));
+    table_->setIconSize(QSize(kMarkSize, kMarkSize));
     for (const std::string& name : instrumentData_) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), table_);
-        // Marks change through toggleSelection only, so the row and its box agree.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     for (int row = 0; row < table_->count(); ++row) {
@@ -54,10 +91,18 @@ InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& ca
 
     connect(table_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { toggleSelection(table_->row(item)); });
-    auto* space =
-        new QShortcut(QKeySequence(Qt::Key_Space), table_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(space, &QShortcut::activated, this, [this] { toggleSelection(table_->currentRow()); });
+    table_->installEventFilter(this);
     setMinimumWidth(300);
+}
+
+bool InstrumentListViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Space flips the mark of the current row, as a click does.
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        toggleSelection(table_->currentRow());
+        return true;
+    }
+    return GenericPopoverViewController::eventFilter(watched, event);
 }
 
 bool InstrumentListViewController::checked(int row) const {
@@ -74,7 +119,11 @@ void InstrumentListViewController::toggleSelection(int row) {
 }
 
 void InstrumentListViewController::showMark(int row) {
-    table_->item(row)->setCheckState(checked(row) ? Qt::Checked : Qt::Unchecked);
+    static const QIcon on = markIcon(true);
+    static const QIcon off = markIcon(false);
+    QListWidgetItem* item = table_->item(row);
+    item->setIcon(checked(row) ? on : off);
+    item->setData(Qt::AccessibleDescriptionRole, checked(row) ? tr("offered") : tr("not offered"));
 }
 
 void InstrumentListViewController::okButtonPushed() {

@@ -33,6 +33,9 @@ Q_SIGNALS:
     /// OK stored the marks: lists of instruments are to be read again.
     void visibleInstrumentsChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showMark(int row);
 
