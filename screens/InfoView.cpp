@@ -17,17 +17,17 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
         QFile f(name.toLocalFile());
         if (f.open(QIODevice::ReadOnly)) {
-            return QString::fromUtf8(f.readAll()); // pages are UTF-8 whatever they declare
+            return QString::fromUtf8(f.readAll());  // pages are UTF-8 whatever they declare
         }
         return {};
     }
     return QTextBrowser::loadResource(type, name);
 }
 
-InfoView::InfoView(std::function<QString(const QString&)> pageFile,
-                   std::function<void(const QUrl&)> openOutside, QUrl supportMail, QWidget* parent)
-    : QWidget(parent, Qt::Window), pageFile_(std::move(pageFile)),
-      openOutside_(std::move(openOutside)), supportMail_(std::move(supportMail)) {
+InfoView::InfoView(std::function<QString(const QString&)> pageFile, std::function<void(const QUrl&)> openOutside,
+                   QUrl supportMail, QWidget* parent)
+    : QWidget(parent, Qt::Window), pageFile_(std::move(pageFile)), openOutside_(std::move(openOutside)),
+      supportMail_(std::move(supportMail)) {
     setObjectName("InfoView");
     setWindowTitle(tr("Veltano Help"));
     setWindowIcon(IconCache::icon("veltano"));
@@ -36,14 +36,11 @@ InfoView::InfoView(std::function<QString(const QString&)> pageFile,
     layout->setSpacing(0);
     toolbar_ = new QToolBar(this);
     toolbar_->setIconSize(QSize(20, 20));
-    QAction* backAction =
-        toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
+    QAction* backAction = toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
     backAction->setShortcut(QKeySequence::Back);
-    QAction* forwardAction =
-        toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
+    QAction* forwardAction = toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
     forwardAction->setShortcut(QKeySequence::Forward);
-    QAction* reloadAction =
-        toolbar_->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Reload"));
+    QAction* reloadAction = toolbar_->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Reload"));
     reloadAction->setShortcut(QKeySequence::Refresh);
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -91,7 +88,7 @@ void InfoView::followLink(const QUrl& url) {
         return;
     }
     if (scheme == QLatin1String("itms-apps")) {
-        return; // no store on the desktop
+        return;  // no store on the desktop
     }
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (openOutside_) {
@@ -104,8 +101,7 @@ void InfoView::followLink(const QUrl& url) {
         if (resolved.isLocalFile()) {
             const QString path = QDir::cleanPath(resolved.toLocalFile());
             // Relative links stay inside the help folder.
-            if (!helpRoot_.isEmpty() && path.startsWith(helpRoot_ + "/") &&
-                QFileInfo(path).isFile()) {
+            if (!helpRoot_.isEmpty() && path.startsWith(helpRoot_ + "/") && QFileInfo(path).isFile()) {
                 browser_->setSource(resolved, QTextDocument::HtmlResource);
             }
         }
@@ -128,16 +124,10 @@ void InfoView::forword() {
     }
 }
 
-void InfoView::refresh() {
-    browser_->reload();
-}
+void InfoView::refresh() { browser_->reload(); }
 
-void InfoView::okButtonPushed() {
-    close();
-}
+void InfoView::okButtonPushed() { close(); }
 
-QString InfoView::currentPage() const {
-    return QFileInfo(browser_->source().toLocalFile()).completeBaseName();
-}
+QString InfoView::currentPage() const { return QFileInfo(browser_->source().toLocalFile()).completeBaseName(); }
 
-} // namespace veltano
+}  // namespace veltano

@@ -16,7 +16,7 @@ class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit HelpBrowser(QWidget* parent = nullptr) : QTextBrowser(parent) {
-        setViewportMargins(20, 0, 20, 0); // the page keeps clear of the window's edges
+        setViewportMargins(20, 0, 20, 0);  // the page keeps clear of the window's edges
     }
     QVariant loadResource(int type, const QUrl& name) override;
 };
@@ -26,9 +26,8 @@ class InfoView : public QWidget {
 public:
     /// `pageFile` gives the file of a page name (empty when none); `openOutside` opens mail and
     /// web addresses; `supportMail` is the address every mail link writes to.
-    InfoView(std::function<QString(const QString&)> pageFile,
-             std::function<void(const QUrl&)> openOutside, QUrl supportMail,
-             QWidget* parent = nullptr);
+    InfoView(std::function<QString(const QString&)> pageFile, std::function<void(const QUrl&)> openOutside,
+             QUrl supportMail, QWidget* parent = nullptr);
 
     /// Shows the page; a page that does not exist leaves the current one showing. True when shown.
     bool loadLocalPage(const QString& page);
@@ -53,4 +52,4 @@ private:
     QString helpRoot_;
 };
 
-} // namespace veltano
+}  // namespace veltano

@@ -40,8 +40,7 @@ void WelcomeScreen::refresh() {
     const std::string instrument = shared_.currentInstrument();
     QStringList strings;
     for (int note : shared_.instrumentStringNotes(instrument)) {
-        strings << QString::fromStdString(
-            BundleTables::flatNoteArray()[static_cast<std::size_t>(((note % 12) + 12) % 12)]);
+        strings << QString::fromStdString(BundleTables::flatNoteArray()[static_cast<std::size_t>(((note % 12) + 12) % 12)]);
     }
     heading_->setText(tr("Chord formulas for the %1 (%2)")
                           .arg(QString::fromStdString(instrument), strings.join(QLatin1Char(' '))));
@@ -52,16 +51,14 @@ void WelcomeScreen::refresh() {
         const auto def = shared_.getChordTypeDefinition(name);
         QStringList tokens;
         for (int i = 0; def && i < def->count(); ++i) {
-            QString t =
-                QString::fromStdString(def->rawNoteTypeArray()[static_cast<std::size_t>(i)]);
+            QString t = QString::fromStdString(def->rawNoteTypeArray()[static_cast<std::size_t>(i)]);
             tokens << (def->optionalArray()[static_cast<std::size_t>(i)] ? "(" + t + ")" : t);
         }
         table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(name)));
-        table_->setItem(
-            row, 1, new QTableWidgetItem(QString::fromStdString(shared_.chordAbbreviation(name))));
+        table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(shared_.chordAbbreviation(name))));
         table_->setItem(row, 2, new QTableWidgetItem(tokens.join(QStringLiteral("  "))));
         ++row;
     }
 }
 
-} // namespace veltano
+}  // namespace veltano

@@ -22,4 +22,4 @@ private:
     QTableWidget* table_;
 };
 
-} // namespace veltano
+}  // namespace veltano

@@ -18,7 +18,7 @@ void writePage(const QString& dir, const QString& name, const QByteArray& body) 
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
 }
-} // namespace
+}  // namespace
 
 class InfoViewTest : public QObject {
     Q_OBJECT
@@ -37,8 +37,7 @@ private Q_SLOTS:
     void init() {
         pages = root.path() + "/Veltano.help/Contents/Resources/en.lproj";
         QDir().mkpath(pages);
-        writePage(pages, "Chords",
-                  "<h1>Chords</h1><p>B♭ and F♯ voicings</p><a href=\"Scales.html\">scales</a>");
+        writePage(pages, "Chords", "<h1>Chords</h1><p>B♭ and F♯ voicings</p><a href=\"Scales.html\">scales</a>");
         writePage(pages, "Scales", "<h1>Scales</h1><p>Dorian</p>");
         writePage(root.path(), "Secret", "<p>outside</p>");
         opened.clear();
@@ -56,7 +55,7 @@ private Q_SLOTS:
 
     void relativeLinksAndHistory() {
         QVERIFY(view->loadLocalPage("Chords"));
-        view->back(); // first page: nothing happens
+        view->back();  // first page: nothing happens
         QCOMPARE(view->currentPage(), QString("Chords"));
         view->followLink(QUrl("Scales.html"));
         QCOMPARE(view->currentPage(), QString("Scales"));
@@ -64,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(view->currentPage(), QString("Chords"));
         view->forword();
         QCOMPARE(view->currentPage(), QString("Scales"));
-        view->followLink(QUrl("../../../../Secret.html")); // outside the help folder: ignored
+        view->followLink(QUrl("../../../../Secret.html"));  // outside the help folder: ignored
         QCOMPARE(view->currentPage(), QString("Scales"));
         view->refresh();
         QVERIFY(view->helpWebView()->toPlainText().contains("Dorian"));
@@ -75,37 +74,20 @@ private Q_SLOTS:
         view->followLink(QUrl("mailto:someone@example.com"));
         view->followLink(QUrl("itms-apps://itunes.apple.com/app/id1"));
         view->followLink(QUrl("https://veltano.app/manual"));
-        QCOMPARE(opened, QStringList({"mailto:support@veltano.app?subject=Veltano",
-                                      "https://veltano.app/manual"}));
+        QCOMPARE(opened, QStringList({"mailto:support@veltano.app?subject=Veltano", "https://veltano.app/manual"}));
         QCOMPARE(view->currentPage(), QString("Chords"));
     }
 
     void everyPageTheApplicationAsksForExists() {
         const QString shipped = QString(VELTANO_HELP_PAGES);
-        const QStringList names = {"Overview",
-                                   "Chords",
-                                   "Scales",
-                                   "Comparison",
-                                   "Note Finder",
-                                   "Fretboard Game",
-                                   "Canvas",
-                                   "Jam",
-                                   "Song Writer",
-                                   "Settings",
-                                   "tuning",
-                                   "bluetooth",
-                                   "gameOptions",
-                                   "midiTrack",
-                                   "openFile",
-                                   "Metromome",
-                                   "Instrument Tuner",
-                                   "Instrument Selection",
+        const QStringList names = {"Overview", "Chords", "Scales", "Comparison", "Note Finder", "Fretboard Game",
+                                   "Canvas", "Jam", "Song Writer", "Settings", "tuning", "bluetooth", "gameOptions",
+                                   "midiTrack", "openFile", "Metromome", "Instrument Tuner", "Instrument Selection",
                                    "Manual"};
         for (const QString& name : names) {
             QVERIFY2(QFile::exists(shipped + "/" + name + ".html"), qPrintable(name));
         }
-        InfoView real([&](const QString& p) { return shipped + "/" + p + ".html"; },
-                      [](const QUrl&) {}, QUrl());
+        InfoView real([&](const QString& p) { return shipped + "/" + p + ".html"; }, [](const QUrl&) {}, QUrl());
         QVERIFY(real.loadLocalPage("Chords"));
         real.resize(760, 640);
         QDir().mkpath(VELTANO_SCREENSHOT_DIR);
