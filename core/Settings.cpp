@@ -145,9 +145,7 @@ void Settings::resetToDefaults() {
     // A settings object made over the emptied store holds exactly the start-up defaults (the
     // registered ones included); take every field from it. A new field must be added here.
     const Settings fresh(store_);
-    auto take = [&fresh, this](auto member) {
-        (this->*member).store((fresh.*member).load());
-    };
+    auto take = [&fresh, this](auto member) { (this->*member).store((fresh.*member).load()); };
     take(&Settings::leftHandedNess_);
     take(&Settings::flipGuitar_);
     take(&Settings::advanced_);
