@@ -112,8 +112,7 @@ void GenericPopoverViewController::showInfo(QWidget* sender, const QString& page
 }
 
 QGroupBox* GenericPopoverViewController::makeGroup(const QString& caption, QWidget* parent) {
-    auto* group = new QGroupBox(caption.toUpper(), parent);
-    return group;
+    return new QGroupBox(caption, parent);
 }
 
 QPushButton* GenericPopoverViewController::makeToggle(const QString& text, QWidget* parent) {

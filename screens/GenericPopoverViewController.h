@@ -49,7 +49,7 @@ public:
 
     /// The look the panels share: group frames, toggles, steppers, OK and Cancel.
     static QString styleSheet();
-    /// A framed group of controls under a small capitalised caption.
+    /// A framed group of controls under a small caption.
     static QGroupBox* makeGroup(const QString& caption, QWidget* parent);
     /// A button that shows its state: a green glow when on, a red one when off.
     static QPushButton* makeToggle(const QString& text, QWidget* parent);

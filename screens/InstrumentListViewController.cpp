@@ -66,7 +66,7 @@ InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& ca
         enabledInstrumentFlags_.push_back(record && record->visible);
     }
 
-    auto* group = makeGroup(tr("Visible Instrument Selection"), this);
+    auto* group = makeGroup(tr("VISIBLE INSTRUMENT SELECTION"), this);
     auto* layout = new QVBoxLayout(group);
     table_ = new QListWidget(group);
     table_->setObjectName("instrumentTable");

@@ -64,7 +64,7 @@ InstrumentSelectionViewController::InstrumentSelectionViewController(
     setObjectName("InstrumentSelection");
 
     // ---- The instrument ----
-    auto* instrumentGroup = makeGroup(tr("Instrument Selection"), this);
+    auto* instrumentGroup = makeGroup(tr("INSTRUMENT SELECTION"), this);
     auto* instrumentLayout = new QVBoxLayout(instrumentGroup);
     auto* pictureRow = new QHBoxLayout;
     auto* rewind = makeStepButton(QStringLiteral("‹"), tr("Previous instrument"), instrumentGroup);
@@ -89,7 +89,7 @@ InstrumentSelectionViewController::InstrumentSelectionViewController(
     body()->addWidget(instrumentGroup);
 
     // ---- The wood ----
-    auto* materialGroup = makeGroup(tr("Fretboard Material Selection"), this);
+    auto* materialGroup = makeGroup(tr("FRETBOARD MATERIAL SELECTION"), this);
     materialGroup_ = materialGroup;
     auto* materialRow = new QHBoxLayout(materialGroup);
     auto* rewindMaterial =
@@ -108,7 +108,7 @@ InstrumentSelectionViewController::InstrumentSelectionViewController(
     body()->addWidget(materialGroup);
 
     // ---- How much neck shows ----
-    auto* widthGroup = makeGroup(tr("Fret Width"), this);
+    auto* widthGroup = makeGroup(tr("FRET WIDTH"), this);
     widthGroup_ = widthGroup;
     auto* widthRow = new QHBoxLayout(widthGroup);
     auto* narrower = makeStepButton(QStringLiteral("−"), tr("Narrower"), widthGroup);
@@ -130,7 +130,7 @@ InstrumentSelectionViewController::InstrumentSelectionViewController(
     body()->addWidget(widthGroup);
 
     // ---- The sound ----
-    auto* soundGroup = makeGroup(tr("Instrument Sound Selection"), this);
+    auto* soundGroup = makeGroup(tr("INSTRUMENT SOUND SELECTION"), this);
     soundGroup_ = soundGroup;
     auto* soundLayout = new QVBoxLayout(soundGroup);
     auto* dials = new QHBoxLayout;

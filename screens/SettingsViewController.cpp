@@ -76,7 +76,7 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     body()->addLayout(columns);
 
     // ---- Fretboard and chord search ----
-    auto* fretboard = makeGroup(tr("Fretboard and Advanced Settings"), this);
+    auto* fretboard = makeGroup(tr("FRETBOARD AND ADVANCED SETTINGS"), this);
     auto* toggles = new QGridLayout(fretboard);
     toggles->setSpacing(8);
     auto toggle = [this](QWidget* group, const char* name, const QString& text,
@@ -107,13 +107,13 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     left->addWidget(fretboard);
 
     auto* extras = new QHBoxLayout;
-    auto* ukulele = makeGroup(tr("Ukulele G String"), this);
+    auto* ukulele = makeGroup(tr("UKULELE G STRING"), this);
     auto* ukuleleRow = new QHBoxLayout(ukulele);
     lowG_ = toggle(ukulele, "lowG", tr("DROP BY 1 OCTAVE"),
                    tr("Tune the ukulele's G string an octave down (low G)"));
     ukuleleRow->addWidget(lowG_);
     extras->addWidget(ukulele);
-    auto* fretlight = makeGroup(tr("Fretlight"), this);
+    auto* fretlight = makeGroup(tr("FRETLIGHT"), this);
     auto* fretlightRow = new QHBoxLayout(fretlight);
     flash_ = toggle(fretlight, "flashRootNotes", tr("FLASH ROOT NOTES"),
                     tr("Flash the root notes on the Fretlight guitar"));
@@ -122,12 +122,12 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     left->addLayout(extras);
 
     // ---- Scale playback ----
-    auto* playback = makeGroup(tr("Scale Playback Time"), this);
+    auto* playback = makeGroup(tr("SCALE PLAYBACK TIME"), this);
     auto* playbackLayout = new QVBoxLayout(playback);
     Stepper time = makeStepper(playback, "playback", 2, tr("× 0.1 s"), tr("Faster"), tr("Slower"));
     playbackDisplay_ = time.display;
     playbackLayout->addLayout(time.row);
-    auto* measures = makeGroup(tr("Measures/Scale Advance"), this);
+    auto* measures = makeGroup(tr("MEASURES/SCALE ADVANCE"), this);
     auto* measuresLayout = new QVBoxLayout(measures);
     Stepper bars = makeStepper(measures, "measures", 2, tr("measures"), tr("Fewer measures"),
                                tr("More measures"));
@@ -140,7 +140,7 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     left->addStretch(1);
 
     // ---- Reference pitch ----
-    auto* reference = makeGroup(tr("Reference Frequency (Hz)"), this);
+    auto* reference = makeGroup(tr("REFERENCE FREQUENCY (Hz)"), this);
     auto* referenceLayout = new QVBoxLayout(reference);
     Stepper pitch = makeStepper(reference, "frequency", 4, tr("Hz"), tr("Lower by 0.5 Hz"),
                                 tr("Raise by 0.5 Hz"));
@@ -160,7 +160,7 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     right->addWidget(reference);
 
     // ---- MIDI ----
-    auto* midi = makeGroup(tr("MIDI Setup"), this);
+    auto* midi = makeGroup(tr("MIDI SETUP"), this);
     auto* midiLayout = new QGridLayout(midi);
     midiLayout->setHorizontalSpacing(8);
     midi_ = toggle(midi, "midiOutput", tr("MIDI OUTPUT"),
@@ -183,7 +183,7 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     midiLayout->addWidget(unavailable, 1, 1, 1, 2);
     right->addWidget(midi);
 
-    auto* destinations = makeGroup(tr("MIDI Destination"), this);
+    auto* destinations = makeGroup(tr("MIDI DESTINATION"), this);
     auto* destinationsLayout = new QVBoxLayout(destinations);
     midiStatus_ = new QLabel(destinations);
     midiStatus_->setObjectName("midiStatus");
