@@ -22,7 +22,12 @@ Popover* Popover::present(QWidget* panel, QWidget* anchor, Style style) {
     popover->show();
     popover->raise();
     popover->activateWindow();
-    panel->setFocus(Qt::PopupFocusReason);
+    // Keys reach the popover either way: through the panel, or directly when it takes no focus.
+    if (panel->focusPolicy() == Qt::NoFocus) {
+        popover->setFocus(Qt::PopupFocusReason);
+    } else {
+        panel->setFocus(Qt::PopupFocusReason);
+    }
     return popover;
 }
 
@@ -31,6 +36,7 @@ Popover::Popover(QWidget* panel, QWidget* anchor, Style style)
              style == Style::Panel ? Qt::Tool | Qt::FramelessWindowHint : Qt::Dialog),
       panel_(panel), anchor_(anchor), style_(style) {
     setObjectName("Popover");
+    setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(panel->windowTitle());
     if (style == Style::Panel) {
         setFrameShape(QFrame::Box);
