@@ -38,7 +38,7 @@ public:
 
     void setReverb(float amount) override;
     void setDistortionWithOverall(float overall) override;
-    void setReferenceFrequency(float hz);
+    void setReferenceFrequency(float hz) override;
 
     void playSoundByNote(int note);
     /// A note number above 128 or negative plays the "HiHat" percussion sound instead.

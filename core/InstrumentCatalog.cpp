@@ -62,7 +62,16 @@ Instrument InstrumentCatalog::parse(const std::string& name, const Value& record
 }
 
 void InstrumentCatalog::loadOnce() const {
-    std::call_once(once_, [this] {
+    std::call_once(once_, [this] { fill(); });
+}
+
+void InstrumentCatalog::reload() {
+    std::call_once(once_, [] {});
+    fill();
+}
+
+void InstrumentCatalog::fill() const {
+    {
         std::vector<std::string> order;
         std::unordered_map<std::string, Entry> entries;
         if (const Dict* bundle = tables_.table("Instruments").dictPtr()) {
@@ -83,7 +92,7 @@ void InstrumentCatalog::loadOnce() const {
         std::unique_lock lock(mutex_);
         order_ = std::move(order);
         entries_ = std::move(entries);
-    });
+    }
 }
 
 std::shared_ptr<const Instrument> InstrumentCatalog::find(const std::string& name) const {

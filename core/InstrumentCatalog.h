@@ -48,6 +48,10 @@ public:
     bool setMaterial(const std::string& name, const std::string& material);
     bool setFretsToDisplay(const std::string& name, int frets);
 
+    /// Reads every record again: the user's stored copy, else the bundle's (after the settings
+    /// were reset).
+    void reload();
+
     /// One table record as a typed instrument; fields that are missing, zero or of the wrong kind
     /// keep their defaults.
     static Instrument parse(const std::string& name, const Value& record);
@@ -58,6 +62,7 @@ private:
         std::shared_ptr<const Instrument> instrument;
     };
     void loadOnce() const;
+    void fill() const;
     bool write(const std::string& name, const char* key, Value value);
 
     const BundleTables& tables_;

@@ -1,5 +1,7 @@
 #include "core/PlayerRegistry.h"
 
+#include <algorithm>
+
 namespace veltano {
 
 std::shared_ptr<NotePlayer> PlayerRegistry::player(const std::string& soundIdentity) {
@@ -21,18 +23,23 @@ void PlayerRegistry::setCurrent(std::shared_ptr<NotePlayer> player) {
     current_ = std::move(player);
 }
 
-void PlayerRegistry::clearAll() const {
-    std::vector<std::shared_ptr<NotePlayer>> players;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [id, p] : players_) {
-            if (p) {
-                players.push_back(p);
-            }
+std::vector<std::shared_ptr<NotePlayer>> PlayerRegistry::players() const {
+    std::vector<std::shared_ptr<NotePlayer>> made;
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, p] : players_) {
+        if (p) {
+            made.push_back(p);
         }
     }
+    if (current_ && std::find(made.begin(), made.end(), current_) == made.end()) {
+        made.push_back(current_);
+    }
+    return made;
+}
+
+void PlayerRegistry::clearAll() const {
     // Outside the lock: a player may take its own locks while it lets go of its sampler.
-    for (const auto& p : players) {
+    for (const auto& p : players()) {
         p->clearPlayers();
     }
 }

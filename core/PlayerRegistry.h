@@ -29,6 +29,8 @@ public:
     /// The current instrument's player, once one has been chosen.
     std::shared_ptr<NotePlayer> current() const;
     void setCurrent(std::shared_ptr<NotePlayer> player);
+    /// Every player made so far (the current one among them).
+    std::vector<std::shared_ptr<NotePlayer>> players() const;
     /// Low memory: every player releases its sampler.
     void clearAll() const;
 

@@ -16,6 +16,8 @@ public:
     virtual void allNotesOff() = 0;
     virtual void setReverb(float amount) = 0;
     virtual void setDistortionWithOverall(float amount) = 0;
+    /// Tunes the player to a new concert A (Hz); a player that cannot be tuned ignores it.
+    virtual void setReferenceFrequency(float hz) { (void)hz; }
     /// Releases the sampler behind the player (low memory); it is made again on the next note.
     virtual void clearPlayers() = 0;
 };

@@ -49,6 +49,8 @@ void Settings::restore() {
     restoreIfTrue(showInversions_, "showInversions");
     restoreIfTrue(integrateInversions_, "integrateInversions");
     restoreIfPresent(showUnplayableChords_, "showUnplayables");
+    restoreIfTrue(rootlessVoicings_, "rootlessVoicings");
+    restoreIfTrue(mutedInnerStrings_, "mutedInnerStrings");
     restoreIfTrue(lowGMode_, "lowGMode");
     restoreIfTrue(midiMode_, "midiMode");
     restoreIfTrue(midiUseNetwork_, "midiUseNetwork");
@@ -135,6 +137,62 @@ void Settings::restore() {
     restoreString(lastMetronome_, "lastMetronome");
     restoreString(currentKey_, "key");
     restoreString(currentScale_, "scale");
+}
+
+void Settings::resetToDefaults() {
+    store_.removeAll();
+    store_.synchronize();
+    // A settings object made over the emptied store holds exactly the start-up defaults (the
+    // registered ones included); take every field from it. A new field must be added here.
+    const Settings fresh(store_);
+    auto take = [&fresh, this](auto member) { (this->*member).store((fresh.*member).load()); };
+    take(&Settings::leftHandedNess_);
+    take(&Settings::flipGuitar_);
+    take(&Settings::advanced_);
+    take(&Settings::showInversions_);
+    take(&Settings::integrateInversions_);
+    take(&Settings::showUnplayableChords_);
+    take(&Settings::rootlessVoicings_);
+    take(&Settings::mutedInnerStrings_);
+    take(&Settings::lowGMode_);
+    take(&Settings::midiMode_);
+    take(&Settings::midiUseNetwork_);
+    take(&Settings::noteRaceMode_);
+    take(&Settings::limitToScaleForFretboardGame_);
+    take(&Settings::groupFretboardGameButtons_);
+    take(&Settings::showSharpFlatNotes_);
+    take(&Settings::showFretNumbers_);
+    take(&Settings::showFretNumbering_);
+    take(&Settings::showNoteFinderInterval_);
+    take(&Settings::flashFretlightRootNotes_);
+    take(&Settings::midiChannel_);
+    take(&Settings::maxFretForGame_);
+    take(&Settings::gameMinutes_);
+    take(&Settings::gameSeconds_);
+    take(&Settings::fretboardGameStartNoteOffset_);
+    take(&Settings::bestScore_);
+    take(&Settings::capoPosition_);
+    take(&Settings::capoPosition2_);
+    take(&Settings::measuresPerScaleIncrement_);
+    take(&Settings::scaleIntervalPlayback_);
+    take(&Settings::showNotesMode_);
+    take(&Settings::noteFinderMap_);
+    take(&Settings::referenceFrequency_);
+    take(&Settings::reverbAmount_);
+    take(&Settings::reverbOn_);
+    take(&Settings::distortionAmount_);
+    auto takeString = [&fresh](GuardedString& to, const GuardedString& from) {
+        const std::string v = readString(from);
+        std::lock_guard lock(to.mutex);
+        to.value = v;
+    };
+    takeString(currentInstrument_, fresh.currentInstrument_);
+    takeString(currentInstrument2_, fresh.currentInstrument2_);
+    takeString(fretboardMaterial_, fresh.fretboardMaterial_);
+    takeString(fretboardMaterial2_, fresh.fretboardMaterial2_);
+    takeString(lastMetronome_, fresh.lastMetronome_);
+    takeString(currentKey_, fresh.currentKey_);
+    takeString(currentScale_, fresh.currentScale_);
 }
 
 void Settings::setInstrumentLeftHandler(std::function<void(const std::string&)> handler) {

@@ -38,6 +38,12 @@ public:
     }
     bool showUnplayableChords() const { return showUnplayableChords_; }
     void setShowUnplayableChords(bool v) { writeBool(showUnplayableChords_, "showUnplayables", v); }
+    /// Voicing search: extended chords may leave out the root where the strings are too few.
+    bool rootlessVoicings() const { return rootlessVoicings_; }
+    void setRootlessVoicings(bool v) { writeBool(rootlessVoicings_, "rootlessVoicings", v); }
+    /// Voicing search: six-string shapes may mute an inner string.
+    bool mutedInnerStrings() const { return mutedInnerStrings_; }
+    void setMutedInnerStrings(bool v) { writeBool(mutedInnerStrings_, "mutedInnerStrings", v); }
     bool lowGMode() const { return lowGMode_; }
     void setLowGMode(bool v) { writeBool(lowGMode_, "lowGMode", v); }
     bool midiMode() const { return midiMode_; }
@@ -148,6 +154,9 @@ public:
 
     KeyValueStore& store() const { return store_; }
 
+    /// Removes every stored value and puts every setting back to what a fresh store gives.
+    void resetToDefaults();
+
 private:
     struct GuardedString {
         mutable std::mutex mutex;
@@ -172,6 +181,8 @@ private:
     std::atomic<bool> showInversions_{false};
     std::atomic<bool> integrateInversions_{false};
     std::atomic<bool> showUnplayableChords_{false};
+    std::atomic<bool> rootlessVoicings_{false};
+    std::atomic<bool> mutedInnerStrings_{false};
     std::atomic<bool> lowGMode_{false};
     std::atomic<bool> midiMode_{false};
     std::atomic<bool> midiUseNetwork_{false};

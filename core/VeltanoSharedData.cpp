@@ -356,6 +356,17 @@ void VeltanoSharedData::enableMidi(bool on) {
     }
 }
 
+void VeltanoSharedData::resetAllSettings() {
+    const float before = settings_->referenceFrequency();
+    settings_->resetToDefaults();
+    catalog_.reload();
+    if (const float after = settings_->referenceFrequency(); after != before) {
+        for (const auto& player : players_.players()) {
+            player->setReferenceFrequency(after);
+        }
+    }
+}
+
 void VeltanoSharedData::clearUnused() {
     engines_.clearCaches();
     players_.clearAll();

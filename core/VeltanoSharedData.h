@@ -278,6 +278,10 @@ public:
     /// The object store's file in the documents folder.
     std::string objectStorePath() const { return env_.documentsDirectory + "/Core_Data.sqlite"; }
 
+    /// "Reset all settings": the settings store emptied, every setting and instrument record
+    /// back to what a first start gives, every note player tuned to the default concert A.
+    void resetAllSettings();
+
     /// Low memory: engines drop their caches and note players their samplers.
     void clearUnused();
 

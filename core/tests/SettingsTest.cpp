@@ -75,8 +75,12 @@ TEST_F(SettingsTest, EverySetterWritesThroughAndSurvivesARestart) {
     s.setCapoPosition(3);
     s.setReverbOn(true);         // memory only
     s.setDistortionAmount(0.7f); // memory only
+    s.setRootlessVoicings(true);
+    s.setMutedInnerStrings(true);
 
     Settings& r = restart();
+    EXPECT_TRUE(r.rootlessVoicings());
+    EXPECT_TRUE(r.mutedInnerStrings());
     EXPECT_TRUE(r.leftHandedNess());
     EXPECT_TRUE(r.flipGuitar());
     EXPECT_TRUE(r.advanced());
@@ -93,6 +97,40 @@ TEST_F(SettingsTest, EverySetterWritesThroughAndSurvivesARestart) {
     EXPECT_EQ(r.capoPosition(), 3);
     EXPECT_FALSE(r.reverbOn());
     EXPECT_FLOAT_EQ(r.distortionAmount(), 0.0f);
+}
+
+TEST_F(SettingsTest, ResetPutsEverySettingBackAndEmptiesTheStore) {
+    Settings& s = restart();
+    EXPECT_FALSE(s.rootlessVoicings());
+    EXPECT_FALSE(s.mutedInnerStrings());
+    store->setString("FirstOpen", "2024-01-01");
+    s.setAdvanced(true);
+    s.setRootlessVoicings(true);
+    s.setMutedInnerStrings(true);
+    s.setMidiChannel(12);
+    s.setReferenceFrequency(452.0f);
+    s.setCurrentKey("F♯");
+    s.setCapoPosition(5);
+    s.setMeasuresPerScaleIncrement(30);
+    s.setInstrumentSettings("Ukulele", Dict());
+
+    s.resetToDefaults();
+    EXPECT_FALSE(s.advanced());
+    EXPECT_FALSE(s.rootlessVoicings());
+    EXPECT_FALSE(s.mutedInnerStrings());
+    EXPECT_EQ(s.midiChannel(), 1);
+    EXPECT_FLOAT_EQ(s.referenceFrequency(), 440.0f);
+    EXPECT_EQ(s.currentKey(), "C");
+    EXPECT_EQ(s.capoPosition(), -1);
+    EXPECT_EQ(s.measuresPerScaleIncrement(), 8);
+    EXPECT_FALSE(s.instrumentSettings("Ukulele"));
+    EXPECT_FALSE(store->hasKey("FirstOpen"));
+
+    // What the reset left is what a restart finds.
+    Settings& r = restart();
+    EXPECT_FALSE(r.advanced());
+    EXPECT_EQ(r.midiChannel(), 1);
+    EXPECT_EQ(r.currentKey(), "C");
 }
 
 TEST_F(SettingsTest, RestoreRulesForZeroesFalsesAndNarrowFields) {

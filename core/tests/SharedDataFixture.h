@@ -23,10 +23,11 @@ struct FakeNotePlayer : NotePlayer {
     void setReverb(float a) override { reverb = a; }
     void setDistortionWithOverall(float a) override { distortion = a; }
     void clearPlayers() override { ++cleared; }
+    void setReferenceFrequency(float hz) override { referenceFrequency = hz; }
     std::string identifier;
     std::atomic<int> silenced{0};
     std::atomic<int> cleared{0};
-    float reverb = -1, distortion = -1;
+    float reverb = -1, distortion = -1, referenceFrequency = -1;
 };
 
 struct FakeDiscovery : FretlightDiscovery {

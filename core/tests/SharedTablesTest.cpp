@@ -107,6 +107,33 @@ TEST_F(SharedTables, StoredRecordWinsAndWritersStoreTheWholeRecord) {
     EXPECT_FALSE(s.hasInstrument("Nonexistent"));
 }
 
+TEST_F(SharedTables, ResetAllSettingsRestoresTheBundleRecordsAndRetunesThePlayers) {
+    VeltanoSharedData& s = start();
+    EXPECT_TRUE(s.catalog().setVisible("Ukulele", false));
+    EXPECT_TRUE(s.catalog().setMaterial("Ukulele", "Koa"));
+    s.settings().setReferenceFrequency(450.0f);
+    s.getAudioPlayer("Ukulele");
+    s.getAudioPlayer("Electric Guitar");
+
+    s.resetAllSettings();
+    EXPECT_TRUE(s.instrument("Ukulele").visible);
+    EXPECT_EQ(s.instrument("Ukulele").material, "");
+    EXPECT_FLOAT_EQ(s.settings().referenceFrequency(), 440.0f);
+    EXPECT_FLOAT_EQ(players.at("Ukulele")->referenceFrequency, 440.0f);
+    EXPECT_FLOAT_EQ(players.at("Electric")->referenceFrequency, 440.0f);
+    // The records are the user's again: a later write keeps the reset's other fields.
+    EXPECT_TRUE(s.catalog().setReverb("Ukulele", 0.2));
+    VeltanoSharedData& r = start();
+    EXPECT_TRUE(r.instrument("Ukulele").visible);
+    EXPECT_DOUBLE_EQ(r.instrument("Ukulele").reverb, 0.2);
+
+    // Unchanged concert A: the players are left alone.
+    players.at("Ukulele")->referenceFrequency = -1;
+    r.getAudioPlayer("Ukulele");
+    r.resetAllSettings();
+    EXPECT_FLOAT_EQ(players.at("Ukulele")->referenceFrequency, -1);
+}
+
 TEST_F(SharedTables, ChordTablesMergeAndResolveAbbreviations) {
     VeltanoSharedData& s = start();
     const auto& raw = s.tables().chordTypeDefinitionsRaw();
