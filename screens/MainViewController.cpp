@@ -1,6 +1,9 @@
 #include "screens/MainViewController.h"
 
 #include "core/MenuController.h"
+#include "core/ui/AppDelegate.h"
+#include "screens/InstrumentListViewController.h"
+#include "screens/Popover.h"
 #include "core/VeltanoSharedData.h"
 #include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
@@ -8,6 +11,7 @@
 #include "screens/MainViewPickerControlView.h"
 #include "theory/RecognitionRecord.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -116,6 +120,11 @@ void MainViewController::buildPanel() {
     playingLayout->addWidget(homeButton_, 2, 0, 1, 2);
     playingLayout->addWidget(majorButton_, 3, 0);
     playingLayout->addWidget(minorButton_, 3, 1);
+
+    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), playing);
+    instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
+    playingLayout->addWidget(instrumentButton_, 4, 0, 1, 2);
+    connect(instrumentButton_, &QPushButton::clicked, this, [this] { toggleInstrumentSelection(); });
 
     auto* options = makeGroup(tr("CHORD OPTIONS"), this);
     optionsCaption_ = new QLabel(tr("CHORD TONES"), options);
@@ -296,6 +305,7 @@ void MainViewController::refresh() {
     picker_->refresh();
     shared_.selection().setAlternateTuning(engine()->loadStringNoteModifiers());
     updateTransposerStatus();
+    updateNavBar();
     detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType()));
     noteDetailsLabel_->clear();
     highlight(fingeringButton_, shared_.showChordFingering());
@@ -854,6 +864,14 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         switchShowNotesMode();
         return true;
     }
+    if (item == QLatin1String("Settings")) {
+        showSettingsPopover();
+        return true;
+    }
+    if (item == QLatin1String("Instrument List Selection")) {
+        showInstrumentList();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -861,6 +879,70 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         return true;
     }
     return false;
+}
+
+// ---- Popovers ----
+
+HelpPages MainViewController::helpPages() const {
+    HelpPages help;
+    VeltanoSharedData* shared = &shared_;
+    help.pageFile = [shared](const QString& page) {
+        return AppDelegate::helpPageFile(*shared, page);
+    };
+    return help;
+}
+
+void MainViewController::toggleInstrumentSelection() {
+    if (instrumentPopover_) {
+        instrumentPopover_->cancel();
+        return;
+    }
+    auto* panel = new InstrumentSelectionViewController(
+        shared_.catalog(), shared_.tables(), shared_.selection(), shared_.settings(),
+        &shared_.players(), helpPages());
+    panel->setDelegate(this);
+    panel->setFretboardAndSecondary(view_.get(), false);
+    instrumentPopover_ = Popover::present(panel, instrumentButton_);
+}
+
+void MainViewController::showSettingsPopover() {
+    if (settingsPopover_) {
+        settingsPopover_->cancel();
+        return;
+    }
+    SettingsServices services;
+    VeltanoSharedData* shared = &shared_;
+    services.enableMidi = [shared](bool on) { shared->enableMidi(on); };
+    services.resetAllSettings = [shared] { shared->resetAllSettings(); };
+    auto* panel = new SettingsViewController(shared_.settings(), &shared_.players(), services,
+                                             helpPages(),
+                                             QCoreApplication::applicationVersion());
+    panel->setDelegate(this);
+    settingsPopover_ = Popover::present(panel, this, Popover::Style::Dialog);
+}
+
+void MainViewController::showInstrumentList() {
+    if (listPopover_) {
+        listPopover_->cancel();
+        return;
+    }
+    auto* panel = new InstrumentListViewController(shared_.catalog(), helpPages());
+    listPopover_ = Popover::present(panel, instrumentButton_, Popover::Style::Dialog);
+}
+
+void MainViewController::updateSettings(SettingsViewController*) {
+    // Advanced chords, inversions, low G or the orientation may have changed.
+    shared_.engines().clearCaches();
+    view_->model().setup();
+    refresh();
+}
+
+void MainViewController::instrumentSelected(const std::string& name, FretboardView*, bool) {
+    instrumentSelected(name);
+}
+
+void MainViewController::updateNavBar() {
+    instrumentButton_->setText(tr("Instrument: %1").arg(qs(shared_.currentInstrument())));
 }
 
 void MainViewController::instrumentSelected(const std::string& name) {

@@ -10,6 +10,10 @@
 
 #include "core/ui/ToolScreen.h"
 #include "fretboard/FretboardController.h"
+#include "screens/GenericPopoverViewController.h"
+#include "screens/InstrumentSelectionViewController.h"
+#include "screens/Popover.h"
+#include "screens/SettingsViewController.h"
 #include "theory/Chord.h"
 #include "theory/MutableIntArray.h"
 
@@ -34,7 +38,12 @@ class FretboardView;
 class InstrumentToolsModel;
 class MainViewPickerControlView;
 
-class MainViewController : public ToolScreen, public FretboardController {
+
+
+class MainViewController : public ToolScreen,
+                           public FretboardController,
+                           public InstrumentSelectionPopoverDelegate,
+                           public SettingsDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedUpdatedChordValues =
@@ -103,6 +112,20 @@ public:
 
     /// A new instrument for the primary fretboard (the instrument popover's answer).
     void instrumentSelected(const std::string& name);
+    void instrumentSelected(const std::string& name, FretboardView* fretboard,
+                            bool second) override;
+    void instrumentSelectionCancelled() override {}
+    /// The settings popover closed (OK, Cancel or a reset): show what may have changed.
+    void updateSettings(SettingsViewController* controller) override;
+
+    // ---- Popovers ----
+    void toggleInstrumentSelection();
+    void showSettingsPopover();
+    void showInstrumentList();
+    Popover* settingsPopover() const { return settingsPopover_; }
+    Popover* instrumentPopover() const { return instrumentPopover_; }
+    Popover* instrumentListPopover() const { return listPopover_; }
+    QPushButton* instrumentButton() const { return instrumentButton_; }
 
     // ---- What a test or the window reads ----
     FretboardView& fretboard() const { return *view_; }
@@ -141,6 +164,8 @@ protected:
 
 private:
     void buildPanel();
+    HelpPages helpPages() const;
+    void updateNavBar();
     void applyVoicings(std::uint64_t generation, std::vector<Chord> voicings);
     void playCurrentChordValues();
     void highlight(QPushButton* button, bool on);
@@ -180,6 +205,8 @@ private:
     QPushButton* notesButton_ = nullptr;
     QPushButton* octaveDown_ = nullptr;
     QPushButton* octaveUp_ = nullptr;
+    QPushButton* instrumentButton_ = nullptr;
+    QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_;
 };
 
 } // namespace veltano

@@ -338,6 +338,10 @@ QString AppDelegate::helpAnchor(const QString& text) {
 }
 
 QString AppDelegate::helpPageFile(const QString& page) const {
+    return helpPageFile(shared_, page);
+}
+
+QString AppDelegate::helpPageFile(const VeltanoSharedData& shared_, const QString& page) {
     if (page.isEmpty()) {
         return {};
     }

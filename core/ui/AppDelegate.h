@@ -70,6 +70,9 @@ public:
     void showHelpPage(const QString& page);
     /// The help page file of a page name; empty when there is none.
     QString helpPageFile(const QString& page) const;
+    /// The file of a help page of the shared object's help book; empty when there is none or
+    /// the name would leave the help folder.
+    static QString helpPageFile(const VeltanoSharedData& shared, const QString& page);
     /// The About box: name, version and what Veltano is for.
     void showAbout();
     /// Where mail and web links go (the desktop's services by default).

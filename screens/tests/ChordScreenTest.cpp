@@ -7,6 +7,7 @@
 #include "fretboard/tests/FretboardTestKit.h"
 #include "screens/MainViewController.h"
 #include "screens/MainViewPickerControlView.h"
+#include "screens/Popover.h"
 
 #include <QDir>
 #include <QImage>
@@ -319,6 +320,32 @@ private Q_SLOTS:
         QCOMPARE(s.board().instrument(), std::string("Electric Guitar"));
         QCOMPARE(s.screen->currentChordArray().front().count(), 6);
         QCOMPARE(s.world.shared->settings().currentInstrument(), std::string("Electric Guitar"));
+    }
+
+    void theInstrumentButtonAndTheSettingsItemOpenTheirPopovers() {
+        ChordScreen s("Ukulele");
+        QVERIFY(s.screen->instrumentButton()->text().contains("Ukulele"));
+        QTest::mouseClick(s.screen->instrumentButton(), Qt::LeftButton);
+        QVERIFY(s.screen->instrumentPopover());
+        auto* panel = qobject_cast<InstrumentSelectionViewController*>(
+            s.screen->instrumentPopover()->panel());
+        QVERIFY(panel);
+        panel->showInstrument("Electric Guitar");
+        panel->okButtonPushed();
+        s.settle();
+        QTRY_VERIFY(!s.screen->instrumentPopover());
+        QCOMPARE(s.board().instrument(), std::string("Electric Guitar"));
+        QVERIFY(s.screen->instrumentButton()->text().contains("Electric Guitar"));
+        QCOMPARE(s.screen->currentChordArray().front().count(), 6);
+
+        s.screen->menuStringItemSelected("Settings");
+        QVERIFY(s.screen->settingsPopover());
+        s.screen->settingsPopover()->cancel();
+        QTRY_VERIFY(!s.screen->settingsPopover());
+        s.screen->menuStringItemSelected("Instrument List Selection");
+        QVERIFY(s.screen->instrumentListPopover());
+        s.screen->instrumentListPopover()->cancel();
+        QTRY_VERIFY(!s.screen->instrumentListPopover());
     }
 
     void picturesOfTheChordScreen() {
