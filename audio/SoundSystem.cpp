@@ -36,7 +36,8 @@ SoundSystem::SoundSystem(Config config) : config_(std::move(config)) {
         if (const auto* programs = (*map)["Programs"].arrayPtr()) {
             for (const Value& p : *programs) {
                 programs_.push_back(Preset{static_cast<int>(p["Bank"].toInt(0)),
-                                           static_cast<int>(p["Preset"].toInt(0)), 60});
+                                           static_cast<int>(p["Preset"].toInt(0)), 60,
+                                           p["Level"].toDouble(0.0)});
             }
         }
         if (const Dict* drums = (*map)["Percussion"].dictPtr()) {
@@ -110,6 +111,10 @@ std::shared_ptr<SoundFontNode> SoundSystem::loadProgram(int program) {
     std::string error;
     SoundFontNode::Options options;
     options.lanes = config_.lanes;
+    if (std::isfinite(p.levelDb)) {
+        options.gain =
+            static_cast<float>(std::pow(10.0, std::clamp(p.levelDb, -60.0, 40.0) / 20.0));
+    }
     auto node = SoundFontNode::load(path, p.bank, p.preset, &error, options);
     if (!node) {
         std::lock_guard lock(mutex_);
@@ -188,7 +193,11 @@ bool SoundSystem::triggerPercussion(int slot, float volume) {
         std::lock_guard lock(mutex_);
         node = percussionNode_;
     }
-    if (slot < 0 || node == 0 || !config_.engine->isRunning()) {
+    if (slot < 0 || node == 0) {
+        return false;
+    }
+    if (!config_.engine->isRunning() &&
+        !config_.engine->checkDevice(AudioEngine::DeviceCheck::Note)) {
         return false;
     }
     AudioEvent e;

@@ -21,7 +21,8 @@ public:
     struct Preset {
         int bank = 0;
         int preset = 0;
-        int key = 60; // percussion only: the drum's note number
+        int key = 60;         // percussion only: the drum's note number
+        double levelDb = 0.0; // programs only: gain that brings the program to the common level
     };
     struct Config {
         std::shared_ptr<AudioEngine> engine;

@@ -95,9 +95,19 @@ public:
     /// Called (on the thread that notices) when the device went away or came back; the stream is
     /// reopened by checkDevice.
     void setConfigurationChangeHandler(std::function<void()> handler);
-    /// Reopens a stream that stopped (device lost or changed). Non-real-time threads only.
-    /// Returns isRunning().
-    bool checkDevice();
+
+    /// Who asks checkDevice: a note the user waits to hear may try again sooner than the
+    /// periodic check.
+    enum class DeviceCheck : std::uint8_t { Periodic, Note };
+    /// A stream that stopped (device lost or changed) or never opened is opened again. A failed
+    /// attempt backs off: the periodic check waits kRetryFirstSeconds and then twice as long
+    /// each time, up to kRetryMaxSeconds; a note waits kNoteRetrySeconds. So a missing device
+    /// costs next to nothing, and sound comes back once the device does. Non-real-time threads
+    /// only. Returns isRunning().
+    bool checkDevice(DeviceCheck who = DeviceCheck::Periodic);
+    static constexpr double kRetryFirstSeconds = 0.5; // s
+    static constexpr double kRetryMaxSeconds = 8.0;   // s
+    static constexpr double kNoteRetrySeconds = 1.0;  // s
 
     /// Events dropped because the pending list or the ring was full (never expected).
     std::uint64_t droppedEvents() const { return dropped_.load(); }
@@ -131,7 +141,8 @@ private:
     AudioEngine(std::unique_ptr<AudioDevice> device, const MediaClock* clock);
     bool push(const Command& c);
     void collectGarbage();
-    void startStream();
+    /// Opens the stream; true when it runs. Called with control_ held.
+    bool startStream();
     /// The render cycle: commands, then the frames split at event times. `anchor` is the media
     /// time of the first frame, `lead` the scheduling delay added to event times (s).
     void process(float* out, int frames, double anchor, double lead);
@@ -156,6 +167,8 @@ private:
     std::function<void()> configurationChanged_;
     std::string status_;
     bool statusLogged_ = false;
+    int failedAttempts_ = 0; // since the stream last ran
+    double lastAttempt_ = 0; // s on clock_, of the last failed attempt
 
     // Single-producer (under control_) single-consumer ring of commands.
     std::vector<Command> ring_;
@@ -170,6 +183,7 @@ private:
     std::vector<Pending> pending_;
     std::size_t pendingCount_ = 0;
     std::vector<float> left_, right_;
+    float limiterGain_ = 1.0f; // output gain that keeps peaks under the ceiling
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<std::uint64_t> dropped_{0};
     double anchor_ = 0; // s, media time of the next device frame (smoothed)

@@ -56,7 +56,7 @@ TEST(MidiConnection, NetworkSessionIsKeptButUnavailable) {
 
 TEST(MidiConnection, WithoutASequencerThereAreNoDestinationsAndNoCrash) {
     // These machines have no ALSA sequencer; where one exists the list is simply the system's.
-    MIDI midi(makeRtMidiPorts("Veltano test"));
+    MIDI midi(makeSystemMidiPorts("Veltano test"));
     if (midi.isAvailable()) {
         GTEST_SKIP() << "an ALSA sequencer is present";
     }

@@ -1,6 +1,7 @@
 // The audio engine: events land on the frame of their media-clock time, dropped generations never
 // sound, detached nodes are released once the render thread has let go, senders on several
-// threads while a device thread renders, and a device that goes away and comes back.
+// threads while a device thread renders, a device that goes away and comes back (also after
+// refusing to reopen for a while), and loud output turned down instead of clipped.
 
 #include "platform/AudioEngine.h"
 #include "platform/AudioDevice.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <map>
+#include <numbers>
 #include <thread>
 
 namespace veltano {
@@ -199,6 +201,85 @@ TEST(AudioEngine, ALostDeviceIsReopenedAndReported) {
     EXPECT_EQ(changes.load(), 1);
     EXPECT_EQ(raw->opens.load(), 2);
     EXPECT_TRUE(engine->isRunning());
+}
+
+TEST(AudioEngine, AReopenThatFailsIsTriedAgainAfterABackOff) {
+    auto device = std::make_unique<FakeAudioDevice>();
+    auto* raw = device.get();
+    ManualClock clock;
+    auto engine = AudioEngine::withDevice(std::move(device), clock);
+    std::atomic<int> changes{0};
+    engine->setConfigurationChangeHandler([&changes] { ++changes; });
+    raw->lose();
+    raw->refuse = true;
+    EXPECT_FALSE(engine->checkDevice()); // the loss is noticed and tried at once
+    EXPECT_EQ(raw->attempts.load(), 2);
+    EXPECT_EQ(changes.load(), 1);
+    using Who = AudioEngine::DeviceCheck;
+    const struct {
+        double after; // s since the previous row
+        Who who;
+        bool attempts;
+    } rows[] = {
+        {0.0, Who::Periodic, false}, {0.0, Who::Note, false},    {0.5, Who::Periodic, true},
+        {0.5, Who::Periodic, false}, {0.5, Who::Periodic, true}, {1.0, Who::Note, true},
+        {3.0, Who::Periodic, false}, {1.0, Who::Periodic, true}, {7.5, Who::Periodic, false},
+        {0.5, Who::Periodic, true},  {8.0, Who::Periodic, true}, {0.5, Who::Note, false},
+        {0.5, Who::Note, true},
+    };
+    int expected = raw->attempts.load();
+    int row = 0;
+    for (const auto& r : rows) {
+        clock.advance(r.after);
+        EXPECT_FALSE(engine->checkDevice(r.who)) << row;
+        expected += r.attempts ? 1 : 0;
+        EXPECT_EQ(raw->attempts.load(), expected) << row;
+        ++row;
+    }
+    EXPECT_EQ(engine->status(), "no audio device");
+    raw->refuse = false;
+    clock.advance(AudioEngine::kNoteRetrySeconds);
+    EXPECT_TRUE(engine->checkDevice(Who::Note));
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_EQ(engine->status(), "fake");
+    EXPECT_EQ(changes.load(), 2); // lost, and back
+}
+
+TEST(AudioEngine, OutputAboveTheCeilingIsTurnedDownNotClipped) {
+    struct Sine : AudioNode {
+        explicit Sine(float a) : amplitude(a) {}
+        void render(float* l, float* r, int frames) override {
+            for (int i = 0; i < frames; ++i, ++n) {
+                const float x = amplitude * static_cast<float>(
+                                                std::sin(2 * std::numbers::pi * 220 * n / kRate));
+                l[i] += x;
+                r[i] += x;
+            }
+        }
+        void handle(const AudioEvent&) override {}
+        float amplitude;
+        std::int64_t n = 0;
+    };
+    for (const float amplitude : {0.5f, 0.9f, 2.0f, 8.0f}) {
+        auto engine = AudioEngine::offline();
+        engine->attach(std::make_shared<Sine>(amplitude));
+        const auto out = engine->renderOffline(0.5);
+        Sine reference(amplitude);
+        std::vector<float> l(out.size() / 2, 0.0f), r(l.size(), 0.0f);
+        reference.render(l.data(), r.data(), static_cast<int>(l.size()));
+        float peak = 0;
+        bool untouched = true;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            peak = std::max(peak, std::fabs(out[2 * i]));
+            untouched = untouched && out[2 * i] == l[i];
+        }
+        if (amplitude < 0.94f) {
+            EXPECT_TRUE(untouched) << amplitude;
+        } else {
+            EXPECT_LE(peak, 0.945f) << amplitude; // -0.5 dBFS, never the clip at 1
+            EXPECT_GE(peak, 0.9f) << amplitude;
+        }
+    }
 }
 
 TEST(AudioEngine, WithoutADeviceTheEngineIsSilentAndSaysSo) {
