@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -151,6 +152,50 @@ TEST(AudioEngine, FirstNoteOfASoundFontStartsWithinAQuarterBlock) {
         EXPECT_GE(static_cast<int>(first), offset);
         EXPECT_LE(static_cast<int>(first), offset + 15 + 1)
             << offset; // +1: the attack's first frame is 0
+    }
+}
+
+TEST(AudioEngine, ASoundFontComputesNothingWhileNothingSounds) {
+    const std::string bank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!SoundFontNode::isSoundFont(bank)) {
+        GTEST_SKIP() << "no General MIDI bank installed";
+    }
+    for (const float reverb : {0.0f, 0.5f}) {
+        auto engine = AudioEngine::offline();
+        std::string error;
+        auto node = SoundFontNode::load(bank, 0, 24, &error);
+        ASSERT_NE(node, nullptr) << error;
+        const auto id = engine->attach(node);
+        AudioEvent mix;
+        mix.type = AudioEvent::Type::Parameter;
+        mix.key = SoundFontNode::ReverbMix;
+        mix.amount = reverb;
+        engine->send(id, mix);
+        engine->renderOffline(0.1);
+        EXPECT_TRUE(node->isSilent());
+
+        engine->send(id, note(64));
+        engine->renderOffline(0.05);
+        EXPECT_FALSE(node->isSilent());
+        AudioEvent off;
+        off.type = AudioEvent::Type::NoteOff;
+        off.key = 64;
+        engine->send(id, off);
+        // The release and (when heard) the reverb's tail die away, then the lanes stop.
+        int tenths = 0;
+        while (!node->isSilent() && tenths < 200) {
+            engine->renderOffline(0.1);
+            ++tenths;
+        }
+        EXPECT_TRUE(node->isSilent()) << reverb;
+        EXPECT_EQ(node->activeVoices(), 0);
+        const auto quiet = engine->renderOffline(0.5);
+        EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](float x) { return x == 0.0f; }));
+
+        // The next note sounds again.
+        engine->send(id, note(64));
+        const auto again = engine->renderOffline(0.1);
+        EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](float x) { return x != 0.0f; }));
     }
 }
 
