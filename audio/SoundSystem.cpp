@@ -19,6 +19,19 @@ constexpr float kPercussionPeak = 0.9f;    // the rendered drums are normalised 
 constexpr int kPercussionVelocity = 127;
 
 const char* const kPercussionNames[] = {"WoodBlock", "Kick", "HiHat", "Bongo", "Snare"};
+constexpr double kDeviceWatchSeconds = 1.0; // s between looks at the output stream
+
+/// Looks at the output stream every kDeviceWatchSeconds on the timer queue, for as long as the
+/// engine lives: a lost stream is reopened, an idle one closed. The task never owns the queue it
+/// runs on.
+void watchDevice(std::weak_ptr<AudioEngine> engine, TaskQueue* queue) {
+    queue->postAfter(kDeviceWatchSeconds, [engine, queue] {
+        if (auto e = engine.lock()) {
+            e->checkDevice();
+            watchDevice(engine, queue);
+        }
+    });
+}
 
 } // namespace
 
@@ -66,7 +79,9 @@ std::shared_ptr<SoundSystem> SoundSystem::standard(const std::string& resourcesD
     c.timerQueue = WorkerQueue::serial("sound timers");
     c.mapFile = resourcesDirectory + "/sounds/SoundBankMap.plist";
     c.bankFile = bankFile;
-    return std::make_shared<SoundSystem>(std::move(c));
+    auto system = std::make_shared<SoundSystem>(std::move(c));
+    watchDevice(system->enginePointer(), &system->timerQueue());
+    return system;
 }
 
 std::string SoundSystem::bankPath() const {

@@ -40,7 +40,8 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    /// The application's sound: the device's engine, the map beside the program, a timer thread.
+    /// The application's sound: the device's engine, the map beside the program, a timer thread
+    /// that also looks at the output stream every second (reopened when lost, closed while idle).
     static std::shared_ptr<SoundSystem> standard(const std::string& resourcesDirectory,
                                                  const std::string& bankFile = {});
 

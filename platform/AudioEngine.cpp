@@ -74,7 +74,7 @@ bool AudioEngine::isRunning() const {
     if (!device_) {
         return true;
     }
-    return streamActive_.load() && device_->isActive();
+    return idle_.load() || (streamActive_.load() && device_->isActive());
 }
 
 std::string AudioEngine::status() const {
@@ -143,6 +143,9 @@ void AudioEngine::send(NodeId id, const AudioEvent& event, double time, std::uin
         return;
     }
     std::lock_guard lock(control_);
+    if (idle_.load()) {
+        wakeLocked();
+    }
     Command c;
     c.kind = Command::Kind::Event;
     c.id = id;
@@ -203,8 +206,11 @@ bool AudioEngine::startStream() {
     }
     pendingCount_ = 0;
     anchorValid_ = false;
+    wakeLead_ = false;
     limiterGain_ = 1.0f;
     released_.clear();
+    idle_.store(false);
+    silentFrames_.store(0);
     const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
     streamActive_.store(ok);
     if (ok) {
@@ -226,6 +232,26 @@ bool AudioEngine::startStream() {
     return ok;
 }
 
+bool AudioEngine::wakeLocked() {
+    // No render thread runs while idle: what the ring holds is read by the reopened stream.
+    idle_.store(false);
+    silentFrames_.store(0);
+    anchorValid_ = false;
+    wakeLead_ = true;
+    const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
+    streamActive_.store(ok);
+    if (!ok) {
+        // Gone while idle: the next note or check finds it lost and tries again.
+        status_ = "no audio device";
+        failedAttempts_ = 1;
+        lastAttempt_ = clock_->now();
+        statusLogged_ = true;
+        qCWarning(lcPlatform) << "no audio device; sound is off:"
+                              << QString::fromStdString(device_->error());
+    }
+    return ok;
+}
+
 bool AudioEngine::checkDevice(DeviceCheck who) {
     if (!device_) {
         return true;
@@ -233,8 +259,17 @@ bool AudioEngine::checkDevice(DeviceCheck who) {
     std::function<void()> notify;
     {
         std::lock_guard lock(control_);
+        if (idle_.load()) {
+            return true;
+        }
         const bool wasActive = streamActive_.load();
         if (wasActive && device_->isActive()) {
+            if (who == DeviceCheck::Periodic &&
+                silentFrames_.load() >= static_cast<std::uint64_t>(kIdleSeconds * kSampleRate)) {
+                device_->close();
+                streamActive_.store(false);
+                idle_.store(true);
+            }
             return true;
         }
         if (wasActive) {
@@ -273,7 +308,10 @@ void AudioEngine::deviceCallback(float* out, int frames) {
     const double sr = kSampleRate;
     const double now = clock_->now();
     if (!anchorValid_ || std::fabs(now - anchor_) > kAnchorResetSeconds) {
-        anchor_ = now;
+        // A stream that just reopened may drop its first frames: what is due now comes a little
+        // later, and the mapping catches up with the clock over the next callbacks.
+        anchor_ = wakeLead_ ? now - kWakeLeadSeconds : now;
+        wakeLead_ = false;
         anchorValid_ = true;
     } else {
         anchor_ += kAnchorFollow * (now - anchor_);
@@ -288,7 +326,24 @@ void AudioEngine::deviceCallback(float* out, int frames) {
         done += n;
     }
     anchor_ += frames / sr;
+    noteSilence(frames);
     consumers_.fetch_sub(1);
+}
+
+void AudioEngine::noteSilence(int frames) {
+    bool silent = pendingCount_ == 0 && ringHead_.load(std::memory_order_relaxed) ==
+                                            ringTail_.load(std::memory_order_acquire);
+    for (const auto& s : slots_) {
+        if (!silent) {
+            break;
+        }
+        silent = s.node == nullptr || s.node->isSilent();
+    }
+    if (silent) {
+        silentFrames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
+    } else {
+        silentFrames_.store(0, std::memory_order_relaxed);
+    }
 }
 
 // ---- Render side ----

@@ -50,7 +50,7 @@ public:
     /// Voices sounding (render thread, or while not attached).
     int activeVoices() const;
     /// True while no lane computes anything (render thread, or while not attached).
-    bool isSilent() const;
+    bool isSilent() const override;
     int laneCount() const { return static_cast<int>(lanes_.size()); }
 
     /// Renders one note of a program once, offline, as mono samples at 44100 Hz with trailing

@@ -1,7 +1,8 @@
 // The audio engine: events land on the frame of their media-clock time, dropped generations never
 // sound, detached nodes are released once the render thread has let go, senders on several
 // threads while a device thread renders, a device that goes away and comes back (also after
-// refusing to reopen for a while), and loud output turned down instead of clipped.
+// refusing to reopen for a while), a stream closed while idle and opened by the next event, and
+// loud output turned down instead of clipped.
 
 #include "platform/AudioEngine.h"
 #include "platform/AudioDevice.h"
@@ -325,6 +326,62 @@ TEST(AudioEngine, OutputAboveTheCeilingIsTurnedDownNotClipped) {
             EXPECT_GE(peak, 0.9f) << amplitude;
         }
     }
+}
+
+TEST(AudioEngine, AStreamSilentForAWhileClosesAndTheNextEventOpensIt) {
+    struct QuietNode : ProbeNode {
+        bool isSilent() const override { return silent.load(); }
+        std::atomic<bool> silent{true};
+    };
+    const int idlePeriods =
+        static_cast<int>(AudioEngine::kIdleSeconds * kRate / AudioEngine::kPeriodFrames) + 10;
+    for (const bool silent : {true, false}) {
+        auto device = std::make_unique<FakeAudioDevice>();
+        auto* raw = device.get();
+        ManualClock clock;
+        auto engine = AudioEngine::withDevice(std::move(device), clock);
+        auto node = std::make_shared<QuietNode>();
+        node->silent = silent;
+        const auto id = engine->attach(node);
+        raw->waitPeriods(idlePeriods);
+        EXPECT_TRUE(engine->checkDevice(AudioEngine::DeviceCheck::Note));
+        EXPECT_FALSE(engine->isIdle()); // only the periodic check closes it
+        EXPECT_TRUE(engine->checkDevice());
+        EXPECT_EQ(engine->isIdle(), silent);
+        EXPECT_EQ(raw->isActive(), !silent);
+        EXPECT_TRUE(engine->isRunning());
+        EXPECT_EQ(engine->status(), "fake");
+        if (!silent) {
+            continue;
+        }
+        engine->send(id, note(7));
+        EXPECT_FALSE(engine->isIdle());
+        EXPECT_TRUE(raw->isActive());
+        EXPECT_EQ(raw->opens.load(), 2);
+        raw->waitPeriods(3);
+        raw->close();
+        ASSERT_EQ(node->count, 1);
+        EXPECT_EQ(node->keys[0], 7);
+    }
+}
+
+TEST(AudioEngine, ADeviceGoneWhileIdleIsReportedAtTheNextEvent) {
+    auto device = std::make_unique<FakeAudioDevice>();
+    auto* raw = device.get();
+    ManualClock clock;
+    auto engine = AudioEngine::withDevice(std::move(device), clock);
+    raw->waitPeriods(
+        static_cast<int>(AudioEngine::kIdleSeconds * kRate / AudioEngine::kPeriodFrames) + 10);
+    engine->checkDevice();
+    ASSERT_TRUE(engine->isIdle());
+    raw->refuse = true;
+    auto probe = std::make_shared<ProbeNode>();
+    engine->send(engine->attach(probe), note(1));
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(engine->status(), "no audio device");
+    raw->refuse = false;
+    clock.advance(AudioEngine::kNoteRetrySeconds);
+    EXPECT_TRUE(engine->checkDevice(AudioEngine::DeviceCheck::Note));
 }
 
 TEST(AudioEngine, WithoutADeviceTheEngineIsSilentAndSaysSo) {
