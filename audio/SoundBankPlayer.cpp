@@ -278,8 +278,9 @@ void SoundBankPlayer::noteOnAt(int note, float gain, double time, std::uint32_t 
         return;
     }
     AudioEngine& engine = context_.sound->engine();
-    // A stream that stopped is reopened before the lock: reopening notifies every player.
-    if (!engine.isRunning() && !engine.checkDevice()) {
+    // A stream that stopped, or never opened, is tried again before the lock: reopening notifies
+    // every player. While the device stays away the engine's back-off makes this cost nothing.
+    if (!engine.isRunning() && !engine.checkDevice(AudioEngine::DeviceCheck::Note)) {
         return;
     }
     std::lock_guard lock(mutex_);

@@ -19,6 +19,19 @@ constexpr float kPercussionPeak = 0.9f;    // the rendered drums are normalised 
 constexpr int kPercussionVelocity = 127;
 
 const char* const kPercussionNames[] = {"WoodBlock", "Kick", "HiHat", "Bongo", "Snare"};
+constexpr double kDeviceWatchSeconds = 1.0; // s between looks at the output stream
+
+/// Looks at the output stream every kDeviceWatchSeconds on the timer queue, for as long as the
+/// engine lives: a lost stream is reopened, an idle one closed. The task never owns the queue it
+/// runs on.
+void watchDevice(std::weak_ptr<AudioEngine> engine, TaskQueue* queue) {
+    queue->postAfter(kDeviceWatchSeconds, [engine, queue] {
+        if (auto e = engine.lock()) {
+            e->checkDevice();
+            watchDevice(engine, queue);
+        }
+    });
+}
 
 } // namespace
 
@@ -36,7 +49,8 @@ SoundSystem::SoundSystem(Config config) : config_(std::move(config)) {
         if (const auto* programs = (*map)["Programs"].arrayPtr()) {
             for (const Value& p : *programs) {
                 programs_.push_back(Preset{static_cast<int>(p["Bank"].toInt(0)),
-                                           static_cast<int>(p["Preset"].toInt(0)), 60});
+                                           static_cast<int>(p["Preset"].toInt(0)), 60,
+                                           p["Level"].toDouble(0.0)});
             }
         }
         if (const Dict* drums = (*map)["Percussion"].dictPtr()) {
@@ -65,7 +79,9 @@ std::shared_ptr<SoundSystem> SoundSystem::standard(const std::string& resourcesD
     c.timerQueue = WorkerQueue::serial("sound timers");
     c.mapFile = resourcesDirectory + "/sounds/SoundBankMap.plist";
     c.bankFile = bankFile;
-    return std::make_shared<SoundSystem>(std::move(c));
+    auto system = std::make_shared<SoundSystem>(std::move(c));
+    watchDevice(system->enginePointer(), &system->timerQueue());
+    return system;
 }
 
 std::string SoundSystem::bankPath() const {
@@ -110,6 +126,10 @@ std::shared_ptr<SoundFontNode> SoundSystem::loadProgram(int program) {
     std::string error;
     SoundFontNode::Options options;
     options.lanes = config_.lanes;
+    if (std::isfinite(p.levelDb)) {
+        options.gain =
+            static_cast<float>(std::pow(10.0, std::clamp(p.levelDb, -60.0, 40.0) / 20.0));
+    }
     auto node = SoundFontNode::load(path, p.bank, p.preset, &error, options);
     if (!node) {
         std::lock_guard lock(mutex_);
@@ -188,7 +208,11 @@ bool SoundSystem::triggerPercussion(int slot, float volume) {
         std::lock_guard lock(mutex_);
         node = percussionNode_;
     }
-    if (slot < 0 || node == 0 || !config_.engine->isRunning()) {
+    if (slot < 0 || node == 0) {
+        return false;
+    }
+    if (!config_.engine->isRunning() &&
+        !config_.engine->checkDevice(AudioEngine::DeviceCheck::Note)) {
         return false;
     }
     AudioEvent e;

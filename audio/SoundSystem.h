@@ -21,7 +21,8 @@ public:
     struct Preset {
         int bank = 0;
         int preset = 0;
-        int key = 60; // percussion only: the drum's note number
+        int key = 60;         // percussion only: the drum's note number
+        double levelDb = 0.0; // programs only: gain that brings the program to the common level
     };
     struct Config {
         std::shared_ptr<AudioEngine> engine;
@@ -39,7 +40,8 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    /// The application's sound: the device's engine, the map beside the program, a timer thread.
+    /// The application's sound: the device's engine, the map beside the program, a timer thread
+    /// that also looks at the output stream every second (reopened when lost, closed while idle).
     static std::shared_ptr<SoundSystem> standard(const std::string& resourcesDirectory,
                                                  const std::string& bankFile = {});
 

@@ -49,7 +49,11 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
     layout->addLayout(controls);
     layout->addWidget(status_);
 
-    connect(chord, &QPushButton::clicked, this, [this] { showChord(); });
+    // Choosing a voicing strums it, as the chord screen does.
+    connect(chord, &QPushButton::clicked, this, [this] {
+        showChord();
+        playNotes(view_->selectedNotes(), false, view_.get(), kStrumStepMs);
+    });
     connect(scale, &QPushButton::clicked, this, [this] { showScale(); });
     connect(play, &QPushButton::clicked, this, [this] {
         showScale();
@@ -154,9 +158,31 @@ void FretboardDemoWindow::selectedNoteOnFretboard(int, int) {
 
 void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,
                                     FretboardModel* fretboard, int delayMs) {
-    (void)notes;
-    (void)delayMs;
-    fretboard->playSelectedChordArray(reverse);
+    // The demo keeps no voicing of its own: `notes` are the fretboard's selected note numbers.
+    const auto sound = fretboard->sound();
+    if (!sound) {
+        return;
+    }
+    const std::string& instrument = fretboard->instrument();
+    sound->clearTimers(instrument);
+    const int count = std::min(notes.arraySize(), fretboard->numberOfStrings());
+    for (int i = 0; i < count; ++i) {
+        const int s = reverse ? count - 1 - i : i;
+        const auto note = static_cast<int>(notes.intAtIndexWithIndex(s));
+        if (note < 0) {
+            continue; // a string not played
+        }
+        if (delayMs > 0) {
+            sound->scheduleNotetoBePlayed(
+                instrument,
+                NoteToBePlayed(note, s, dynamic_cast<FretboardView*>(fretboard), nullptr),
+                i * delayMs);
+        } else {
+            sound->playSoundByNote(instrument, note);
+            fretboard->strumString(s);
+        }
+        sound->playNoteToMidi(note);
+    }
 }
 
 void FretboardDemoWindow::moveCapoPositionFromFretboard(int fret, FretboardModel*) {

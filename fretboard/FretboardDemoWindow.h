@@ -1,7 +1,8 @@
 #pragma once
 // A small window that shows one instrument's fretboard on its own, without the tool screens: C
-// major's first voicing, the C major scale's first position (played note by note), the chord
-// detective, the label modes and the orientations. Started with `veltano --fretboard-demo NAME`.
+// major's first voicing (strummed), the C major scale's first position (played note by note), the
+// chord detective, the label modes and the orientations. Started with
+// `veltano --fretboard-demo NAME`.
 
 #include "fretboard/FretboardController.h"
 #include "theory/Scale.h"
@@ -45,6 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr int kStrumStepMs = 30; // between strings of a strummed chord
     void reorient();
     /// C major's positions on this neck.
     std::vector<Scale> cMajorScales() const;

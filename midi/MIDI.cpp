@@ -40,7 +40,7 @@ void MIDI::sendBytes(const std::uint8_t* bytes, std::size_t size) {
 void registerMidiService(ServiceRegistry& services,
                          std::function<std::unique_ptr<MidiPorts>()> makePorts) {
     if (!makePorts) {
-        makePorts = [] { return makeRtMidiPorts(); };
+        makePorts = [] { return makeSystemMidiPorts(); };
     }
     services.registerFactory<MidiConnection>("midi",
                                              [makePorts]() -> std::shared_ptr<MidiConnection> {

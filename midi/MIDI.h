@@ -1,7 +1,7 @@
 #pragma once
-// The MIDI connection: a client with an output port on the system's MIDI service, the list of
-// destinations kept current, and each message sent to every destination in turn. A network MIDI
-// session has no system service here: the choice is kept and reported as unavailable.
+// The MIDI connection: one client with one output port on the system's MIDI service, every
+// destination subscribed to it and kept current, and each message sent to all of them at once. A
+// network MIDI session has no system service here: the choice is kept and reported as unavailable.
 
 #include "core/ServiceRegistry.h"
 #include "core/Services.h"

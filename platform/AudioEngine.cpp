@@ -20,6 +20,12 @@ constexpr double kAnchorResetSeconds = 0.05; // s
 // Share of the measured error taken into the mapping per callback: drift between the device's
 // clock and the media clock is followed slowly, so that callback jitter never moves events.
 constexpr double kAnchorFollow = 0.01;
+// Output ceiling: sound that would pass it (several instruments and clicks at once) is turned
+// down at once and comes back over about kLimiterReleaseSeconds, instead of being clipped.
+constexpr float kCeiling = 0.944f;              // -0.5 dBFS
+constexpr double kLimiterReleaseSeconds = 0.15; // s
+const float kLimiterRelease =
+    static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * AudioEngine::kSampleRate)));
 
 } // namespace
 
@@ -48,7 +54,7 @@ std::shared_ptr<AudioEngine> AudioEngine::withDevice(std::unique_ptr<AudioDevice
                                                      const MediaClock& clock) {
     std::shared_ptr<AudioEngine> engine(new AudioEngine(std::move(device), &clock));
     std::lock_guard lock(engine->control_);
-    engine->startStream();
+    (void)engine->startStream();
     return engine;
 }
 
@@ -68,7 +74,7 @@ bool AudioEngine::isRunning() const {
     if (!device_) {
         return true;
     }
-    return streamActive_.load() && device_->isActive();
+    return idle_.load() || (streamActive_.load() && device_->isActive());
 }
 
 std::string AudioEngine::status() const {
@@ -137,6 +143,9 @@ void AudioEngine::send(NodeId id, const AudioEvent& event, double time, std::uin
         return;
     }
     std::lock_guard lock(control_);
+    if (idle_.load()) {
+        wakeLocked();
+    }
     Command c;
     c.kind = Command::Kind::Event;
     c.id = id;
@@ -184,7 +193,7 @@ void AudioEngine::setConfigurationChangeHandler(std::function<void()> handler) {
 
 // ---- Device ----
 
-void AudioEngine::startStream() {
+bool AudioEngine::startStream() {
     // No render thread runs here: the render side is rebuilt from the attached list.
     ringHead_.store(0);
     ringTail_.store(0);
@@ -197,39 +206,94 @@ void AudioEngine::startStream() {
     }
     pendingCount_ = 0;
     anchorValid_ = false;
+    wakeLead_ = false;
+    limiterGain_ = 1.0f;
     released_.clear();
+    idle_.store(false);
+    silentFrames_.store(0);
     const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
     streamActive_.store(ok);
     if (ok) {
         status_ = device_->name();
         statusLogged_ = false;
+        failedAttempts_ = 0;
         qCInfo(lcPlatform) << "audio output:" << QString::fromStdString(status_) << "latency"
                            << device_->latency() * 1000.0 << "ms";
     } else {
         status_ = "no audio device";
+        ++failedAttempts_;
+        lastAttempt_ = clock_->now();
         if (!statusLogged_) {
             statusLogged_ = true;
             qCWarning(lcPlatform) << "no audio device; sound is off:"
                                   << QString::fromStdString(device_->error());
         }
     }
+    return ok;
 }
 
-bool AudioEngine::checkDevice() {
+bool AudioEngine::wakeLocked() {
+    // No render thread runs while idle: what the ring holds is read by the reopened stream.
+    idle_.store(false);
+    silentFrames_.store(0);
+    anchorValid_ = false;
+    wakeLead_ = true;
+    const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
+    streamActive_.store(ok);
+    if (!ok) {
+        // Gone while idle: the next note or check finds it lost and tries again.
+        status_ = "no audio device";
+        failedAttempts_ = 1;
+        lastAttempt_ = clock_->now();
+        statusLogged_ = true;
+        qCWarning(lcPlatform) << "no audio device; sound is off:"
+                              << QString::fromStdString(device_->error());
+    }
+    return ok;
+}
+
+bool AudioEngine::checkDevice(DeviceCheck who) {
     if (!device_) {
         return true;
     }
     std::function<void()> notify;
     {
         std::lock_guard lock(control_);
-        if (streamActive_.load() && device_->isActive()) {
+        if (idle_.load()) {
             return true;
         }
-        if (streamActive_.load()) {
+        const bool wasActive = streamActive_.load();
+        if (wasActive && device_->isActive()) {
+            if (who == DeviceCheck::Periodic &&
+                silentFrames_.load() >= static_cast<std::uint64_t>(kIdleSeconds * kSampleRate)) {
+                device_->close();
+                streamActive_.store(false);
+                idle_.store(true);
+            }
+            return true;
+        }
+        if (wasActive) {
+            // Lost just now: the first attempt is at once.
             qCWarning(lcPlatform) << "audio output stopped; reopening";
-            device_->close();
             streamActive_.store(false);
-            startStream();
+            failedAttempts_ = 0;
+        } else if (failedAttempts_ > 0) {
+            double wait = kNoteRetrySeconds;
+            if (who == DeviceCheck::Periodic) {
+                wait = kRetryFirstSeconds;
+                for (int n = 1; n < failedAttempts_ && wait < kRetryMaxSeconds; ++n) {
+                    wait *= 2;
+                }
+                wait = std::min(wait, kRetryMaxSeconds);
+            }
+            if (clock_->now() - lastAttempt_ < wait) {
+                return false;
+            }
+        }
+        device_->close();
+        // The players hear of a loss, and of a stream that is back: either way their nodes are
+        // attached again by their next note.
+        if (startStream() || wasActive) {
             notify = configurationChanged_;
         }
     }
@@ -244,7 +308,10 @@ void AudioEngine::deviceCallback(float* out, int frames) {
     const double sr = kSampleRate;
     const double now = clock_->now();
     if (!anchorValid_ || std::fabs(now - anchor_) > kAnchorResetSeconds) {
-        anchor_ = now;
+        // A stream that just reopened may drop its first frames: what is due now comes a little
+        // later, and the mapping catches up with the clock over the next callbacks.
+        anchor_ = wakeLead_ ? now - kWakeLeadSeconds : now;
+        wakeLead_ = false;
         anchorValid_ = true;
     } else {
         anchor_ += kAnchorFollow * (now - anchor_);
@@ -259,7 +326,24 @@ void AudioEngine::deviceCallback(float* out, int frames) {
         done += n;
     }
     anchor_ += frames / sr;
+    noteSilence(frames);
     consumers_.fetch_sub(1);
+}
+
+void AudioEngine::noteSilence(int frames) {
+    bool silent = pendingCount_ == 0 && ringHead_.load(std::memory_order_relaxed) ==
+                                            ringTail_.load(std::memory_order_acquire);
+    for (const auto& s : slots_) {
+        if (!silent) {
+            break;
+        }
+        silent = s.node == nullptr || s.node->isSilent();
+    }
+    if (silent) {
+        silentFrames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
+    } else {
+        silentFrames_.store(0, std::memory_order_relaxed);
+    }
 }
 
 // ---- Render side ----
@@ -344,10 +428,16 @@ void AudioEngine::renderNodes(float* out, int offset, int frames) {
         }
     }
     float* o = out + 2 * static_cast<std::ptrdiff_t>(offset);
+    float g = limiterGain_;
     for (std::ptrdiff_t i = 0; i < frames; ++i) {
-        o[2 * i] = std::clamp(l[i], -1.0f, 1.0f);
-        o[2 * i + 1] = std::clamp(r[i], -1.0f, 1.0f);
+        const float peak = std::max(std::fabs(l[i]), std::fabs(r[i]));
+        const float target = peak > kCeiling ? kCeiling / peak : 1.0f;
+        // Below the ceiling g is exactly 1 and the sound passes untouched.
+        g = target < g ? target : g + (target - g) * kLimiterRelease;
+        o[2 * i] = std::clamp(l[i] * g, -1.0f, 1.0f);
+        o[2 * i + 1] = std::clamp(r[i] * g, -1.0f, 1.0f);
     }
+    limiterGain_ = g;
 }
 
 void AudioEngine::process(float* out, int frames, double anchor, double lead) {

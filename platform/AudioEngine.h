@@ -7,6 +7,11 @@
 // hand their work to the callback through a ring, and the callback never allocates, locks or does
 // I/O. The same graph renders offline into a buffer (tests, the command line), with a clock that
 // advances by the frames rendered.
+//
+// A running stream costs a wake-up of this process and of the sound server every period, sound or
+// not. So once every node has been silent for kIdleSeconds the periodic checkDevice closes the
+// stream, and the next event opens it again (on the sender's thread, its events a little later
+// than usual, so that the first frames a new stream may drop carry nothing).
 
 #include "platform/MediaClock.h"
 
@@ -45,6 +50,8 @@ public:
     /// Adds `frames` stereo frames to left and right (never more than AudioEngine::kMaxFrames).
     virtual void render(float* left, float* right, int frames) = 0;
     virtual void handle(const AudioEvent& event) = 0;
+    /// True while the node adds nothing to the output until its next event (render thread).
+    virtual bool isSilent() const { return false; }
 };
 
 class AudioEngine {
@@ -68,8 +75,11 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    /// True when something can be heard: an open stream, or an offline engine.
+    /// True when something can be heard: an open stream, a stream closed while idle (the next
+    /// event opens it), or an offline engine.
     bool isRunning() const;
+    /// True while the stream is closed for being idle.
+    bool isIdle() const { return idle_.load(); }
     bool isOffline() const { return device_ == nullptr; }
     /// The device in use, or why there is none ("no audio device").
     std::string status() const;
@@ -95,9 +105,21 @@ public:
     /// Called (on the thread that notices) when the device went away or came back; the stream is
     /// reopened by checkDevice.
     void setConfigurationChangeHandler(std::function<void()> handler);
-    /// Reopens a stream that stopped (device lost or changed). Non-real-time threads only.
-    /// Returns isRunning().
-    bool checkDevice();
+
+    /// Who asks checkDevice: a note the user waits to hear may try again sooner than the
+    /// periodic check.
+    enum class DeviceCheck : std::uint8_t { Periodic, Note };
+    /// A stream that stopped (device lost or changed) or never opened is opened again. A failed
+    /// attempt backs off: the periodic check waits kRetryFirstSeconds and then twice as long
+    /// each time, up to kRetryMaxSeconds; a note waits kNoteRetrySeconds. So a missing device
+    /// costs next to nothing, and sound comes back once the device does. Non-real-time threads
+    /// only. Returns isRunning().
+    bool checkDevice(DeviceCheck who = DeviceCheck::Periodic);
+    static constexpr double kRetryFirstSeconds = 0.5; // s
+    static constexpr double kRetryMaxSeconds = 8.0;   // s
+    static constexpr double kNoteRetrySeconds = 1.0;  // s
+    static constexpr double kIdleSeconds = 10.0;      // s of silence before the stream closes
+    static constexpr double kWakeLeadSeconds = 0.03;  // s events wait on a stream that reopens
 
     /// Events dropped because the pending list or the ring was full (never expected).
     std::uint64_t droppedEvents() const { return dropped_.load(); }
@@ -131,7 +153,13 @@ private:
     AudioEngine(std::unique_ptr<AudioDevice> device, const MediaClock* clock);
     bool push(const Command& c);
     void collectGarbage();
-    void startStream();
+    /// Opens the stream; true when it runs. Called with control_ held.
+    bool startStream();
+    /// Opens the stream closed for being idle, keeping what waits in the ring. Called with
+    /// control_ held.
+    bool wakeLocked();
+    /// Notes when a device stream has been silent (render thread).
+    void noteSilence(int frames);
     /// The render cycle: commands, then the frames split at event times. `anchor` is the media
     /// time of the first frame, `lead` the scheduling delay added to event times (s).
     void process(float* out, int frames, double anchor, double lead);
@@ -156,6 +184,8 @@ private:
     std::function<void()> configurationChanged_;
     std::string status_;
     bool statusLogged_ = false;
+    int failedAttempts_ = 0; // since the stream last ran
+    double lastAttempt_ = 0; // s on clock_, of the last failed attempt
 
     // Single-producer (under control_) single-consumer ring of commands.
     std::vector<Command> ring_;
@@ -164,16 +194,20 @@ private:
     std::atomic<std::uint64_t> consumedSequence_{0};
     std::atomic<int> consumers_{0};
     std::atomic<bool> streamActive_{false};
+    std::atomic<bool> idle_{false};
+    std::atomic<std::uint64_t> silentFrames_{0}; // since something last sounded or was pending
 
     // Render side.
     std::vector<Slot> slots_;
     std::vector<Pending> pending_;
     std::size_t pendingCount_ = 0;
     std::vector<float> left_, right_;
+    float limiterGain_ = 1.0f; // output gain that keeps peaks under the ceiling
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<std::uint64_t> dropped_{0};
     double anchor_ = 0; // s, media time of the next device frame (smoothed)
     bool anchorValid_ = false;
+    bool wakeLead_ = false;    // the next anchor starts kWakeLeadSeconds early
     std::mutex offlineRender_; // one offline render at a time
 };
 

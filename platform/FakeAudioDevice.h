@@ -18,6 +18,7 @@ public:
 
     bool open(RenderCallback callback) override {
         close();
+        ++attempts;
         if (refuse) {
             return false;
         }
@@ -55,9 +56,10 @@ public:
         }
     }
 
-    bool refuse = false;
+    std::atomic<bool> refuse{false}; // open fails, as with no device
     std::atomic<int> periods{0};
-    std::atomic<int> opens{0};
+    std::atomic<int> attempts{0}; // calls of open
+    std::atomic<int> opens{0};    // opens that succeeded
 
 private:
     RenderCallback callback_;

@@ -1,6 +1,6 @@
 #pragma once
 // The system's MIDI output ports: which destinations exist, and sending one message to all of
-// them. RtMidiPorts is the real one (ALSA sequencer); FakeMidiPorts records for tests.
+// them. SequencerMidiPorts is the real one (the ALSA sequencer); FakeMidiPorts records for tests.
 
 #include <cstdint>
 #include <memory>
@@ -28,8 +28,8 @@ public:
     virtual int sendToAll(const std::vector<std::uint8_t>& message) = 0;
 };
 
-/// ALSA sequencer through RtMidi (the ALSA API chosen explicitly). Without a sequencer the ports
-/// are unavailable, never an exception.
-std::unique_ptr<MidiPorts> makeRtMidiPorts(const std::string& clientName = "Veltano");
+/// One client of the ALSA sequencer with one output port. Without a sequencer the ports are
+/// unavailable.
+std::unique_ptr<MidiPorts> makeSystemMidiPorts(const std::string& clientName = "Veltano");
 
 } // namespace veltano

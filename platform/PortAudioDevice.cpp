@@ -1,12 +1,15 @@
 #include "platform/PortAudioDevice.h"
 
+#include "platform/AlsaErrors.h"
 #include "platform/AudioEngine.h"
 
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -16,8 +19,8 @@ namespace veltano {
 
 namespace {
 
-/// ALSA writes its probing of every configured device to stderr while PortAudio starts and opens
-/// streams; none of it is for the user.
+/// JACK, which PortAudio probes while it starts, writes to stderr itself when no JACK server runs;
+/// none of it is for the user. (ALSA's own messages go to the log, see AlsaErrors.h.)
 class QuietStderr {
 public:
     QuietStderr() {
@@ -50,15 +53,13 @@ std::mutex& paMutex() {
     return m;
 }
 
-// PortAudio stays initialised for the life of the process: terminating it makes ALSA unload the
-// plugins it opened, and a new list of devices is only read after a device went away.
+// PortAudio is initialised once for the life of the process. Terminating it makes ALSA unload the
+// plugins it probed, and some of them leak what they allocate when loaded again; so its list of
+// devices is read once, and a device that was missing then (a sound server not yet running) is
+// opened by its ALSA name.
 bool paReady = false;
 
-PaError ensureInitialised(bool rescan) {
-    if (paReady && rescan) {
-        Pa_Terminate();
-        paReady = false;
-    }
+PaError ensureInitialised() {
     if (!paReady) {
         const PaError e = Pa_Initialize();
         if (e != paNoError) {
@@ -69,14 +70,15 @@ PaError ensureInitialised(bool rescan) {
     return paNoError;
 }
 
-PaDeviceIndex findDevice(const std::string& preferred, std::string& chosen) {
-    const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+/// The devices to try, by name, in order; `strict` when only the first may be taken.
+std::vector<std::string> wantedDevices(const std::string& preferred, bool& strict) {
     std::vector<std::string> wanted;
     // A device named by the environment is the only one taken.
     const char* env = std::getenv("VELTANO_AUDIO_DEVICE");
-    const bool strict = env && *env;
+    strict = env && *env;
     if (strict) {
         wanted.emplace_back(env);
+        return wanted;
     }
     if (!preferred.empty()) {
         wanted.push_back(preferred);
@@ -84,24 +86,17 @@ PaDeviceIndex findDevice(const std::string& preferred, std::string& chosen) {
     for (const char* n : {"pulse", "pipewire", "default"}) {
         wanted.emplace_back(n);
     }
+    return wanted;
+}
+
+/// The ALSA device of that name in PortAudio's list; paNoDevice when it is not listed.
+PaDeviceIndex listedDevice(const std::string& name) {
+    const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
     const PaDeviceIndex count = Pa_GetDeviceCount();
-    if (strict) {
-        wanted.resize(1);
-    }
-    for (const auto& name : wanted) {
-        for (PaDeviceIndex i = 0; i < count; ++i) {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-            if (info && info->maxOutputChannels >= 2 && info->name == name &&
-                (alsa < 0 || info->hostApi == alsa)) {
-                chosen = info->name;
-                return i;
-            }
-        }
-    }
-    for (PaDeviceIndex i = 0; i < count && !strict; ++i) {
+    for (PaDeviceIndex i = 0; i < count; ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (info && info->maxOutputChannels >= 2) {
-            chosen = info->name;
+        if (info && info->maxOutputChannels >= 2 && info->name == name &&
+            (alsa < 0 || info->hostApi == alsa)) {
             return i;
         }
     }
@@ -130,43 +125,74 @@ PortAudioDevice::~PortAudioDevice() {
 
 bool PortAudioDevice::open(RenderCallback callback) {
     close();
+    routeAlsaErrorsToLog();
     std::lock_guard lock(paMutex());
     callback_ = std::move(callback);
-    finished_ = false;
     QuietStderr quiet;
-    // A second open follows a lost stream: the devices are read again.
-    if (const PaError e = ensureInitialised(initialised_); e != paNoError) {
+    if (const PaError e = ensureInitialised(); e != paNoError) {
         error_ = Pa_GetErrorText(e);
         return false;
     }
-    initialised_ = true;
-    std::string chosen;
-    const PaDeviceIndex device = findDevice(preferred_, chosen);
-    if (device == paNoDevice) {
-        error_ = "no output device";
+    bool strict = false;
+    std::vector<std::string> wanted = wantedDevices(preferred_, strict);
+    // The device of the last stream first: it is most likely the one that comes back.
+    if (!name_.empty() && !strict) {
+        wanted.insert(wanted.begin(), name_);
+    }
+    error_ = "no output device";
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        if (std::find(wanted.begin(), it, *it) == it && openStream(listedDevice(*it), *it)) {
+            return true;
+        }
+    }
+    if (strict) {
         return false;
     }
+    const PaDeviceIndex count = Pa_GetDeviceCount();
+    for (PaDeviceIndex i = 0; i < count; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->maxOutputChannels >= 2 && openStream(i, info->name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PortAudioDevice::openStream(int device, const std::string& name) {
     PaStreamParameters out{};
-    out.device = device;
+    PaAlsaStreamInfo byName{};
     out.channelCount = 2;
     out.sampleFormat = paFloat32;
-    out.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
+    if (device != paNoDevice) {
+        out.device = device;
+        out.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
+    } else {
+        // Not in PortAudio's list: ALSA opens it by name.
+        PaAlsa_InitializeStreamInfo(&byName);
+        byName.deviceString = name.c_str();
+        out.device = paUseHostApiSpecificDeviceSpecification;
+        out.hostApiSpecificStreamInfo = &byName;
+        out.suggestedLatency = kNamedDeviceLatency;
+    }
     PaStream* stream = nullptr;
     PaError e = Pa_OpenStream(&stream, nullptr, &out, AudioEngine::kSampleRate,
                               AudioEngine::kPeriodFrames, paClipOff, &streamCallback, this);
     if (e == paNoError) {
         Pa_SetStreamFinishedCallback(stream, &streamFinished);
+        // Set before the start, so that a stream that ends at once is seen to have ended.
+        running_ = true;
         e = Pa_StartStream(stream);
         if (e != paNoError) {
+            running_ = false;
             Pa_CloseStream(stream);
         }
     }
     if (e != paNoError) {
-        error_ = std::string(Pa_GetErrorText(e)) + " (" + chosen + ")";
+        error_ = std::string(Pa_GetErrorText(e)) + " (" + name + ")";
         return false;
     }
     stream_ = stream;
-    name_ = chosen;
+    name_ = name;
     const PaStreamInfo* info = Pa_GetStreamInfo(stream);
     latency_ = info ? info->outputLatency : 0.0;
     error_.clear();
@@ -174,6 +200,7 @@ bool PortAudioDevice::open(RenderCallback callback) {
 }
 
 void PortAudioDevice::close() {
+    running_ = false;
     std::lock_guard lock(paMutex());
     if (stream_) {
         QuietStderr quiet;
@@ -185,7 +212,7 @@ void PortAudioDevice::close() {
 }
 
 bool PortAudioDevice::isActive() const {
-    return stream_ && !finished_.load() && Pa_IsStreamActive(static_cast<PaStream*>(stream_)) == 1;
+    return running_.load();
 }
 
 } // namespace veltano

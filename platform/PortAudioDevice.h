@@ -14,7 +14,7 @@ class PortAudioDevice : public AudioDevice {
 public:
     /// `preferredName` picks the device by name; empty tries "pulse", "pipewire", "default"
     /// and then the first device with outputs. $VELTANO_AUDIO_DEVICE names the only device to
-    /// take.
+    /// take. After a stream was lost, the device it played on is tried first.
     explicit PortAudioDevice(std::string preferredName = {});
     ~PortAudioDevice() override;
     PortAudioDevice(const PortAudioDevice&) = delete;
@@ -29,17 +29,26 @@ public:
 
     // Called by PortAudio on its own thread.
     void deliver(float* out, int frames) { callback_(out, frames); }
-    void markFinished() { finished_ = true; }
+    void markFinished() { running_ = false; }
 
 private:
+    /// Opens and starts a stream on the listed device, or on the ALSA device `name` when
+    /// `device` is paNoDevice. Called with the PortAudio lock held.
+    bool openStream(int device, const std::string& name);
+
+    static constexpr double kNamedDeviceLatency =
+        0.01; // s asked of a device PortAudio did not list
+
     std::string preferred_;
     std::string name_;
     std::string error_;
     RenderCallback callback_;
-    void* stream_ = nullptr;
-    bool initialised_ = false;
-    double latency_ = 0; // s
-    std::atomic<bool> finished_{false};
+    void* stream_ = nullptr; // open and close only, under the PortAudio lock
+    double latency_ = 0;     // s
+    // What isActive reads: set once the stream started, cleared by close and when PortAudio ends
+    // the stream by itself. isActive is asked on any thread while another closes the stream and
+    // restarts PortAudio, so it never touches the stream itself.
+    std::atomic<bool> running_{false};
 };
 
 } // namespace veltano

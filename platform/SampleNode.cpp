@@ -25,6 +25,10 @@ void SampleNode::handle(const AudioEvent& e) {
     v.playing = true;
 }
 
+bool SampleNode::isSilent() const {
+    return std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.playing; });
+}
+
 void SampleNode::render(float* left, float* right, int frames) {
     for (std::size_t s = 0; s < voices_.size(); ++s) {
         Voice& v = voices_[s];

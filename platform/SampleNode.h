@@ -17,6 +17,7 @@ public:
     /// AllSoundsOff stops every sound.
     void render(float* left, float* right, int frames) override;
     void handle(const AudioEvent& event) override;
+    bool isSilent() const override;
     int soundCount() const { return static_cast<int>(sounds_.size()); }
 
 private:

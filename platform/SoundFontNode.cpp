@@ -22,6 +22,9 @@ constexpr float kWetGain = 4.0f;
 // Waveshaper drive: tanh(k·x)/k keeps quiet sound near unity and flattens anything above 1/k.
 constexpr float kDrive = 6.0f;
 constexpr double kSynthGain = 0.4; // FluidSynth master gain (its default 0.2 is quiet)
+// A block whose samples all stay below this (-120 dBFS) after the last voice ended is where a lane
+// stops computing.
+constexpr float kSilence = 1e-6f;
 
 void logFluid(int level, const char* message, void*) {
     if (level <= FLUID_ERR) {
@@ -110,9 +113,12 @@ bool makeSynth(Synth& s, const std::string& path, int bank, int preset, int poly
 struct SoundFontNode::Lane {
     Synth s;
     float dryL[kBlock] = {}, dryR[kBlock] = {}, wetL[kBlock] = {}, wetR[kBlock] = {};
-    int pos = kBlock; // next unread frame of the current block; kBlock = block used up
+    int pos = kBlock;   // next unread frame of the current block; kBlock = block used up
+    bool awake = false; // computes blocks; false from silence until the next note
 
-    void renderBlock() {
+    /// Renders the next block. A block without voices and without audible sound puts the lane
+    /// to sleep (the reverb's tail counts only while the reverb is heard).
+    void renderBlock(bool reverbHeard) {
         std::fill(std::begin(dryL), std::end(dryL), 0.0f);
         std::fill(std::begin(dryR), std::end(dryR), 0.0f);
         std::fill(std::begin(wetL), std::end(wetL), 0.0f);
@@ -121,6 +127,22 @@ struct SoundFontNode::Lane {
         float* fx[2] = {wetL, wetR};
         fluid_synth_process(s.synth, kBlock, 2, fx, 2, dry);
         pos = 0;
+        if (fluid_synth_get_active_voice_count(s.synth) == 0) {
+            float peak = 0;
+            for (int i = 0; i < kBlock; ++i) {
+                peak = std::max({peak, std::fabs(dryL[i]), std::fabs(dryR[i])});
+                if (reverbHeard) {
+                    peak = std::max({peak, std::fabs(wetL[i]), std::fabs(wetR[i])});
+                }
+            }
+            awake = peak >= kSilence;
+        }
+    }
+
+    /// Moves on by `frames` without computing them, keeping the lane's block boundaries.
+    void skip(int frames) {
+        const int total = pos + frames;
+        pos = total <= kBlock ? total : (total - kBlock - 1) % kBlock + 1;
     }
 };
 
@@ -143,6 +165,7 @@ std::shared_ptr<SoundFontNode> SoundFontNode::load(const std::string& path, int 
         return nullptr;
     }
     std::shared_ptr<SoundFontNode> node(new SoundFontNode());
+    node->gain_ = std::isfinite(options.gain) && options.gain > 0 ? options.gain : 1.0f;
     const int lanes = std::clamp(options.lanes, 1, kBlock);
     for (int i = 0; i < lanes; ++i) {
         auto lane = std::make_unique<Lane>();
@@ -171,6 +194,10 @@ int SoundFontNode::activeVoices() const {
     return n;
 }
 
+bool SoundFontNode::isSilent() const {
+    return std::none_of(lanes_.begin(), lanes_.end(), [](const auto& lane) { return lane->awake; });
+}
+
 void SoundFontNode::handle(const AudioEvent& e) {
     switch (e.type) {
     case AudioEvent::Type::NoteOn: {
@@ -191,6 +218,7 @@ void SoundFontNode::handle(const AudioEvent& e) {
             }
         }
         fluid_synth_noteon(best->s.synth, kChannel, e.key, std::clamp(e.value, 1, 127));
+        best->awake = true;
         break;
     }
     case AudioEvent::Type::NoteOff:
@@ -240,15 +268,26 @@ void SoundFontNode::handle(const AudioEvent& e) {
 
 void SoundFontNode::render(float* left, float* right, int frames) {
     frames = std::min(frames, AudioEngine::kMaxFrames);
+    if (isSilent()) {
+        for (const auto& lane : lanes_) {
+            lane->skip(frames);
+        }
+        return;
+    }
     std::fill_n(dryL_.begin(), frames, 0.0f);
     std::fill_n(dryR_.begin(), frames, 0.0f);
     std::fill_n(wetL_.begin(), frames, 0.0f);
     std::fill_n(wetR_.begin(), frames, 0.0f);
+    const bool reverbHeard = reverbMix_ > 0;
     for (const auto& lane : lanes_) {
         int i = 0;
         while (i < frames) {
             if (lane->pos >= kBlock) {
-                lane->renderBlock();
+                if (!lane->awake) {
+                    lane->skip(frames - i);
+                    break;
+                }
+                lane->renderBlock(reverbHeard);
             }
             const int n = std::min(kBlock - lane->pos, frames - i);
             for (int k = 0; k < n; ++k) {
@@ -263,16 +302,18 @@ void SoundFontNode::render(float* left, float* right, int frames) {
             i += n;
         }
     }
-    const float dryShare = 1.0f - reverbMix_;
-    const float wetShare = reverbMix_ * kWetGain;
+    const float dryShare = (1.0f - reverbMix_) * gain_;
+    const float wetShare = reverbMix_ * kWetGain * gain_;
     const float m = distortionMix_;
+    // The program's level applies after the distortion, so that its character stays the same.
+    const float drive = kDrive * preGain_ / gain_;
     for (int i = 0; i < frames; ++i) {
         const auto k = static_cast<std::size_t>(i);
         float l = dryL_[k] * dryShare + wetL_[k] * wetShare;
         float r = dryR_[k] * dryShare + wetR_[k] * wetShare;
         if (m > 0) {
-            l = l * (1 - m) + std::tanh(kDrive * preGain_ * l) / kDrive * m;
-            r = r * (1 - m) + std::tanh(kDrive * preGain_ * r) / kDrive * m;
+            l = l * (1 - m) + std::tanh(drive * l) / kDrive * gain_ * m;
+            r = r * (1 - m) + std::tanh(drive * r) / kDrive * gain_ * m;
         }
         left[i] += l;
         right[i] += r;

@@ -7,6 +7,9 @@
 // a few frames of their time, the node keeps several FluidSynth instances ("lanes") whose block
 // boundaries are staggered by 64 / lanes frames, and starts each note on the lane whose next
 // boundary comes first: with four lanes a note starts at most 15 frames (0.34 ms) late.
+//
+// A lane computes nothing while it is silent: once its last voice has ended and what it rendered
+// has died away it only counts frames, until its next note. An idle instrument costs nothing.
 
 #include "platform/AudioEngine.h"
 
@@ -28,6 +31,7 @@ public:
     struct Options {
         int lanes = 4;
         int polyphony = 32; // voices per lane
+        float gain = 1.0f;  // linear, applied to the finished sound (the program's level)
     };
 
     /// Loads program (bank, preset) of the SoundFont file; null with `error` set when the file
@@ -45,6 +49,8 @@ public:
 
     /// Voices sounding (render thread, or while not attached).
     int activeVoices() const;
+    /// True while no lane computes anything (render thread, or while not attached).
+    bool isSilent() const override;
     int laneCount() const { return static_cast<int>(lanes_.size()); }
 
     /// Renders one note of a program once, offline, as mono samples at 44100 Hz with trailing
@@ -60,6 +66,7 @@ private:
 
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::vector<float> dryL_, dryR_, wetL_, wetR_;
+    float gain_ = 1;
     float reverbMix_ = 0;
     float preGain_ = 1; // linear
     float distortionMix_ = 0;

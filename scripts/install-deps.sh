@@ -10,7 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core locales
-    libfluidsynth-dev portaudio19-dev librtmidi-dev timgm6mb-soundfont
+    libfluidsynth-dev portaudio19-dev libasound2-dev timgm6mb-soundfont
     pulseaudio pulseaudio-utils libasound2-plugins
 )
 

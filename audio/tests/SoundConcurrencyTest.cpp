@@ -1,6 +1,8 @@
 // Notes from several threads at once while the engine renders: the sampler is made exactly once,
-// its bookkeeping stays whole, stops and restarts interleave without a stuck note, and the shared
-// data object's note players are this system's.
+// its bookkeeping stays whole, stops and restarts interleave without a stuck note, sound comes
+// back after the device went away and refused to reopen for a while, notes and clicks keep coming
+// while the device goes and comes back, and the shared data object's note players are this
+// system's.
 
 #include "SoundTestKit.h"
 
@@ -89,6 +91,112 @@ TEST(SoundConcurrency, PlayersStopWhenTheDeviceChangesAndTheNextNoteRestartsThem
     EXPECT_TRUE(bass->isEngineRunning());
     fake->waitPeriods(3);
     fake->close();
+}
+
+/// Players on an engine whose device is a fake, with the engine and the timers on manual clocks.
+struct FakeDeviceSound {
+    FakeDeviceSound() {
+        auto d = std::make_unique<FakeAudioDevice>();
+        device = d.get();
+        SoundSystem::Config c;
+        c.engine = AudioEngine::withDevice(std::move(d), clock);
+        timers = std::make_shared<ManualMainQueue>(timerClock);
+        c.timerQueue = timers;
+        c.mapFile = mapFile();
+        system = std::make_shared<SoundSystem>(std::move(c));
+    }
+    ~FakeDeviceSound() { device->close(); }
+    std::shared_ptr<SoundBankPlayer> make(const char* sound) {
+        auto p = SoundBankPlayer::create({system, nullptr, nullptr});
+        p->setInstrument(sound);
+        return p;
+    }
+
+    ManualClock clock;
+    ManualClock timerClock;
+    FakeAudioDevice* device = nullptr;
+    std::shared_ptr<ManualMainQueue> timers;
+    std::shared_ptr<SoundSystem> system;
+};
+
+TEST(SoundConcurrency, SoundComesBackAfterTheDeviceRefusedToReopen) {
+    FakeDeviceSound s;
+    auto uke = s.make("Ukulele");
+    uke->noteOn(69, 0.8f);
+    ASSERT_TRUE(uke->isEngineRunning());
+
+    // The device goes and does not come back at once (a sound server restarting).
+    s.device->lose();
+    s.device->refuse = true;
+    uke->noteOn(69, 0.8f);
+    EXPECT_FALSE(uke->isEngineRunning());
+    const int attempts = s.device->attempts.load();
+    uke->noteOn(69, 0.8f); // within the back-off: not tried again
+    EXPECT_EQ(s.device->attempts.load(), attempts);
+
+    // Allowed again: the next note after the back-off sounds.
+    s.device->refuse = false;
+    s.clock.advance(AudioEngine::kNoteRetrySeconds);
+    uke->noteOn(64, 0.8f);
+    EXPECT_TRUE(uke->isEngineRunning());
+    EXPECT_EQ(uke->playingNotes().count(64), 1u);
+    EXPECT_EQ(s.device->opens.load(), 2);
+
+    // Without notes the periodic check brings it back as well.
+    s.device->lose();
+    s.device->refuse = true;
+    s.system->engine().checkDevice();
+    s.device->refuse = false;
+    s.clock.advance(AudioEngine::kRetryFirstSeconds);
+    s.timerClock.advance(SoundBankPlayer::kCheckInterval);
+    s.timers->runPending();
+    EXPECT_TRUE(s.system->engine().isRunning());
+    EXPECT_EQ(s.device->opens.load(), 3);
+}
+
+TEST(SoundConcurrency, NotesAndClicksWhileTheDeviceComesAndGoes) {
+    FakeDeviceSound s;
+    auto uke = s.make("Ukulele");
+    auto bass = s.make("Bass");
+    const int click = s.system->percussionSlot("WoodBlock");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; !done; ++i) {
+                auto& p = t == 1 ? bass : uke;
+                p->noteOn(48 + (t * 5 + i) % 24, 0.5f);
+                (void)p->isEngineRunning();
+                s.system->triggerPercussion(click, 0.5f);
+                if (i % 4 == 3) {
+                    p->allNotesOff();
+                }
+            }
+        });
+    }
+    // The sound timers' thread: the periodic check that reopens the stream.
+    threads.emplace_back([&] {
+        while (!done) {
+            uke->checkPlayingNotes();
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        s.device->waitPeriods(2);
+        s.device->refuse = round % 3 == 1;
+        s.device->lose();
+        s.clock.advance(AudioEngine::kRetryMaxSeconds);
+        s.system->engine().checkDevice();
+        s.device->refuse = false;
+        s.clock.advance(AudioEngine::kRetryMaxSeconds);
+    }
+    done = true;
+    for (auto& t : threads) {
+        t.join();
+    }
+    s.clock.advance(AudioEngine::kRetryMaxSeconds);
+    uke->noteOn(69, 0.8f);
+    EXPECT_TRUE(uke->isEngineRunning());
+    EXPECT_EQ(uke->playingNotes().count(69), 1u);
 }
 
 TEST(SoundConcurrency, SharedDataPlayersAreVeltanoAudioPlayers) {

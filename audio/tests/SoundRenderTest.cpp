@@ -1,7 +1,7 @@
 // The sound itself, rendered offline through the engine: pitch against the concert A, level,
-// time from a note to sound, the strum's onsets to the millisecond, stopping mid-strum, stopped
-// notes falling silent, the hung-note check, giving up the engine for the tuner, and the
-// percussion sounds.
+// a strummed chord's peak on every instrument sound, time from a note to sound, the strum's onsets
+// to the millisecond, stopping mid-strum, stopped notes falling silent, the hung-note check, giving
+// up the engine for the tuner, and the percussion sounds.
 
 #include "SoundTestKit.h"
 
@@ -54,6 +54,45 @@ TEST(SoundRender, GainOneSoundsLouderThanHalf) {
     }
     EXPECT_GT(level[1], 0.01);
     EXPECT_GT(level[1], level[0]);
+}
+
+TEST(SoundRender, AStrummedChordPeaksNearMinusSixDecibels) {
+    // Each sound's own chord, strummed as the screens do (30 ms a string, the default gain).
+    const struct {
+        const char* sound;
+        std::vector<int> notes;
+    } rows[] = {
+        {"Acoustic", {40, 47, 52, 56, 59, 64}},  // E, six strings
+        {"Acoustic", {43, 47, 50, 55, 59, 67}},  // G, six strings
+        {"Electric", {40, 47, 52, 56, 59, 64}},  // E
+        {"Electric", {43, 47, 50, 55, 59, 67}},  // G
+        {"Classical", {40, 47, 52, 56, 59, 64}}, // E
+        {"Classical", {48, 52, 55, 60, 64}},     // C, five strings
+        {"Piano", {40, 47, 52, 56, 59, 64}},     // E
+        {"Ukulele", {67, 60, 64, 72}},           // C
+        {"Ukulele", {69, 60, 65, 69}},           // F
+        {"Bass", {28, 33, 38, 43}},              // open strings
+        {"Banjo", {67, 50, 55, 59, 62}},         // open G
+        {"Mandolin", {55, 62, 71, 79}},          // G
+    };
+    for (const auto& row : rows) {
+        OfflineSound s;
+        auto player = makeNotePlayer(s, row.sound);
+        player->player();
+        for (std::size_t i = 0; i < row.notes.size(); ++i) {
+            player->scheduleNotetoBePlayed(
+                ScheduledNote{row.notes[i], static_cast<int>(i), nullptr, nullptr},
+                static_cast<int>(i) * 30);
+        }
+        float peak = 0;
+        for (const float x : s.render(2.5)) {
+            peak = std::max(peak, std::fabs(x));
+        }
+        const double dbfs = 20 * std::log10(std::max(peak, 1e-9f));
+        // Loud enough beside other players, with room before the output ceiling (-0.5 dBFS).
+        EXPECT_GE(dbfs, -8.0) << row.sound << " " << row.notes.size() << " strings";
+        EXPECT_LE(dbfs, -4.5) << row.sound << " " << row.notes.size() << " strings";
+    }
 }
 
 TEST(SoundRender, NoteSoundsWithinOnePeriod) {

@@ -1,11 +1,14 @@
 // The fretboard through a real note player on an offline sound engine: a note the player schedules
-// comes back to the view that asked for it, on the main queue, and the string vibrates there.
+// comes back to the view that asked for it, on the main queue, and the string vibrates there. And
+// the demo window's chord button strums the voicing it shows.
 
 #include "FretboardTestKit.h"
 #include "audio/tests/SoundTestKit.h"
+#include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 using namespace veltano;
@@ -32,6 +35,7 @@ class FretboardSoundTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void aScheduledScaleNoteVibratesItsStringAndSounds();
+    void theDemoChordButtonStrumsTheVoicingItShows();
 };
 
 void FretboardSoundTest::aScheduledScaleNoteVibratesItsStringAndSounds() {
@@ -58,6 +62,34 @@ void FretboardSoundTest::aScheduledScaleNoteVibratesItsStringAndSounds() {
     const auto onset = firstAbove(leftOf(sound), 0.01f);
     QVERIFY(onset);
     QVERIFY(std::abs(pitchOf(leftOf(sound), *onset + 2000, 4096) - hz) < hz * 0.03);
+}
+
+void FretboardSoundTest::theDemoChordButtonStrumsTheVoicingItShows() {
+    FretboardWorld world;
+    FretboardDemoWindow demo(*world.shared, "Ukulele");
+    QPushButton* chord = nullptr;
+    for (auto* b : demo.findChildren<QPushButton*>()) {
+        if (b->text() == "C Major Chord") {
+            chord = b;
+        }
+    }
+    QVERIFY(chord);
+    world.sound->take();
+    QTest::mouseClick(chord, Qt::LeftButton);
+    // Each shown note, string by string, 30 ms a string, after the pending ones were dropped.
+    std::vector<std::string> expected{"clear Ukulele"};
+    int sounding = 0;
+    for (int s = 0; s < demo.fretboard().numberOfStrings(); ++s) {
+        const auto note = demo.fretboard().selectedNotes().intAtIndexWithIndex(s);
+        if (note >= 0) {
+            expected.push_back("schedule Ukulele " + std::to_string(note) + " " +
+                               std::to_string(s) + " " + std::to_string(30 * s));
+            ++sounding;
+            expected.push_back("midi " + std::to_string(note));
+        }
+    }
+    QCOMPARE(sounding, 4);
+    QCOMPARE(world.sound->take(), expected);
 }
 
 QTEST_MAIN(FretboardSoundTest)

@@ -1,8 +1,13 @@
 // The MIDI connection: sending to every destination in order, a failing destination, the
-// network session kept but unavailable, the shared registry, and no ALSA sequencer at all.
+// network session kept but unavailable, the shared registry, one sequencer client however many
+// destinations, and no ALSA sequencer at all.
 
 #include "midi/MIDI.h"
 #include "platform/FakeMidiPorts.h"
+#include "platform/FakeSequencerSystem.h"
+#include "platform/SequencerMidiPorts.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +61,7 @@ TEST(MidiConnection, NetworkSessionIsKeptButUnavailable) {
 
 TEST(MidiConnection, WithoutASequencerThereAreNoDestinationsAndNoCrash) {
     // These machines have no ALSA sequencer; where one exists the list is simply the system's.
-    MIDI midi(makeRtMidiPorts("Veltano test"));
+    MIDI midi(makeSystemMidiPorts("Veltano test"));
     if (midi.isAvailable()) {
         GTEST_SKIP() << "an ALSA sequencer is present";
     }
@@ -80,6 +85,25 @@ TEST(MidiConnection, RegistryMakesOneConnection) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(made, 1);
     EXPECT_NE(std::dynamic_pointer_cast<MIDI>(a), nullptr);
+}
+
+TEST(MidiConnection, TheSharedConnectionIsOneSequencerClient) {
+    auto system = FakeSequencerSystem::create();
+    for (const char* name : {"Synth", "Sampler", "Drum Machine"}) {
+        system->addPort(system->addClient(name), "In");
+    }
+    ServiceRegistry services;
+    registerMidiService(services, [system] {
+        return std::make_unique<SequencerMidiPorts>(system->openClient(), "Veltano");
+    });
+    auto midi = std::dynamic_pointer_cast<MIDI>(services.service<MidiConnection>("midi"));
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->destinations().size(), 3u);
+    const std::uint8_t on[3] = {0x90, 60, 64};
+    midi->sendBytes(on, 3);
+    const auto clients = system->clientNames();
+    EXPECT_EQ(std::count(clients.begin(), clients.end(), "Veltano"), 1);
+    EXPECT_EQ(system->received().size(), 3u);
 }
 
 TEST(MidiConnection, ConcurrentSendersKeepEachMessageWhole) {

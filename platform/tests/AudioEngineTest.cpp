@@ -1,6 +1,8 @@
 // The audio engine: events land on the frame of their media-clock time, dropped generations never
 // sound, detached nodes are released once the render thread has let go, senders on several
-// threads while a device thread renders, and a device that goes away and comes back.
+// threads while a device thread renders, a device that goes away and comes back (also after
+// refusing to reopen for a while), a stream closed while idle and opened by the next event, and
+// loud output turned down instead of clipped.
 
 #include "platform/AudioEngine.h"
 #include "platform/AudioDevice.h"
@@ -9,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <map>
+#include <numbers>
 #include <thread>
 
 namespace veltano {
@@ -152,6 +156,50 @@ TEST(AudioEngine, FirstNoteOfASoundFontStartsWithinAQuarterBlock) {
     }
 }
 
+TEST(AudioEngine, ASoundFontComputesNothingWhileNothingSounds) {
+    const std::string bank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!SoundFontNode::isSoundFont(bank)) {
+        GTEST_SKIP() << "no General MIDI bank installed";
+    }
+    for (const float reverb : {0.0f, 0.5f}) {
+        auto engine = AudioEngine::offline();
+        std::string error;
+        auto node = SoundFontNode::load(bank, 0, 24, &error);
+        ASSERT_NE(node, nullptr) << error;
+        const auto id = engine->attach(node);
+        AudioEvent mix;
+        mix.type = AudioEvent::Type::Parameter;
+        mix.key = SoundFontNode::ReverbMix;
+        mix.amount = reverb;
+        engine->send(id, mix);
+        engine->renderOffline(0.1);
+        EXPECT_TRUE(node->isSilent());
+
+        engine->send(id, note(64));
+        engine->renderOffline(0.05);
+        EXPECT_FALSE(node->isSilent());
+        AudioEvent off;
+        off.type = AudioEvent::Type::NoteOff;
+        off.key = 64;
+        engine->send(id, off);
+        // The release and (when heard) the reverb's tail die away, then the lanes stop.
+        int tenths = 0;
+        while (!node->isSilent() && tenths < 200) {
+            engine->renderOffline(0.1);
+            ++tenths;
+        }
+        EXPECT_TRUE(node->isSilent()) << reverb;
+        EXPECT_EQ(node->activeVoices(), 0);
+        const auto quiet = engine->renderOffline(0.5);
+        EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](float x) { return x == 0.0f; }));
+
+        // The next note sounds again.
+        engine->send(id, note(64));
+        const auto again = engine->renderOffline(0.1);
+        EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](float x) { return x != 0.0f; }));
+    }
+}
+
 TEST(AudioEngine, SendersOnManyThreadsWhileTheDeviceRenders) {
     auto device = std::make_unique<FakeAudioDevice>();
     auto* raw = device.get();
@@ -199,6 +247,141 @@ TEST(AudioEngine, ALostDeviceIsReopenedAndReported) {
     EXPECT_EQ(changes.load(), 1);
     EXPECT_EQ(raw->opens.load(), 2);
     EXPECT_TRUE(engine->isRunning());
+}
+
+TEST(AudioEngine, AReopenThatFailsIsTriedAgainAfterABackOff) {
+    auto device = std::make_unique<FakeAudioDevice>();
+    auto* raw = device.get();
+    ManualClock clock;
+    auto engine = AudioEngine::withDevice(std::move(device), clock);
+    std::atomic<int> changes{0};
+    engine->setConfigurationChangeHandler([&changes] { ++changes; });
+    raw->lose();
+    raw->refuse = true;
+    EXPECT_FALSE(engine->checkDevice()); // the loss is noticed and tried at once
+    EXPECT_EQ(raw->attempts.load(), 2);
+    EXPECT_EQ(changes.load(), 1);
+    using Who = AudioEngine::DeviceCheck;
+    const struct {
+        double after; // s since the previous row
+        Who who;
+        bool attempts;
+    } rows[] = {
+        {0.0, Who::Periodic, false}, {0.0, Who::Note, false},    {0.5, Who::Periodic, true},
+        {0.5, Who::Periodic, false}, {0.5, Who::Periodic, true}, {1.0, Who::Note, true},
+        {3.0, Who::Periodic, false}, {1.0, Who::Periodic, true}, {7.5, Who::Periodic, false},
+        {0.5, Who::Periodic, true},  {8.0, Who::Periodic, true}, {0.5, Who::Note, false},
+        {0.5, Who::Note, true},
+    };
+    int expected = raw->attempts.load();
+    int row = 0;
+    for (const auto& r : rows) {
+        clock.advance(r.after);
+        EXPECT_FALSE(engine->checkDevice(r.who)) << row;
+        expected += r.attempts ? 1 : 0;
+        EXPECT_EQ(raw->attempts.load(), expected) << row;
+        ++row;
+    }
+    EXPECT_EQ(engine->status(), "no audio device");
+    raw->refuse = false;
+    clock.advance(AudioEngine::kNoteRetrySeconds);
+    EXPECT_TRUE(engine->checkDevice(Who::Note));
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_EQ(engine->status(), "fake");
+    EXPECT_EQ(changes.load(), 2); // lost, and back
+}
+
+TEST(AudioEngine, OutputAboveTheCeilingIsTurnedDownNotClipped) {
+    struct Sine : AudioNode {
+        explicit Sine(float a) : amplitude(a) {}
+        void render(float* l, float* r, int frames) override {
+            for (int i = 0; i < frames; ++i, ++n) {
+                const float x = amplitude * static_cast<float>(
+                                                std::sin(2 * std::numbers::pi * 220 * n / kRate));
+                l[i] += x;
+                r[i] += x;
+            }
+        }
+        void handle(const AudioEvent&) override {}
+        float amplitude;
+        std::int64_t n = 0;
+    };
+    for (const float amplitude : {0.5f, 0.9f, 2.0f, 8.0f}) {
+        auto engine = AudioEngine::offline();
+        engine->attach(std::make_shared<Sine>(amplitude));
+        const auto out = engine->renderOffline(0.5);
+        Sine reference(amplitude);
+        std::vector<float> l(out.size() / 2, 0.0f), r(l.size(), 0.0f);
+        reference.render(l.data(), r.data(), static_cast<int>(l.size()));
+        float peak = 0;
+        bool untouched = true;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            peak = std::max(peak, std::fabs(out[2 * i]));
+            untouched = untouched && out[2 * i] == l[i];
+        }
+        if (amplitude < 0.94f) {
+            EXPECT_TRUE(untouched) << amplitude;
+        } else {
+            EXPECT_LE(peak, 0.945f) << amplitude; // -0.5 dBFS, never the clip at 1
+            EXPECT_GE(peak, 0.9f) << amplitude;
+        }
+    }
+}
+
+TEST(AudioEngine, AStreamSilentForAWhileClosesAndTheNextEventOpensIt) {
+    struct QuietNode : ProbeNode {
+        bool isSilent() const override { return silent.load(); }
+        std::atomic<bool> silent{true};
+    };
+    const int idlePeriods =
+        static_cast<int>(AudioEngine::kIdleSeconds * kRate / AudioEngine::kPeriodFrames) + 10;
+    for (const bool silent : {true, false}) {
+        auto device = std::make_unique<FakeAudioDevice>();
+        auto* raw = device.get();
+        ManualClock clock;
+        auto engine = AudioEngine::withDevice(std::move(device), clock);
+        auto node = std::make_shared<QuietNode>();
+        node->silent = silent;
+        const auto id = engine->attach(node);
+        raw->waitPeriods(idlePeriods);
+        EXPECT_TRUE(engine->checkDevice(AudioEngine::DeviceCheck::Note));
+        EXPECT_FALSE(engine->isIdle()); // only the periodic check closes it
+        EXPECT_TRUE(engine->checkDevice());
+        EXPECT_EQ(engine->isIdle(), silent);
+        EXPECT_EQ(raw->isActive(), !silent);
+        EXPECT_TRUE(engine->isRunning());
+        EXPECT_EQ(engine->status(), "fake");
+        if (!silent) {
+            continue;
+        }
+        engine->send(id, note(7));
+        EXPECT_FALSE(engine->isIdle());
+        EXPECT_TRUE(raw->isActive());
+        EXPECT_EQ(raw->opens.load(), 2);
+        raw->waitPeriods(3);
+        raw->close();
+        ASSERT_EQ(node->count, 1);
+        EXPECT_EQ(node->keys[0], 7);
+    }
+}
+
+TEST(AudioEngine, ADeviceGoneWhileIdleIsReportedAtTheNextEvent) {
+    auto device = std::make_unique<FakeAudioDevice>();
+    auto* raw = device.get();
+    ManualClock clock;
+    auto engine = AudioEngine::withDevice(std::move(device), clock);
+    raw->waitPeriods(
+        static_cast<int>(AudioEngine::kIdleSeconds * kRate / AudioEngine::kPeriodFrames) + 10);
+    engine->checkDevice();
+    ASSERT_TRUE(engine->isIdle());
+    raw->refuse = true;
+    auto probe = std::make_shared<ProbeNode>();
+    engine->send(engine->attach(probe), note(1));
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(engine->status(), "no audio device");
+    raw->refuse = false;
+    clock.advance(AudioEngine::kNoteRetrySeconds);
+    EXPECT_TRUE(engine->checkDevice(AudioEngine::DeviceCheck::Note));
 }
 
 TEST(AudioEngine, WithoutADeviceTheEngineIsSilentAndSaysSo) {
