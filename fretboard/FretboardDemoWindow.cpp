@@ -52,7 +52,7 @@ FretboardDemoWindow::FretboardDemoWindow(VeltanoSharedData& shared, const std::s
     // Choosing a voicing strums it, as the chord screen does.
     connect(chord, &QPushButton::clicked, this, [this] {
         showChord();
-        playNotes(view_->selectedNotes(), false, view_.get(), kStrumStepMs);
+        playNotes(view_->model().selectedNotes(), false, &view_->model(), kStrumStepMs);
     });
     connect(scale, &QPushButton::clicked, this, [this] { showScale(); });
     connect(play, &QPushButton::clicked, this, [this] {
@@ -175,7 +175,7 @@ void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,
         if (delayMs > 0) {
             sound->scheduleNotetoBePlayed(
                 instrument,
-                NoteToBePlayed(note, s, dynamic_cast<FretboardView*>(fretboard), nullptr),
+                NoteToBePlayed(note, s, fretboard->handle(), nullptr),
                 i * delayMs);
         } else {
             sound->playSoundByNote(instrument, note);

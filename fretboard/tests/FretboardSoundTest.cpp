@@ -79,8 +79,8 @@ void FretboardSoundTest::theDemoChordButtonStrumsTheVoicingItShows() {
     // Each shown note, string by string, 30 ms a string, after the pending ones were dropped.
     std::vector<std::string> expected{"clear Ukulele"};
     int sounding = 0;
-    for (int s = 0; s < demo.fretboard().numberOfStrings(); ++s) {
-        const auto note = demo.fretboard().selectedNotes().intAtIndexWithIndex(s);
+    for (int s = 0; s < demo.fretboard().model().numberOfStrings(); ++s) {
+        const auto note = demo.fretboard().model().selectedNotes().intAtIndexWithIndex(s);
         if (note >= 0) {
             expected.push_back("schedule Ukulele " + std::to_string(note) + " " +
                                std::to_string(s) + " " + std::to_string(30 * s));
