@@ -20,6 +20,7 @@
 #include "screens/MainViewController.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
@@ -126,7 +127,12 @@ int main(int argc, char* argv[]) {
             return;
         }
         status->setAudioOutput(QString::fromStdString(sound->engine().status()));
-        status->setSoundBank(QString::fromStdString(sound->bankStatus()));
+        // The bank in use by its name, or why the instruments are silent.
+        const std::string problem = sound->bankStatus();
+        status->setSoundBank(
+            problem.empty()
+                ? QFileInfo(QString::fromStdString(sound->bankPath())).completeBaseName()
+                : QString::fromStdString(problem));
         QString midi = QObject::tr("off");
         if (shared.settings().midiMode()) {
             auto connection =

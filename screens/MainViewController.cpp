@@ -47,7 +47,7 @@ QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent
     auto* b = new QPushButton(text, parent);
     b->setToolTip(tip);
     b->setCheckable(checkable);
-    b->setMinimumHeight(34);
+    b->setMinimumHeight(28);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -121,9 +121,8 @@ void MainViewController::buildPanel() {
     playingLayout->addWidget(majorButton_, 3, 0);
     playingLayout->addWidget(minorButton_, 3, 1);
 
-    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), playing);
+    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
     instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
-    playingLayout->addWidget(instrumentButton_, 4, 0, 1, 2);
     connect(instrumentButton_, &QPushButton::clicked, this, [this] { toggleInstrumentSelection(); });
 
     auto* options = makeGroup(tr("CHORD OPTIONS"), this);
@@ -167,6 +166,7 @@ void MainViewController::buildPanel() {
 
     auto* chordName = makeGroup(tr("CHORD"), this);
     auto* names = new QVBoxLayout(chordName);
+    names->addWidget(instrumentButton_);
     names->addWidget(detectiveLabel_);
     names->addWidget(noteDetailsLabel_);
     names->addStretch();
@@ -184,6 +184,11 @@ void MainViewController::buildPanel() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll_);
     layout->addLayout(panel, 1);
+
+    // A switched-on option reads at a glance: the selected colour fills its button.
+    setStyleSheet(QStringLiteral(
+        "QPushButton:checked { background-color: rgb(60, 132, 249); color: white; "
+        "border: 1px solid rgb(120, 170, 255); border-radius: 3px; }"));
 
     connect(playButton_, &QPushButton::clicked, this, [this] { playChordButtonPushed(); });
     connect(upButton_, &QPushButton::clicked, this, [this] { upButtonPushed(); });
