@@ -515,19 +515,16 @@ void MainViewController::homeButtonPushed() {
 }
 
 void MainViewController::majorButtonPushed() {
-    const auto& types = picker_->pickerChordType();
-    const auto it = std::find(types.begin(), types.end(), shared_.tr("Major"));
-    if (it == types.end()) {
-        return;
-    }
-    const int row = picker_->pickerChordTypeCount() + static_cast<int>(it - types.begin());
-    picker_->selectRow(row, MainViewPickerControlView::Type, true);
-    picker_->processSelectRow(row, MainViewPickerControlView::Type);
+    chooseChordType(shared_.tr("Major"));
 }
 
 void MainViewController::minorButtonPushed() {
+    chooseChordType(shared_.tr("Minor"));
+}
+
+void MainViewController::chooseChordType(const std::string& name) {
     const auto& types = picker_->pickerChordType();
-    const auto it = std::find(types.begin(), types.end(), shared_.tr("Minor"));
+    const auto it = std::find(types.begin(), types.end(), name);
     if (it == types.end()) {
         return;
     }
@@ -651,30 +648,24 @@ void MainViewController::updateTransposerStatus() {
 }
 
 void MainViewController::setUpTransposerButton() {
-    FretboardModel& board = view_->model();
-    if (shared_.selection().chordTransposerOptionSelected()) {
-        board.setClearFretboardMode(3);
-        showOrHideNotes(board);
-        highlight(transposerButton_, true);
-    } else {
-        highlight(transposerButton_, false);
-        setFretboardDisplayMode(board);
-        showOrHideNotes(board);
-    }
+    showOption(shared_.selection().chordTransposerOptionSelected());
 }
 
 void MainViewController::setUpChordToneButton() {
-    FretboardModel& board = view_->model();
-    if (shared_.selection().chordToneOptionSelected()) {
-        board.setClearFretboardMode(3);
-        showOrHideNotes(board);
-        highlight(transposerButton_, true);
-    } else {
-        highlight(transposerButton_, false);
-        setFretboardDisplayMode(board);
-        showOrHideNotes(board);
-    }
+    showOption(shared_.selection().chordToneOptionSelected());
     selectorCaption_->setText(tr("CHORD SELECTOR"));
+}
+
+void MainViewController::showOption(bool on) {
+    // An option on names every note on the neck; off, the notes mode decides again.
+    FretboardModel& board = view_->model();
+    if (on) {
+        board.setClearFretboardMode(3);
+    } else {
+        setFretboardDisplayMode(board);
+    }
+    showOrHideNotes(board);
+    highlight(transposerButton_, on);
 }
 
 // ---- Fretboard reports ----

@@ -155,6 +155,9 @@ protected:
     void configureMenuItemStatus();
     void setUpTransposerButton();
     void setUpChordToneButton();
+    /// The transposer or chord-tone option switched on or off on the fretboard and its button.
+    void showOption(bool on);
+    void chooseChordType(const std::string& name);
     void setChordNoteText(const std::string& text);
     std::shared_ptr<InstrumentToolsModel> engine() const;
 
