@@ -1,4 +1,5 @@
 #include "core/BundleTables.h"
+#include "theory/ChordTypeNames.h"
 
 #include "platform/PropertyList.h"
 
@@ -212,35 +213,19 @@ std::string BundleTables::chordAbbreviation(const std::string& name) const {
 
 namespace {
 
-// Resolves a chord type name as typed by a user or written in a song: the name itself, its
-// abbreviation, or the abbreviation with "o"/"+" spelt out.
+// Resolves a chord type name as typed by a user or written in a song.
 template <typename Table, typename Value>
 std::optional<Value> resolveChordType(const Table& table,
                                       const NamedTable<std::string>& abbreviations,
                                       const std::function<std::string(const std::string&)>& tr,
                                       const std::string& name) {
-    if (const auto* v = table.find(name)) {
-        return *v;
-    }
-    const std::string* mapped = abbreviations.find(lower(name));
-    if (!mapped) {
+    const auto type = resolveChordTypeName(
+        name, [&](const std::string& n) { return table.find(n) != nullptr; },
+        [&](const std::string& a) { return abbreviations.find(a); }, tr);
+    if (!type) {
         return std::nullopt;
     }
-    if (const auto* v = table.find(*mapped)) {
-        return *v;
-    }
-    std::string spelled = *mapped;
-    if (const auto o = spelled.find('o'); o != std::string::npos) {
-        spelled.replace(o, 1, tr("Diminished"));
-    } else if (const auto plus = spelled.find('+'); plus != std::string::npos) {
-        spelled.replace(plus, 1, tr("Augmented"));
-    } else {
-        return std::nullopt;
-    }
-    if (const auto* v = table.find(spelled)) {
-        return *v;
-    }
-    return std::nullopt;
+    return *table.find(*type);
 }
 
 } // namespace

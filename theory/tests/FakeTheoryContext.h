@@ -3,6 +3,7 @@
 // The chord and scale entries mirror the shape of the shipped tables (names, optional fifths,
 // the abbreviation fallbacks); the instruments carry the tunings the tests name.
 
+#include "theory/ChordTypeNames.h"
 #include "theory/Pitch.h"
 #include "theory/TheoryContext.h"
 
@@ -188,29 +189,16 @@ public:
     }
     std::shared_ptr<const ChordDefinition>
     getChordTypeDefinition(const std::string& name) const override {
-        if (auto found = exact(name)) {
-            return found;
-        }
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        const auto it = std::find_if(abbreviations.begin(), abbreviations.end(),
-                                     [&](const auto& entry) { return entry.first == lower; });
-        if (it == abbreviations.end()) {
-            return nullptr;
-        }
-        if (auto found = exact(it->second)) {
-            return found;
-        }
-        std::string mapped = it->second;
-        if (const auto o = mapped.find('o'); o != std::string::npos) {
-            mapped.replace(o, 1, tr("Diminished"));
-        } else if (const auto plus = mapped.find('+'); plus != std::string::npos) {
-            mapped.replace(plus, 1, tr("Augmented"));
-        } else {
-            return nullptr;
-        }
-        return exact(mapped);
+        const auto type = resolveChordTypeName(
+            name, [&](const std::string& n) { return exact(n) != nullptr; },
+            [&](const std::string& lower) -> const std::string* {
+                const auto it =
+                    std::find_if(abbreviations.begin(), abbreviations.end(),
+                                 [&](const auto& entry) { return entry.first == lower; });
+                return it == abbreviations.end() ? nullptr : &it->second;
+            },
+            [&](const std::string& word) { return tr(word); });
+        return type ? exact(*type) : nullptr;
     }
     std::optional<std::vector<int>> getChordTypeDefArray(const std::string& name) const override {
         if (const auto definition = getChordTypeDefinition(name)) {
