@@ -20,8 +20,8 @@
 #include "screens/MainViewController.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>

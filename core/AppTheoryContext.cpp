@@ -48,7 +48,8 @@ bool AppTheoryContext::showUnplayableChords() const {
 }
 
 std::vector<int> AppTheoryContext::alternateTuning(const std::string& instrument) const {
-    const auto stored = settings_.alternateTuning(instrument, instrumentNumberOfStrings(instrument));
+    const auto stored =
+        settings_.alternateTuning(instrument, instrumentNumberOfStrings(instrument));
     std::vector<int> out;
     if (stored) {
         for (const auto& v : *stored) {

@@ -16,7 +16,8 @@ class Settings;
 class AppTheoryContext final : public TheoryContext {
 public:
     AppTheoryContext(const InstrumentCatalog& catalog, BundleTables& tables, Settings& settings,
-                     Selection& selection, std::function<std::string(const std::string&)> translate);
+                     Selection& selection,
+                     std::function<std::string(const std::string&)> translate);
 
     bool hasInstrument(const std::string& instrument) const override;
     std::vector<int> instrumentStringNotes(const std::string& instrument) const override;

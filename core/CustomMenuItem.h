@@ -11,9 +11,9 @@ namespace veltano {
 struct MenuCommand {
     std::string title;
     std::string iconName;
-    std::string category;  // the action's category ("Tools", "Features", …)
-    Value value;           // the property list's value under the category
-    char keyEquivalent = 0;  // with the Control key; 0 for none
+    std::string category;   // the action's category ("Tools", "Features", …)
+    Value value;            // the property list's value under the category
+    char keyEquivalent = 0; // with the Control key; 0 for none
     bool stateOn = false;
     bool disabled = false;
     bool hidden = false;
@@ -28,9 +28,10 @@ struct MenuCommand {
 
 class CustomMenuItem {
 public:
-    CustomMenuItem(std::string identifier, std::string title, std::string iconName, MenuCommand command)
-        : identifier_(std::move(identifier)), title_(std::move(title)), iconName_(std::move(iconName)),
-          command_(std::move(command)) {
+    CustomMenuItem(std::string identifier, std::string title, std::string iconName,
+                   MenuCommand command)
+        : identifier_(std::move(identifier)), title_(std::move(title)),
+          iconName_(std::move(iconName)), command_(std::move(command)) {
         command_.title = title_;
         command_.iconName = iconName_;
         command_.disabled = true;
@@ -78,4 +79,4 @@ private:
     MenuCommand command_;
 };
 
-}  // namespace veltano
+} // namespace veltano

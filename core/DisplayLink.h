@@ -50,8 +50,8 @@ private:
 
     Environment env_;
     std::unique_ptr<DisplayTimer> timer_;
-    bool paused_ = true; // as the screens asked
-    bool idle_ = false;  // asleep because nobody listens
+    bool paused_ = true;       // as the screens asked
+    bool idle_ = false;        // asleep because nobody listens
     double nextPulseTime_ = 0; // s on the media clock; main thread only
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

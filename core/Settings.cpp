@@ -296,7 +296,8 @@ std::optional<Value::Array> Settings::alternateTuning(const std::string& instrum
     }
     // The older entry was kept for whichever instrument was retuned: it can only be this one's
     // when it has a value for each of its strings.
-    if (auto older = alternateTuning(); older && older->size() == static_cast<std::size_t>(strings)) {
+    if (auto older = alternateTuning();
+        older && older->size() == static_cast<std::size_t>(strings)) {
         return older;
     }
     return std::nullopt;

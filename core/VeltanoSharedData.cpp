@@ -100,18 +100,17 @@ VeltanoSharedData::VeltanoSharedData(SharedDataEnvironment env)
     : env_(completed(std::move(env))), settings_(std::make_unique<Settings>(*env_.store)),
       tables_(env_.tableLoader, env_.translate, [this] { return settings_->advanced(); }),
       catalog_(tables_, *settings_),
-      selection_(*settings_, catalog_, *env_.notifications,
-                 Selection::Words{env_.translate("Major"), env_.translate("Minor")},
-                 [this](const std::string& name) {
-                     return tables_.getScaleDefinition(name) != nullptr;
-                 }),
+      selection_(
+          *settings_, catalog_, *env_.notifications,
+          Selection::Words{env_.translate("Major"), env_.translate("Minor")},
+          [this](const std::string& name) { return tables_.getScaleDefinition(name) != nullptr; }),
       theory_(catalog_, tables_, *settings_, selection_, env_.translate), engines_(theory_),
       players_(env_.makeNotePlayer, env_.makeOneShotPlayer),
       queues_(env_.mainQueue, env_.makeQueue),
       displayLink_(DisplayLink::Environment{
           env_.notifications, env_.mainQueue.get(),
-          [this]() -> TaskQueue& { return queues_.playNotes(); }, env_.makeDisplayTimer,
-          env_.clock, [this] { return settings_->scaleIntervalPlayback(); }}) {
+          [this]() -> TaskQueue& { return queues_.playNotes(); }, env_.makeDisplayTimer, env_.clock,
+          [this] { return settings_->scaleIntervalPlayback(); }}) {
     settings_->setInstrumentLeftHandler([this](const std::string& old) {
         if (auto player = getAudioPlayer(old)) {
             player->allNotesOff();

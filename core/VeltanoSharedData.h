@@ -133,7 +133,9 @@ public:
         return catalog_.instrumentOrDefault(name);
     }
     Instrument instrument() const { return instrument(currentInstrument()); }
-    int instrumentNumberOfStrings(const std::string& name) const { return instrument(name).strings; }
+    int instrumentNumberOfStrings(const std::string& name) const {
+        return instrument(name).strings;
+    }
     std::vector<int> instrumentStringNotes(const std::string& name) const {
         return theory_.instrumentStringNotes(name);
     }

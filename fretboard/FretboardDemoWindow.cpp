@@ -174,9 +174,7 @@ void FretboardDemoWindow::playNotes(const MutableIntArray& notes, bool reverse,
         }
         if (delayMs > 0) {
             sound->scheduleNotetoBePlayed(
-                instrument,
-                NoteToBePlayed(note, s, fretboard->handle(), nullptr),
-                i * delayMs);
+                instrument, NoteToBePlayed(note, s, fretboard->handle(), nullptr), i * delayMs);
         } else {
             sound->playSoundByNote(instrument, note);
             fretboard->strumString(s);
@@ -223,8 +221,8 @@ void FretboardDemoWindow::keyBoardKeyDown(PianoKey* key) {
     for (const int n : keyboardNotes_) {
         view_->model().highlightPianoKeyForNote(n, bass);
     }
-    status_->setText(QString::fromStdString(chordNameForArrayOfChords(found, shared_.theory()) + "   " +
-                                            model->selectedNoteText(keyboardNotes_)));
+    status_->setText(QString::fromStdString(chordNameForArrayOfChords(found, shared_.theory()) +
+                                            "   " + model->selectedNoteText(keyboardNotes_)));
 }
 
 } // namespace veltano

@@ -1,14 +1,14 @@
 #include "screens/MainViewController.h"
 
 #include "core/MenuController.h"
-#include "core/ui/AppDelegate.h"
-#include "screens/InstrumentListViewController.h"
-#include "screens/Popover.h"
 #include "core/VeltanoSharedData.h"
+#include "core/ui/AppDelegate.h"
 #include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
+#include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
+#include "screens/Popover.h"
 #include "theory/RecognitionRecord.h"
 
 #include <QCoreApplication>
@@ -95,8 +95,7 @@ void MainViewController::buildPanel() {
     };
     picker_ = new MainViewPickerControlView(
         MainViewPickerControlView::Context{shared_.tables(), shared_.theory(), shared_.settings(),
-                                           shared_.selection(), shared_.notifications(),
-                                           diagram},
+                                           shared_.selection(), shared_.notifications(), diagram},
         this);
 
     auto* selection = makeGroup(tr("CHORD SELECTION"), this);
@@ -123,20 +122,21 @@ void MainViewController::buildPanel() {
 
     instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
     instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
-    connect(instrumentButton_, &QPushButton::clicked, this, [this] { toggleInstrumentSelection(); });
+    connect(instrumentButton_, &QPushButton::clicked, this,
+            [this] { toggleInstrumentSelection(); });
 
     auto* options = makeGroup(tr("CHORD OPTIONS"), this);
     optionsCaption_ = new QLabel(tr("CHORD TONES"), options);
     optionsCaption_->setObjectName(QStringLiteral("optionsCaption"));
-    transposerButton_ =
-        makeButton(tr("Chord Tones"), tr("Show every tone of the chord on the neck"), options, true);
-    detectiveButton_ = makeButton(tr("Chord Detective"),
-                                  tr("Touch notes on the fretboard and get the chord named"),
-                                  options, true);
+    transposerButton_ = makeButton(tr("Chord Tones"),
+                                   tr("Show every tone of the chord on the neck"), options, true);
+    detectiveButton_ =
+        makeButton(tr("Chord Detective"),
+                   tr("Touch notes on the fretboard and get the chord named"), options, true);
     fingeringButton_ =
         makeButton(tr("Fingering"), tr("Show finger numbers instead of note names"), options, true);
-    notesButton_ = makeButton(tr("Notes"), tr("Show the notes of the key, all notes, or none"),
-                              options, true);
+    notesButton_ =
+        makeButton(tr("Notes"), tr("Show the notes of the key, all notes, or none"), options, true);
     octaveDown_ = makeButton(tr("Octave −"), tr("Keyboard detective: one octave down"), options);
     octaveUp_ = makeButton(tr("Octave +"), tr("Keyboard detective: one octave up"), options);
     auto* optionsLayout = new QGridLayout(options);
@@ -186,9 +186,9 @@ void MainViewController::buildPanel() {
     layout->addLayout(panel, 1);
 
     // A switched-on option reads at a glance: the selected colour fills its button.
-    setStyleSheet(QStringLiteral(
-        "QPushButton:checked { background-color: rgb(60, 132, 249); color: white; "
-        "border: 1px solid rgb(120, 170, 255); border-radius: 3px; }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton:checked { background-color: rgb(60, 132, 249); color: white; "
+                       "border: 1px solid rgb(120, 170, 255); border-radius: 3px; }"));
 
     connect(playButton_, &QPushButton::clicked, this, [this] { playChordButtonPushed(); });
     connect(upButton_, &QPushButton::clicked, this, [this] { upButtonPushed(); });
@@ -234,13 +234,13 @@ void MainViewController::screenWillAppear() {
     tokens_.push_back(center.addObserver(
         MainViewPickerControlView::kUpdateChordValues,
         onMain([](MainViewController& s, const Notification&) { s.updateChordValues(); })));
-    tokens_.push_back(center.addObserver(
-        MainViewPickerControlView::kChordSelected,
-        onMain([](MainViewController& s, const Notification& n) {
-            if (const auto* chord = std::any_cast<Chord>(&n.object)) {
-                s.newChordSelected(*chord);
-            }
-        })));
+    tokens_.push_back(center.addObserver(MainViewPickerControlView::kChordSelected,
+                                         onMain([](MainViewController& s, const Notification& n) {
+                                             if (const auto* chord =
+                                                     std::any_cast<Chord>(&n.object)) {
+                                                 s.newChordSelected(*chord);
+                                             }
+                                         })));
     // Beats and pulses arrive on other threads; the next scale note is a main-thread matter.
     auto nextNote = [self, alive = alive_, &shared = shared_] {
         shared.queues().main().post([self, alive] {
@@ -255,9 +255,8 @@ void MainViewController::screenWillAppear() {
             nextNote();
         }
     }));
-    tokens_.push_back(center.addObserver(kPlayNote, [nextNote](const Notification&) {
-        nextNote();
-    }));
+    tokens_.push_back(
+        center.addObserver(kPlayNote, [nextNote](const Notification&) { nextNote(); }));
 
     refresh();
     picker_->processSelectRow(picker_->selectedRowInComponent(MainViewPickerControlView::Voicing),
@@ -355,7 +354,8 @@ void MainViewController::applyVoicings(std::uint64_t generation, std::vector<Cho
     if (keyCount > 0) {
         const auto& notes = picker_->pickerNotes();
         const auto it = std::find(notes.begin(), notes.end(), shared_.currentKey());
-        const int shown = picker_->selectedRowInComponent(MainViewPickerControlView::Key) % keyCount;
+        const int shown =
+            picker_->selectedRowInComponent(MainViewPickerControlView::Key) % keyCount;
         if (it != notes.end() && it - notes.begin() != shown) {
             picker_->selectRow(static_cast<int>(it - notes.begin()), MainViewPickerControlView::Key,
                                false);
@@ -369,9 +369,8 @@ void MainViewController::applyVoicings(std::uint64_t generation, std::vector<Cho
     }
     if (currentChordArray_.empty()) {
         currentChord_.reset();
-        detectiveLabel_->setText(
-            tr("No voicing of %1 %2 fits this instrument")
-                .arg(qs(shared_.currentKey()), qs(shared_.chordType())));
+        detectiveLabel_->setText(tr("No voicing of %1 %2 fits this instrument")
+                                     .arg(qs(shared_.currentKey()), qs(shared_.chordType())));
         noteDetailsLabel_->clear();
     }
     shared_.notifications().post(kCompletedUpdatedChordValues);
@@ -401,9 +400,9 @@ void MainViewController::playChord(const Chord& chord, bool reverse) {
     playNotes(chord.notes(), reverse, &board, kStrumDelayMs);
     if (shared_.selection().chordToneOptionSelected()) {
         if (const auto definition = chord.chordDefinition()) {
-            if (const auto tone = engine()->chordToneForNote(chord.keyNote(), definition->name(),
-                                                             shared_.getChordTypeDefinition(
-                                                                 definition->name()))) {
+            if (const auto tone = engine()->chordToneForNote(
+                    chord.keyNote(), definition->name(),
+                    shared_.getChordTypeDefinition(definition->name()))) {
                 board.showChordTone(*tone);
             }
         }
@@ -602,7 +601,8 @@ void MainViewController::setFretboardDisplayMode(FretboardModel& fretboard) {
 }
 
 void MainViewController::showOrHideNotes(FretboardModel& fretboard) {
-    if (const auto definition = shared_.tables().chordTypeDefinitionsRaw().find(shared_.chordType())) {
+    if (const auto definition =
+            shared_.tables().chordTypeDefinitionsRaw().find(shared_.chordType())) {
         fretboard.showButtonsScaleDef(shared_.currentKey(), **definition, false);
     }
     highlight(notesButton_, shared_.settings().showNotesMode() != 0);
@@ -641,8 +641,7 @@ void MainViewController::updateTransposerStatus() {
         selectorCaption_->setText(tr("CHORD SELECTOR"));
         optionsCaption_->setText(tr("TRANSPOSER"));
         transposerButton_->setText(tr("Transposer"));
-        transposerButton_->setToolTip(
-            tr("Chord shapes relative to the capo, named as they sound"));
+        transposerButton_->setToolTip(tr("Chord shapes relative to the capo, named as they sound"));
         setUpTransposerButton();
     }
 }
@@ -699,10 +698,10 @@ void MainViewController::selectedNoteOnFretboard(int string, int note) {
     if (!chordDetectorOn_ || string < 0 || string >= selectedFrets_.count()) {
         return;
     }
-    selectedFrets_.setIntAtIndexWithIndex(
-        string, note == FretboardModel::kNotPlayed
-                    ? FretboardModel::kNotPlayed
-                    : note - engine()->actualStringReferenceNote(string));
+    selectedFrets_.setIntAtIndexWithIndex(string,
+                                          note == FretboardModel::kNotPlayed
+                                              ? FretboardModel::kNotPlayed
+                                              : note - engine()->actualStringReferenceNote(string));
     updateChordDetectorText();
 }
 
@@ -893,9 +892,9 @@ void MainViewController::toggleInstrumentSelection() {
         instrumentPopover_->cancel();
         return;
     }
-    auto* panel = new InstrumentSelectionViewController(
-        shared_.catalog(), shared_.tables(), shared_.selection(), shared_.settings(),
-        &shared_.players(), helpPages());
+    auto* panel = new InstrumentSelectionViewController(shared_.catalog(), shared_.tables(),
+                                                        shared_.selection(), shared_.settings(),
+                                                        &shared_.players(), helpPages());
     panel->setDelegate(this);
     panel->setFretboardAndSecondary(view_.get(), false);
     instrumentPopover_ = Popover::present(panel, instrumentButton_);
@@ -911,8 +910,7 @@ void MainViewController::showSettingsPopover() {
     services.enableMidi = [shared](bool on) { shared->enableMidi(on); };
     services.resetAllSettings = [shared] { shared->resetAllSettings(); };
     auto* panel = new SettingsViewController(shared_.settings(), &shared_.players(), services,
-                                             helpPages(),
-                                             QCoreApplication::applicationVersion());
+                                             helpPages(), QCoreApplication::applicationVersion());
     panel->setDelegate(this);
     settingsPopover_ = Popover::present(panel, this, Popover::Style::Dialog);
 }

@@ -38,8 +38,6 @@ class FretboardView;
 class InstrumentToolsModel;
 class MainViewPickerControlView;
 
-
-
 class MainViewController : public ToolScreen,
                            public FretboardController,
                            public InstrumentSelectionPopoverDelegate,

@@ -55,8 +55,8 @@ const std::vector<std::string>& MainViewPickerControlView::pickerNotes() const {
 
 const std::vector<std::string>& MainViewPickerControlView::pickerChordType() const {
     if (!types_) {
-        const auto list =
-            ctx_.settings.advanced() ? ctx_.theory.allChordTypes() : ctx_.theory.allChordTypesBasic();
+        const auto list = ctx_.settings.advanced() ? ctx_.theory.allChordTypes()
+                                                   : ctx_.theory.allChordTypesBasic();
         types_ = list ? *list : std::vector<std::string>{};
         std::sort(types_->begin(), types_->end());
     }
@@ -122,8 +122,8 @@ void MainViewPickerControlView::paintRow(QPainter& p, const QRectF& r, int row, 
     }
     auto it = diagrams_.find(row);
     if (it == diagrams_.end() && ctx_.diagram) {
-        it = diagrams_.emplace(row, ctx_.diagram(voicings_[static_cast<std::size_t>(row)], size,
-                                                 ratio))
+        it = diagrams_
+                 .emplace(row, ctx_.diagram(voicings_[static_cast<std::size_t>(row)], size, ratio))
                  .first;
     }
     const QRectF box(r.left() + 8, r.top() + 3, size.width(), size.height());

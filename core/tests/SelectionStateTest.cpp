@@ -225,9 +225,9 @@ TEST_F(SelectionState, ChangesArePostedOnceAndOnlyWhenSomethingChanged) {
     VeltanoSharedData& s = start();
     std::vector<std::string> seen;
     std::vector<NotificationCenter::Token> tokens;
-    for (const char* name : {Selection::kInstrumentChanged, Selection::kKeyChanged,
-                             Selection::kChordTypeChanged, Selection::kScaleTypeChanged,
-                             Selection::kCapoChanged}) {
+    for (const char* name :
+         {Selection::kInstrumentChanged, Selection::kKeyChanged, Selection::kChordTypeChanged,
+          Selection::kScaleTypeChanged, Selection::kCapoChanged}) {
         tokens.push_back(center.addObserver(name, [&](const Notification& n) {
             std::string entry = n.name;
             if (n.name == Selection::kCapoChanged) {

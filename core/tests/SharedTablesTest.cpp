@@ -26,8 +26,7 @@ TEST_F(SharedTables, InstrumentRecordsFallBackToTheirDefaults) {
     EXPECT_EQ(piano.stringBaseName, "SteelString");
     EXPECT_EQ(s.instrumentSoundIdentifier("Piano"), "Piano");
     EXPECT_EQ(s.instrumentFretboardMaterial("Piano"), "Maple");
-    EXPECT_EQ(s.instrument("Electric Guitar").inlays,
-              (std::set<int>{3, 5, 7, 9})); // empty list
+    EXPECT_EQ(s.instrument("Electric Guitar").inlays, (std::set<int>{3, 5, 7, 9})); // empty list
     EXPECT_EQ(s.instrument("Electric Guitar").doubleInlays, (std::set<int>{12}));
     EXPECT_EQ(s.instrument("Ukulele").soundName(), "Ukulele");
     EXPECT_EQ(s.instrument("Piano").soundName(), "Piano"); // the piano sound wins
@@ -255,24 +254,26 @@ TEST_F(SharedTables, RecordsParseIntoTypedInstrumentsWithTheirDefaults) {
     zeroes.reverb = 0.5; // a numeric string reads as its number
     const Case cases[] = {
         {"empty record", Dict(), defaults},
-        {"every field", record({{"StringNotes", ints({62, 50, 55, 59, 62})},
-                                {"Strings", 5},
-                                {"FretsToDisplay", 15},
-                                {"SupportedFrets", 19},
-                                {"InstrumentIcon", "banjoIcon"},
-                                {"DottedFrets", ints({5, 7})},
-                                {"DottedFretsDouble", ints({12, 24})},
-                                {"PianoSound", false},
-                                {"Visible", "YES"},
-                                {"Reverb", 0.25},
-                                {"Material", "Rosewood"},
-                                {"SoundIdentifier", "Banjo"}}),
+        {"every field",
+         record({{"StringNotes", ints({62, 50, 55, 59, 62})},
+                 {"Strings", 5},
+                 {"FretsToDisplay", 15},
+                 {"SupportedFrets", 19},
+                 {"InstrumentIcon", "banjoIcon"},
+                 {"DottedFrets", ints({5, 7})},
+                 {"DottedFretsDouble", ints({12, 24})},
+                 {"PianoSound", false},
+                 {"Visible", "YES"},
+                 {"Reverb", 0.25},
+                 {"Material", "Rosewood"},
+                 {"SoundIdentifier", "Banjo"}}),
          full},
-        {"zero or mistyped fields keep defaults", record({{"Strings", 0},
-                                                          {"FretsToDisplay", "none"},
-                                                          {"InstrumentIcon", 7},
-                                                          {"DottedFrets", "3"},
-                                                          {"Reverb", "0.5"}}),
+        {"zero or mistyped fields keep defaults",
+         record({{"Strings", 0},
+                 {"FretsToDisplay", "none"},
+                 {"InstrumentIcon", 7},
+                 {"DottedFrets", "3"},
+                 {"Reverb", "0.5"}}),
          zeroes},
     };
     for (const auto& c : cases) {

@@ -21,18 +21,24 @@ AuxiliaryWindows::~AuxiliaryWindows() {
 
 QString AuxiliaryWindows::title(Kind kind) {
     switch (kind) {
-    case Kind::Metronome: return tr("Metronome");
-    case Kind::InstrumentTuner: return tr("Instrument Tuner");
-    case Kind::InstrumentSelection: return tr("Instrument Selection");
+    case Kind::Metronome:
+        return tr("Metronome");
+    case Kind::InstrumentTuner:
+        return tr("Instrument Tuner");
+    case Kind::InstrumentSelection:
+        return tr("Instrument Selection");
     }
     return {};
 }
 
 QString AuxiliaryWindows::itemName(Kind kind) {
     switch (kind) {
-    case Kind::Metronome: return QStringLiteral("Metromome");
-    case Kind::InstrumentTuner: return QStringLiteral("Instrument Tuner");
-    case Kind::InstrumentSelection: return QStringLiteral("Instrument List Selection");
+    case Kind::Metronome:
+        return QStringLiteral("Metromome");
+    case Kind::InstrumentTuner:
+        return QStringLiteral("Instrument Tuner");
+    case Kind::InstrumentSelection:
+        return QStringLiteral("Instrument List Selection");
     }
     return {};
 }
@@ -63,7 +69,9 @@ bool AuxiliaryWindows::show(Kind kind) {
     return true;
 }
 
-bool AuxiliaryWindows::isShowing(Kind kind) const { return window(kind) != nullptr; }
+bool AuxiliaryWindows::isShowing(Kind kind) const {
+    return window(kind) != nullptr;
+}
 
 QWidget* AuxiliaryWindows::window(Kind kind) const {
     auto it = windows_.find(kind);
@@ -92,4 +100,4 @@ bool AuxiliaryWindows::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace veltano
+} // namespace veltano

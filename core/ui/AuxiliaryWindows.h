@@ -22,10 +22,13 @@ public:
 
     /// The window's title as the user sees it.
     static QString title(Kind kind);
-    /// The menu item that opens the window ("Metromome", "Instrument Tuner", "Instrument List Selection").
+    /// The menu item that opens the window ("Metromome", "Instrument Tuner", "Instrument List
+    /// Selection").
     static QString itemName(Kind kind);
 
-    void registerContent(Kind kind, ContentFactory factory) { factories_[kind] = std::move(factory); }
+    void registerContent(Kind kind, ContentFactory factory) {
+        factories_[kind] = std::move(factory);
+    }
     bool hasContent(Kind kind) const { return factories_.count(kind) != 0; }
     /// Opens (or raises) the window; false when nothing provides its content.
     bool show(Kind kind);
@@ -45,4 +48,4 @@ private:
     std::map<Kind, QPointer<QWidget>> windows_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -32,11 +32,13 @@ public:
         return size;
     }
 };
-}  // namespace
+} // namespace
 
-HamburgerMenu::HamburgerMenu(MenuController& model, QWidget* parent, std::function<void(const QString&)> deliver)
+HamburgerMenu::HamburgerMenu(MenuController& model, QWidget* parent,
+                             std::function<void(const QString&)> deliver)
     : QFrame(parent, Qt::Popup), model_(model),
-      deliver_(deliver ? std::move(deliver) : std::function<void(const QString&)>(&RootController::showItem)) {
+      deliver_(deliver ? std::move(deliver)
+                       : std::function<void(const QString&)>(&RootController::showItem)) {
     setObjectName("HamburgerMenu");
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
@@ -60,8 +62,10 @@ HamburgerMenu::HamburgerMenu(MenuController& model, QWidget* parent, std::functi
     table_->setFrameShape(QFrame::NoFrame);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(table_);
-    connect(table_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) { rowActivated(row); });
-    connect(table_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) { rowActivated(row); });
+    connect(table_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* row) { rowActivated(row); });
+    connect(table_, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* row) { rowActivated(row); });
 }
 
 void HamburgerMenu::reload() {
@@ -84,20 +88,23 @@ void HamburgerMenu::reload() {
         for (const auto& item : s.items) {
             auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(table_);
             row->setText(0, QString::fromStdString(item->title()));
-            row->setIcon(0, item->iconName().empty() ? QIcon() : IconCache::icon(QString::fromStdString(item->iconName())));
+            row->setIcon(0, item->iconName().empty()
+                                ? QIcon()
+                                : IconCache::icon(QString::fromStdString(item->iconName())));
             row->setData(0, kIdentifierRole, QString::fromStdString(item->identifier()));
             row->setSizeHint(0, QSize(-1, kRowHeight));
             row->setFont(0, Theme::textFont(12));
             if (item->checked()) {
                 row->setText(1, QStringLiteral("✓"));
             }
-            const QColor tint = item->status() == 2 ? Theme::alternateNote() : Theme::selectedNote();
+            const QColor tint =
+                item->status() == 2 ? Theme::alternateNote() : Theme::selectedNote();
             row->setForeground(1, tint);
             if (item->status() == 1 || item->status() == 2) {
                 row->setForeground(0, tint);
             }
             if (!item->enabled()) {
-                row->setFlags(Qt::NoItemFlags);  // drawn dimmed and never chosen
+                row->setFlags(Qt::NoItemFlags); // drawn dimmed and never chosen
             } else {
                 row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             }
@@ -126,7 +133,8 @@ void HamburgerMenu::toggleSection(int section) {
         if (top->data(0, kHeaderRole).isValid() && top->data(0, kHeaderRole).toInt() == section) {
             const bool open = !top->isExpanded();
             top->setExpanded(open);
-            top->setIcon(1, IconCache::icon(open ? "arrowtriangle.down.fill" : "arrowtriangle.forward.fill"));
+            top->setIcon(1, IconCache::icon(open ? "arrowtriangle.down.fill"
+                                                 : "arrowtriangle.forward.fill"));
             resizeToPreferred();
             return;
         }
@@ -159,7 +167,7 @@ void HamburgerMenu::rowActivated(QTreeWidgetItem* row) {
 
 void HamburgerMenu::choose(const QString& identifier) {
     if (identifier.isEmpty() || !selection_.isEmpty()) {
-        return;  // nothing chosen, or a choice already on its way
+        return; // nothing chosen, or a choice already on its way
     }
     selection_ = identifier;
     hide();
@@ -178,17 +186,21 @@ QSize HamburgerMenu::preferredSize() const {
     for (int i = 0; i < table_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* top = table_->topLevelItem(i);
         if (top->data(0, kHeaderRole).isValid()) {
-            height += kSectionHeight + kSectionGap + (top->isExpanded() ? kRowHeight * top->childCount() : 0);
+            height += kSectionHeight + kSectionGap +
+                      (top->isExpanded() ? kRowHeight * top->childCount() : 0);
         } else {
             height += kRowHeight;
         }
     }
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int limit = screen ? static_cast<int>(0.95 * screen->availableGeometry().height()) : height;
+    const int limit =
+        screen ? static_cast<int>(0.95 * screen->availableGeometry().height()) : height;
     return QSize(kWidth, std::min(height, limit));
 }
 
-void HamburgerMenu::resizeToPreferred() { resize(preferredSize()); }
+void HamburgerMenu::resizeToPreferred() {
+    resize(preferredSize());
+}
 
 QStringList HamburgerMenu::visibleRows() const {
     QStringList rows;
@@ -217,4 +229,4 @@ void HamburgerMenu::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
-}  // namespace veltano
+} // namespace veltano

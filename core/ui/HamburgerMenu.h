@@ -56,4 +56,4 @@ private:
     QString selection_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -10,7 +10,9 @@
 
 namespace veltano {
 
-QString IconCache::pathFor(const QString& name) { return Paths::resourcesDirectory() + "/icons/" + name + ".svg"; }
+QString IconCache::pathFor(const QString& name) {
+    return Paths::resourcesDirectory() + "/icons/" + name + ".svg";
+}
 
 QIcon IconCache::icon(const QString& name) {
     static QHash<QString, QIcon> cache;
@@ -43,4 +45,4 @@ QPixmap IconCache::pixmap(const QString& name, int size, qreal devicePixelRatio)
     return pm;
 }
 
-}  // namespace veltano
+} // namespace veltano

@@ -15,4 +15,4 @@ public:
     static QString pathFor(const QString& name);
 };
 
-}  // namespace veltano
+} // namespace veltano

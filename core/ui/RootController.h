@@ -23,7 +23,8 @@ class VeltanoSharedData;
 class RootController : public QMainWindow {
     Q_OBJECT
 public:
-    RootController(VeltanoSharedData& shared, const ScreenRegistry& registry, QWidget* parent = nullptr);
+    RootController(VeltanoSharedData& shared, const ScreenRegistry& registry,
+                   QWidget* parent = nullptr);
     ~RootController() override;
 
     /// Posts a menu choice for the screen on show, on the main queue, with a fresh identifier.
@@ -57,10 +58,16 @@ public:
     QTabWidget* tabs() const { return tabs_; }
 
     /// Where help pages are shown (the help viewer), and where the in-app menu opens.
-    void setHelpPresenter(std::function<void(const QString& page)> presenter) { helpPresenter_ = std::move(presenter); }
-    void setMenuPresenter(std::function<void(QWidget* anchor)> presenter) { menuPresenter_ = std::move(presenter); }
+    void setHelpPresenter(std::function<void(const QString& page)> presenter) {
+        helpPresenter_ = std::move(presenter);
+    }
+    void setMenuPresenter(std::function<void(QWidget* anchor)> presenter) {
+        menuPresenter_ = std::move(presenter);
+    }
     /// Items a screen passes up because the application handles them (auxiliary windows…).
-    void setItemHandler(std::function<bool(const QString& item)> handler) { itemHandler_ = std::move(handler); }
+    void setItemHandler(std::function<bool(const QString& item)> handler) {
+        itemHandler_ = std::move(handler);
+    }
 
 Q_SIGNALS:
     void toolChanged(int index);
@@ -89,4 +96,4 @@ private:
     std::function<bool(const QString&)> itemHandler_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -14,12 +14,14 @@ QLabel* makeField(QStatusBar* bar, const QString& tip) {
     bar->addPermanentWidget(label);
     return label;
 }
-QString valueOf(const QLabel* label) { return label->property("value").toString(); }
+QString valueOf(const QLabel* label) {
+    return label->property("value").toString();
+}
 void setField(QLabel* label, const QString& prefix, const QString& value) {
     label->setProperty("value", value);
     label->setText(prefix + value);
 }
-}  // namespace
+} // namespace
 
 StatusPanel::StatusPanel(NotificationCenter& center, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(true);
@@ -32,31 +34,48 @@ StatusPanel::StatusPanel(NotificationCenter& center, QWidget* parent) : QStatusB
     setFretlightStatus(tr("Not Connected."));
     setSoundBank(tr("none"));
     QPointer<StatusPanel> self(this);
-    bluetoothToken_ = center.addObserver("com.orvanta.UpdateBuetoothStatus", [self](const Notification& n) {
-        const auto* text = std::any_cast<std::string>(&n.object);
-        if (!text) {
-            return;
-        }
-        const QString status = QString::fromStdString(*text);
-        // Status changes may come from the Bluetooth thread: show them on the main thread.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, status] {
-                if (self) {
-                    self->setFretlightStatus(status);
-                }
-            },
-            Qt::AutoConnection);
-    });
+    bluetoothToken_ =
+        center.addObserver("com.orvanta.UpdateBuetoothStatus", [self](const Notification& n) {
+            const auto* text = std::any_cast<std::string>(&n.object);
+            if (!text) {
+                return;
+            }
+            const QString status = QString::fromStdString(*text);
+            // Status changes may come from the Bluetooth thread: show them on the main thread.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, status] {
+                    if (self) {
+                        self->setFretlightStatus(status);
+                    }
+                },
+                Qt::AutoConnection);
+        });
 }
 
-void StatusPanel::setAudioOutput(const QString& text) { setField(audio_, tr("Audio: "), text); }
-void StatusPanel::setMidiOutput(const QString& text) { setField(midi_, tr("MIDI: "), text); }
-void StatusPanel::setFretlightStatus(const QString& text) { setField(fretlight_, tr("Fretlight: "), text); }
-void StatusPanel::setSoundBank(const QString& text) { setField(bank_, tr("Sounds: "), text); }
-QString StatusPanel::audioOutput() const { return valueOf(audio_); }
-QString StatusPanel::midiOutput() const { return valueOf(midi_); }
-QString StatusPanel::fretlightStatus() const { return valueOf(fretlight_); }
-QString StatusPanel::soundBank() const { return valueOf(bank_); }
+void StatusPanel::setAudioOutput(const QString& text) {
+    setField(audio_, tr("Audio: "), text);
+}
+void StatusPanel::setMidiOutput(const QString& text) {
+    setField(midi_, tr("MIDI: "), text);
+}
+void StatusPanel::setFretlightStatus(const QString& text) {
+    setField(fretlight_, tr("Fretlight: "), text);
+}
+void StatusPanel::setSoundBank(const QString& text) {
+    setField(bank_, tr("Sounds: "), text);
+}
+QString StatusPanel::audioOutput() const {
+    return valueOf(audio_);
+}
+QString StatusPanel::midiOutput() const {
+    return valueOf(midi_);
+}
+QString StatusPanel::fretlightStatus() const {
+    return valueOf(fretlight_);
+}
+QString StatusPanel::soundBank() const {
+    return valueOf(bank_);
+}
 
-}  // namespace veltano
+} // namespace veltano

@@ -33,4 +33,4 @@ private:
     NotificationCenter::Token bluetoothToken_;
 };
 
-}  // namespace veltano
+} // namespace veltano

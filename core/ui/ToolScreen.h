@@ -14,7 +14,8 @@ class VeltanoSharedData;
 class ToolScreen : public QWidget {
     Q_OBJECT
 public:
-    ToolScreen(VeltanoSharedData& shared, QString identifier, QString context, QWidget* parent = nullptr);
+    ToolScreen(VeltanoSharedData& shared, QString identifier, QString context,
+               QWidget* parent = nullptr);
 
     /// The storyboard identifier ("ChordsVC").
     const QString& identifier() const { return identifier_; }
@@ -49,4 +50,4 @@ private:
     NotificationCenter::Token menuToken_;
 };
 
-}  // namespace veltano
+} // namespace veltano

@@ -372,7 +372,8 @@ TEST_F(FretboardModelTest, VoicingsAndMarksFollowTheCapo) {
     noneBehindTheCapo("chord tones");
     b.showScalePositions(model->scalesForNoteName("C", "Major", -1, 4).front());
     noneBehindTheCapo("scale");
-    b.showFindNotes(NoteFinderNotes(0, world.shared->getScaleDefinition("Major"), world.shared->theory()));
+    b.showFindNotes(
+        NoteFinderNotes(0, world.shared->getScaleDefinition("Major"), world.shared->theory()));
     for (int s = 0; s < 4; ++s) {
         for (int f = 0; f < 2; ++f) {
             EXPECT_EQ(b.stringButton(s, f)->fill().kind == ButtonFill::Kind::Named &&
@@ -491,7 +492,8 @@ TEST_F(FretboardModelTest, ChordTonesAndNotesToFindStayOnTheNeck) {
     EXPECT_EQ(b.stringButton(1, 12)->fill().kind, ButtonFill::Kind::Root); // C on the C string
 
     // Notes at fret 0 show at frets 0 and 12; a second position past fret 18 is left out.
-    const NoteFinderNotes finder(0, world.shared->getScaleDefinition("Major"), world.shared->theory());
+    const NoteFinderNotes finder(0, world.shared->getScaleDefinition("Major"),
+                                 world.shared->theory());
     b.showFindNotes(finder);
     EXPECT_FALSE(b.stringButton(1, 0)->isHidden());
     EXPECT_FALSE(b.stringButton(1, 12)->isHidden());
@@ -505,7 +507,8 @@ TEST_F(FretboardModelTest, ChordTonesAndNotesToFindStayOnTheNeck) {
 
 TEST_F(FretboardModelTest, TheBanjoNoteFinderUsesTheShortStringsRealNote) {
     TestFretboard& b = make("Banjo");
-    const NoteFinderNotes finder(7, world.shared->getScaleDefinition("Major"), world.shared->theory());
+    const NoteFinderNotes finder(7, world.shared->getScaleDefinition("Major"),
+                                 world.shared->theory());
     b.showFindNotes(finder); // G major: G sounds at the short string's fifth fret (G4)
     EXPECT_FALSE(b.stringButton(0, 5)->isHidden());
     EXPECT_EQ(b.stringButton(0, 5)->title(), finder.noteName(0));

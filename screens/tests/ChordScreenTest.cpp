@@ -188,10 +188,9 @@ private Q_SLOTS:
         s.screen->updateChordValues();
         s.settle();
         QVERIFY(s.screen->currentChordArray().empty());
-        for (auto press : {&MainViewController::playChordButtonPushed,
-                           &MainViewController::upButtonPushed,
-                           &MainViewController::downButtonPushed,
-                           &MainViewController::homeButtonPushed}) {
+        for (auto press :
+             {&MainViewController::playChordButtonPushed, &MainViewController::upButtonPushed,
+              &MainViewController::downButtonPushed, &MainViewController::homeButtonPushed}) {
             (s.screen.get()->*press)();
         }
         s.settle();
@@ -236,9 +235,10 @@ private Q_SLOTS:
         e.setIntAtIndexWithIndex(0, -99);
         s.screen->playNotes(e, false, &s.board(), 30);
         const auto calls = s.world.sound->take();
-        QCOMPARE(std::count_if(calls.begin(), calls.end(),
-                               [](const std::string& c) { return c.find(" 40") != std::string::npos; }),
-                 0L);
+        QCOMPARE(
+            std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& c) { return c.find(" 40") != std::string::npos; }),
+            0L);
         QCOMPARE(s.board().selectedNotes().intAtIndexWithIndex(0), -99);
     }
 
@@ -247,8 +247,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("touches"); // string, fret pairs
         QTest::addColumn<QString>("name");
         // On the guitar, E G C with E lowest is C over E; C E G is plain C.
-        QTest::newRow("guitar C/E") << "Electric Guitar" << QList<int>{1, 7, 2, 5, 3, 5}
-                                    << "C/E"; // E3 G3 C4
+        QTest::newRow("guitar C/E")
+            << "Electric Guitar" << QList<int>{1, 7, 2, 5, 3, 5} << "C/E"; // E3 G3 C4
         QTest::newRow("guitar C") << "Electric Guitar" << QList<int>{1, 3, 2, 2, 3, 0}
                                   << "C"; // C3 E3 G3
         QTest::newRow("ukulele G") << "Ukulele" << QList<int>{0, 0, 1, 2, 2, 3, 3, 2} << "G";
@@ -272,8 +272,7 @@ private Q_SLOTS:
         s.screen->toggleNoteDetectionMode();
         s.settle();
         QVERIFY(!s.screen->chordDetectorOn());
-        QCOMPARE(QString::fromStdString(s.world.shared->currentKey()),
-                 name.section('/', 0, 0));
+        QCOMPARE(QString::fromStdString(s.world.shared->currentKey()), name.section('/', 0, 0));
         QCOMPARE(strumsIn(s.strum()), 1);
     }
 
@@ -286,7 +285,8 @@ private Q_SLOTS:
             QVERIFY(key);
             s.screen->keyBoardKeyDown(key);
         }
-        QVERIFY2(s.screen->detectiveText().startsWith("C/E"), qPrintable(s.screen->detectiveText()));
+        QVERIFY2(s.screen->detectiveText().startsWith("C/E"),
+                 qPrintable(s.screen->detectiveText()));
         s.screen->changeOctave(3);
         s.screen->changeOctave(3);
         QCOMPARE(s.screen->octave(), 4);
