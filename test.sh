@@ -82,6 +82,18 @@ stop_test_pulse() {
 trap stop_test_pulse EXIT
 # ---- end of sound set-up ----
 
+# The tree stays as clang-format writes it.
+format_log=$(mktemp)
+if git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror >"$format_log" 2>&1; then
+    echo "format: every source file is as clang-format writes it"
+    passed=$((passed + 1))
+else
+    head -n 60 "$format_log"
+    echo "format: the files above differ from clang-format (run clang-format -i on them)"
+    failed=$((failed + 1)); status=1
+fi
+rm -f "$format_log"
+
 # The theory engine alone, without Qt, proves it needs nothing but the standard library.
 BUILD_DIR=build-theory run_suite theory-only
 # Everything, under AddressSanitizer and UndefinedBehaviorSanitizer.

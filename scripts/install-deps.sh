@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     libplist-dev libplist-utils libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     fonts-dejavu-core locales
     libfluidsynth-dev portaudio19-dev libasound2-dev timgm6mb-soundfont
     pulseaudio pulseaudio-utils libasound2-plugins
