@@ -104,9 +104,10 @@ public:
 
     /// Chord Detective on notes touched on this instrument's strings (the non-negative entries
     /// among the first `count`). On a re-entrant tuning chords are named without a bass note.
-    /// Chords with all their notes are named first; names that leave out optional notes follow (and
-    /// are left out for three notes that form a whole triad); with the rootless setting on, four
-    /// notes or more are also named as extended chords without their root, last.
+    /// Chords with all their notes are named first; a name that leaves out optional notes follows
+    /// only when no whole chord is found, or as the reading from a bass no whole chord starts from;
+    /// with the rootless setting on, four notes or more are also named as extended chords without
+    /// their root, last.
     std::vector<RecognitionRecord> chordRecogniser(const MutableIntArray& notes) const;
     /// Chord Detective on MIDI notes (0 to 127; others are ignored), in any order: the lowest is
     /// the bass, unless a value of 10000 or more marks the reference note (value - 10000). Empty

@@ -268,13 +268,21 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
     if (matches.empty()) {
         return records;
     }
-    // Chords with all their notes come first. Three notes that are a whole triad are only that
-    // triad: C E A read as a C6 without its fifth would bury Am/C.
-    const bool triad = m <= 3 && whole();
+    // Chords with all their notes come first. Once one is found, a name leaving notes out is kept
+    // only as the reading from a bass that no whole chord starts from: C3 E3 A3 is Am/C, then C6;
+    // A C E is Am alone, and so is C E A on a re-entrant tuning, where the lowest note is no bass.
+    const bool anyWhole = whole();
+    const bool wholeFromBass = std::any_of(matches.begin(), matches.end(), [&](const Match& match) {
+        return !match.partial && !match.rootless && match.record.root == pitchClass(h);
+    });
+    auto kept = [&](const Match& match) {
+        return !anyWhole || !match.partial ||
+               (withBass && !wholeFromBass && match.record.root == pitchClass(h));
+    };
     records.clear();
     for (const bool partial : {false, true}) {
         for (const Match& match : matches) {
-            if (match.partial == partial && !match.rootless && !(partial && triad)) {
+            if (match.partial == partial && !match.rootless && kept(match)) {
                 records.push_back(match.record);
             }
         }

@@ -183,9 +183,10 @@ TEST_F(Recognition, WholeChordsFirstAndRootlessNamesLast) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        // Three notes forming a whole triad are that triad, not a 6th without its fifth.
-        {{60, 64, 69}, false, {"Am/C"}}, // C4 E4 A4
-        {{60, 64, 70}, false, {"C7"}},   // a 7th without its fifth has no whole reading
+        // A whole triad comes before the 6th without its fifth, which only its bass may start.
+        {{60, 64, 69}, false, {"Am/C", "C6"}}, // C4 E4 A4
+        {{57, 60, 64}, false, {"Am"}},         // A3 C4 E4
+        {{60, 64, 70}, false, {"C7"}},         // a 7th without its fifth has no whole reading
         // G C♯ E B is an A9 without its root, offered after the chords with theirs.
         {{67, 61, 64, 71}, false, {}},
         {{67, 61, 64, 71}, true, {"A9 (no root)"}},
