@@ -160,19 +160,23 @@ TEST_F(ShippedEngine, VoicingsAChordBookShows) {
 TEST_F(ShippedEngine, DetectiveNamesWholeChordsFirst) {
     auto& model = engine("Ukulele");
     struct Case {
+        const char* key;
         std::vector<int> notes;
         const char* names;
     };
     const Case cases[] = {
-        {{60, 64, 69}, "Am/C, C6"}, // C E A: the whole triad first, then the 6th without its fifth
-        {{57, 60, 64}, "Am"},       // A C E: no 6th, since the bass starts a whole chord
-        {{60, 63, 69}, "Adim/C, Cm6"},
-        {{60, 64, 67, 69}, "C6, Am7/C, D11 (no root), Fmaj9 (no root)"},
-        {{60, 64, 67, 70, 74, 77}, "C11"},                  // every note of the 11th, the third too
-        {{61, 64, 67, 71}, "C♯m7♭5, Em6/C♯, A9 (no root)"}, // whole chords before rootless
+        // C E A: the whole triad first, then the 6th without its fifth; A C E: no 6th, since the
+        // bass starts a whole chord.
+        {"C", {60, 64, 69}, "Am/C, C6"},
+        {"C", {57, 60, 64}, "Am"},
+        {"C", {60, 63, 69}, "Adim/C, Cm6"},
+        {"A", {60, 64, 67, 69}, "C6, Am7/C, D11 (no root), Fmaj9 (no root)"},
+        // x 3 3 3 3 3: the 11th as players voice it, without its third.
+        {"C", {48, 53, 58, 62, 67}, "C11, E♭maj13 (no root)"},
+        {"A", {61, 64, 67, 71}, "C♯m7♭5, Em6/C♯, A9 (no root)"},
     };
-    shared->setCurrentKey("A");
     for (const Case& c : cases) {
+        shared->setCurrentKey(c.key);
         EXPECT_EQ(
             chordNameForArrayOfChords(model.chordRecogniserRaw(c.notes, true), shared->theory()),
             c.names);
