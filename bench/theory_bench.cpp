@@ -1,6 +1,7 @@
 // The theory engine on the shipped tables: cold voicing searches of every chord type in all twelve
-// keys (with the advanced and inversion settings on), a cached lookup, Chord Detective on three to
-// six notes, and the scale positions of every scale type in twelve keys.
+// keys (with the advanced and inversion settings on, and again with voicings without root and with
+// muted inner strings), a cached lookup, Chord Detective on three to six notes, and the scale
+// positions of every scale type in twelve keys.
 
 #include "core/VeltanoSharedData.h"
 #include "platform/KeyValueStore.h"
@@ -33,8 +34,9 @@ InstrumentToolsModel& engine(const std::string& instrument) {
 }
 
 /// Every chord type in all twelve keys, each search timed on its own; the counters give the
-/// median and the slowest search in microseconds.
-void coldSweep(benchmark::State& state, const std::string& instrument) {
+/// median and the slowest search in microseconds. `everything`: voicings without root and with
+/// muted inner strings as well.
+void coldSweep(benchmark::State& state, const std::string& instrument, bool everything = false) {
     auto& model = engine(instrument);
     const auto types = shared().allChordTypes();
     std::vector<double> times;
@@ -45,7 +47,11 @@ void coldSweep(benchmark::State& state, const std::string& instrument) {
         for (const auto& type : *types) {
             for (int root = 0; root < 12; ++root) {
                 const auto start = std::chrono::steady_clock::now();
-                const auto list = model.chordsForNote(root, type, 0, model.numberOfStrings());
+                SearchOptions options =
+                    model.searchOptions(root, type, 0, model.numberOfStrings(), 99);
+                options.rootless = everything;
+                options.mutedInner = everything;
+                const auto list = model.chordsForOptions(options);
                 times.push_back(std::chrono::duration<double, std::micro>(
                                     std::chrono::steady_clock::now() - start)
                                     .count());
@@ -71,6 +77,16 @@ void BM_ColdSweepElectricGuitar(benchmark::State& state) {
     coldSweep(state, "Electric Guitar");
 }
 BENCHMARK(BM_ColdSweepElectricGuitar)->Unit(benchmark::kMillisecond);
+
+void BM_ColdSweepUkuleleEverything(benchmark::State& state) {
+    coldSweep(state, "Ukulele", true);
+}
+BENCHMARK(BM_ColdSweepUkuleleEverything)->Unit(benchmark::kMillisecond);
+
+void BM_ColdSweepElectricGuitarEverything(benchmark::State& state) {
+    coldSweep(state, "Electric Guitar", true);
+}
+BENCHMARK(BM_ColdSweepElectricGuitarEverything)->Unit(benchmark::kMillisecond);
 
 void BM_CachedLookup(benchmark::State& state) {
     auto& model = engine("Electric Guitar");

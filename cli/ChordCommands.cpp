@@ -87,8 +87,12 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
 
     auto& model = *session->model;
     const int rootClass = *session->pitchClassOf(*root);
-    const auto voicings = model.chordsForNote(rootClass, definition->name(), *capo,
-                                              model.numberOfStrings(), *maxFret);
+    SearchOptions options = model.searchOptions(rootClass, definition->name(), *capo,
+                                                model.numberOfStrings(), *maxFret);
+    const bool all = args.has("--all-voicings");
+    options.rootless = all || args.has("--rootless");
+    options.mutedInner = all || args.has("--muted-inner");
+    const auto voicings = model.chordsForOptions(options);
     const std::vector<int> open = session->openNotes();
     // "A7", followed by a voicing's bass: "A7/G".
     const std::string symbol = model.chordSymbol(*root, definition->name());
@@ -119,6 +123,7 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
                                     {"priority", chord.priority()},
                                     {"name", qs(chord.name())},
                                     {"chord", qs(symbol + chord.name())},
+                                    {"rootless", chord.rootless()},
                                     {"barres", barres}});
         }
         printJson(QJsonObject{{"instrument", qs(session->instrument)},
@@ -208,7 +213,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
     }
 
     const auto& model = *session->model;
-    auto records = model.chordRecogniserRaw(notes);
+    auto records = model.chordRecogniserRaw(notes, args.has("--rootless"));
     // A root the player typed keeps the player's spelling: F#3 A#3 C#4 is F♯, not G♭.
     for (auto& record : records) {
         for (const auto& name : typed) {
@@ -234,6 +239,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
                             {"type", qs(typeOf(record))},
                             {"interval", record.type.empty() ? QString() : qs(record.modifier)},
                             {"name", qs(record.name)},
+                            {"rootless", record.rootless},
                             {"distinctNotes", record.numbersFound}});
         }
         QJsonArray names;

@@ -36,17 +36,21 @@ const std::map<QString, Command>& commands() {
          {"tables [--json]   instruments, chord types, scales and tempo names", {}, &runTables}},
         {"chords",
          {"chords ROOT TYPE | CHORD [--capo N] [--advanced] [--inversions] [--max-fret F]\n"
-          "                  the voicings of a chord (C Major, or Am7), best first",
+          "                  [--rootless] [--muted-inner] [--all-voicings]\n"
+          "                  the voicings of a chord (C Major, or Am7), best first; also without\n"
+          "                  the root, with muted inner strings, or both",
           {"--instrument", "--capo", "--max-fret"},
           &runChords,
           true,
-          {"--advanced", "--inversions"}}},
+          {"--advanced", "--inversions", "--rootless", "--muted-inner", "--all-voicings"}}},
         {"name",
-         {"name NOTE... [--key K] [--root NOTE]\n"
-          "                  Chord Detective on MIDI numbers or names with octave (C4 E4 G4)",
+         {"name NOTE... [--key K] [--root NOTE] [--rootless]\n"
+          "                  Chord Detective on MIDI numbers or names with octave (C4 E4 G4);\n"
+          "                  --rootless also names extended chords whose root is not played",
           {"--instrument", "--key", "--root"},
           &runName,
-          true}},
+          true,
+          {"--rootless"}}},
         {"scale",
          {"scale KEY TYPE [--mode M] [--capo N]\n"
           "                  the scale's positions on the neck and all its notes",

@@ -48,9 +48,13 @@ public:
     void setPriority(int priority) { priority_ = priority; }
     const FingeringPriority& fingering() const { return fingering_; }
     void setFingering(const FingeringPriority& fingering) { fingering_ = fingering; }
-    /// Free label; the search puts the slash-bass suffix here ("/E"), empty for root position.
+    /// Free label; the search puts the slash-bass suffix here ("/E"), empty for root position, and
+    /// " (no root)" on a voicing without its root.
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
+    /// The voicing leaves the root out (to the bass player); it is still named from it.
+    bool rootless() const { return rootless_; }
+    void setRootless(bool rootless) { rootless_ = rootless; }
     const std::string& rootName() const { return rootName_; }
     void setRootName(std::string rootName) { rootName_ = std::move(rootName); }
     const std::shared_ptr<const ChordDefinition>& chordDefinition() const {
@@ -80,6 +84,7 @@ private:
     FingeringPriority fingering_;
     std::string name_;
     std::string rootName_;
+    bool rootless_ = false;
     std::shared_ptr<const ChordDefinition> chordDefinition_;
     std::uint32_t checksum_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "theory/TheoryContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 
@@ -120,22 +121,109 @@ std::vector<int> ChordDefinition::rawToRelative(int offset) const {
 }
 
 void ChordDefinition::buildPossibleChordValues() {
-    auto listOf = [this](bool withOptional) {
-        std::vector<int> list;
-        for (int i = 0; i < count_; ++i) {
-            if (optionalArray_[static_cast<std::size_t>(i)] && !withOptional) {
-                continue;
+    // Each token as its value within the octave (1 to 12, negated when excluded). Optional tokens
+    // are grouped by pitch class: two tokens of one pitch class are left out or kept together, and
+    // an optional token sounding a required note adds nothing.
+    std::vector<int> base;
+    std::vector<std::vector<int>> groups;
+    std::vector<int> groupClass;
+    unsigned tones = 0;
+    for (int i = 0; i < count_; ++i) {
+        const auto v = noteArray_.intAtIndexWithIndex(i);
+        const int c = pitchClass(static_cast<int>(std::llabs(v) - 1)) + 1;
+        if (v > 0) {
+            tones |= 1U << (c - 1);
+        }
+        if (!optionalArray_[static_cast<std::size_t>(i)] || v < 0) {
+            base.push_back(v < 0 ? -c : c);
+            continue;
+        }
+        const auto at = std::find(groupClass.begin(), groupClass.end(), c);
+        if (at == groupClass.end()) {
+            groupClass.push_back(c);
+            groups.push_back({c});
+        } else {
+            groups[static_cast<std::size_t>(at - groupClass.begin())].push_back(c);
+        }
+    }
+    toneCount_ = std::popcount(tones);
+    // Optional notes that a required one already sounds are never left out.
+    for (std::size_t g = groups.size(); g-- > 0;) {
+        if (std::find(base.begin(), base.end(), groupClass[g]) != base.end()) {
+            base.insert(base.end(), groups[g].begin(), groups[g].end());
+            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(g));
+        }
+    }
+
+    auto listOf = [&](unsigned chosen) {
+        std::vector<int> list = base;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if ((chosen >> g) & 1U) {
+                list.insert(list.end(), groups[g].begin(), groups[g].end());
             }
-            const auto v = noteArray_.intAtIndexWithIndex(i);
-            const int c = pitchClass(static_cast<int>(std::llabs(v) - 1)) + 1;
-            list.push_back(v < 0 ? -c : c);
         }
         sortChordNotes(list);
         return list;
     };
-    possibleChordValues_.push_back(listOf(false));
+    auto add = [this](std::vector<int> list) {
+        if (std::find(possibleChordValues_.begin(), possibleChordValues_.end(), list) ==
+            possibleChordValues_.end()) {
+            possibleChordValues_.push_back(std::move(list));
+        }
+    };
+    const unsigned all = (1U << groups.size()) - 1U;
+    add(listOf(0));
     if (optionalCount_ > 0) {
-        possibleChordValues_.push_back(listOf(true));
+        add(listOf(all));
+    }
+    // Every other choice, more notes first. A table with more optional notes than any chord has
+    // keeps the two lists above, so a typo cannot multiply the search.
+    constexpr std::size_t kMostChoices = 6;
+    if (groups.size() <= kMostChoices) {
+        std::vector<unsigned> choices;
+        for (unsigned chosen = 1; chosen < all; ++chosen) {
+            choices.push_back(chosen);
+        }
+        std::stable_sort(choices.begin(), choices.end(), [](unsigned a, unsigned b) {
+            return std::popcount(a) > std::popcount(b);
+        });
+        for (const unsigned chosen : choices) {
+            add(listOf(chosen));
+        }
+    }
+
+    bool hasSixthOrSeventh = false;
+    bool hasExtension = false;
+    for (int i = 0; i < count_; ++i) {
+        if (noteArray_.intAtIndexWithIndex(i) <= 0) {
+            continue;
+        }
+        const int degree = degreeArray_[static_cast<std::size_t>(i)];
+        hasSixthOrSeventh = hasSixthOrSeventh || degree == 6 || degree == 7;
+        hasExtension = hasExtension || degree == 9 || degree == 11 || degree == 13;
+    }
+    isExtended_ = hasSixthOrSeventh && hasExtension;
+    if (!isExtended_) {
+        return;
+    }
+    constexpr int kFewestRootlessNotes = 4;
+    for (const auto& list : possibleChordValues_) {
+        std::vector<int> rootless;
+        unsigned kept = 0;
+        for (const int v : list) {
+            if (v == 1) {
+                continue;
+            }
+            rootless.push_back(v);
+            if (v > 0) {
+                kept |= 1U << (v - 1);
+            }
+        }
+        if (std::popcount(kept) >= kFewestRootlessNotes &&
+            std::find(rootlessChordValues_.begin(), rootlessChordValues_.end(), rootless) ==
+                rootlessChordValues_.end()) {
+            rootlessChordValues_.push_back(std::move(rootless));
+        }
     }
 }
 

@@ -50,10 +50,22 @@ public:
     static void sortChordNotes(std::vector<int>& notes);
 
     /// The note-value lists a played chord may match: without the optional notes, then with all of
-    /// them. Built with the definition, so parallel searches share it read-only.
+    /// them, then with every other choice of them (a 13th with its fifth but not its ninth). Built
+    /// with the definition, so parallel searches share it read-only.
     const std::vector<std::vector<int>>& possibleChordValues() const {
         return possibleChordValues_;
     }
+    /// The same lists without the root, for the types players voice without it; only lists that
+    /// keep at least four notes, since three notes without the root are mostly another chord's
+    /// triad (B♭ D F as a C11). Empty for other types.
+    const std::vector<std::vector<int>>& rootlessChordValues() const {
+        return rootlessChordValues_;
+    }
+    /// Distinct notes of the whole chord, optional ones included (a 9th has five).
+    int toneCount() const { return toneCount_; }
+    /// A sixth or seventh chord with a ninth, eleventh or thirteenth: the chords players also voice
+    /// without their root, leaving it to the bass.
+    bool isExtended() const { return isExtended_; }
 
     /// Name of the note of token `position` above the root of pitch class `key`: the root named as
     /// the current key prefers, the note spelled from it by the token's degree (a major third above
@@ -91,6 +103,9 @@ private:
     std::vector<bool> sharpMarks_;
     std::vector<int> degreeArray_;
     std::vector<std::vector<int>> possibleChordValues_;
+    std::vector<std::vector<int>> rootlessChordValues_;
+    int toneCount_ = 0;
+    bool isExtended_ = false;
 };
 
 /// The names of the chord types in a table (pairs of name and definition, in the table's order)

@@ -104,11 +104,18 @@ public:
 
     /// Chord Detective on notes touched on this instrument's strings (the non-negative entries
     /// among the first `count`). On a re-entrant tuning chords are named without a bass note.
+    /// Chords with all their notes are named first; a name that leaves out optional notes follows
+    /// only when no whole chord is found, or as the reading from a bass no whole chord starts from;
+    /// with the rootless setting on, four notes or more are also named as extended chords without
+    /// their root, last.
     std::vector<RecognitionRecord> chordRecogniser(const MutableIntArray& notes) const;
     /// Chord Detective on MIDI notes (0 to 127; others are ignored), in any order: the lowest is
     /// the bass, unless a value of 10000 or more marks the reference note (value - 10000). Empty
     /// for no notes.
     std::vector<RecognitionRecord> chordRecogniserRaw(const std::vector<int>& values) const;
+    /// The same, with names without a root asked for or not whatever the setting.
+    std::vector<RecognitionRecord> chordRecogniserRaw(const std::vector<int>& values,
+                                                      bool rootless) const;
     /// Writes a matched record's names from the root as given: the bass spelled from it by
     /// interval, the key text and the chord symbol (with "/bass" when `withBass` and the bass is
     /// not the root). Records of no chord type stay as they are.
@@ -249,20 +256,24 @@ private:
     bool validEntry(int entry) const { return entry >= 0 && entry < numberOfStrings_; }
     void searchVoicings(SearchState& state) const;
     void enumerate(SearchState& state, const Candidates* candidates, const std::vector<int>& values,
-                   int bassChoice) const;
+                   int bassChoice, bool rootless) const;
     void scoreAndKeep(SearchState& state, std::span<const int> frets,
-                      const std::vector<int>& values, int bassChoice) const;
+                      const std::vector<int>& values, int bassChoice, bool rootless) const;
     Chord makeChord(SearchState& state, const KeptVoicing& voicing) const;
-    FingeringPriority priorityOfFrets(std::span<const int> frets, int capo) const;
+    /// `innerMutes`: a muted string between played ones is allowed (the player damps it).
+    FingeringPriority priorityOfFrets(std::span<const int> frets, int capo,
+                                      bool innerMutes = false) const;
     FingeringPriority fingeringOfFrets(std::span<const int> frets,
-                                       std::span<const std::pair<int, int>> counts, int capo) const;
+                                       std::span<const std::pair<int, int>> counts, int capo,
+                                       bool innerMutes = false) const;
     const std::string& slashSuffix(SearchState& state, int pitchClass) const;
     std::vector<int> soundingOpenNotes() const;
     std::vector<int> scaleRelative(const std::string& type) const;
     /// The note `semitones` above the key's tonic (named as the current key prefers), written as
     /// the given degree above it.
     std::string spelledAboveKey(int key, int degree, int semitones) const;
-    std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass) const;
+    std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass,
+                                             bool rootless) const;
     std::string noteTextFor(const std::vector<int>& notes,
                             const std::vector<RecognitionRecord>& records) const;
 

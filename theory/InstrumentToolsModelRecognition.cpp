@@ -88,16 +88,21 @@ InstrumentToolsModel::chordRecogniser(const MutableIntArray& notes) const {
         }
     }
     // Touched on this instrument's strings: a re-entrant tuning names its chords without a bass.
-    return recognise(values, !isReentrant());
+    return recognise(values, !isReentrant(), context_.rootlessVoicings());
 }
 
 std::vector<RecognitionRecord>
 InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values) const {
-    return recognise(values, true);
+    return recognise(values, true, context_.rootlessVoicings());
+}
+
+std::vector<RecognitionRecord>
+InstrumentToolsModel::chordRecogniserRaw(const std::vector<int>& values, bool rootless) const {
+    return recognise(values, true, rootless);
 }
 
 std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector<int>& values,
-                                                               bool withBass) const {
+                                                               bool withBass, bool rootless) const {
     // Notes outside MIDI's range are no notes. The bass is the marked reference note, else the
     // lowest; the rest are taken from the bass up, so the order they were given in never matters.
     std::vector<int> notes;
@@ -163,13 +168,38 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
     }
 
     const auto chordTypes = context_.allChordTypes();
-    bool matched = false;
+    if (!chordTypes) {
+        return records;
+    }
+    // Names found, in the order found; a name that leaves out some of its chord's optional notes
+    // is partial, one without its root rootless.
+    struct Match {
+        RecognitionRecord record;
+        bool partial = false;
+        bool rootless = false;
+    };
+    std::vector<Match> matches;
     std::vector<int> triedRoots;
+    auto whole = [&] {
+        return std::any_of(matches.begin(), matches.end(),
+                           [](const Match& match) { return !match.partial && !match.rootless; });
+    };
+    auto named = [&](const std::string& name, int root, bool partial, bool rootless) {
+        Match match{records.front(), partial, rootless};
+        auto& record = match.record;
+        record.type.clear();
+        record.modifier = name;
+        record.root = pitchClass(root);
+        record.bass = pitchClass(h);
+        record.rootless = rootless;
+        spellRecognition(record, realNoteName(record.root), withBass);
+        matches.push_back(std::move(match));
+    };
 
     // Names every chord type that the interval classes form when taken from the played note `w`
     // interval classes above the reference (1 = the reference itself).
     auto matchFrom = [&](int w) {
-        if (!chordTypes || std::find(triedRoots.begin(), triedRoots.end(), w) != triedRoots.end()) {
+        if (std::find(triedRoots.begin(), triedRoots.end(), w) != triedRoots.end()) {
             return;
         }
         triedRoots.push_back(w);
@@ -184,43 +214,82 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
             if (!definition || !chordMatch(*definition, relative)) {
                 continue;
             }
-            if (matched) {
-                records.push_back(records.back());
-            }
-            auto& record = records.back();
-            record.type.clear();
-            record.modifier = name;
-            record.root = pitchClass(w + h - 1);
-            record.bass = pitchClass(h);
-            spellRecognition(record, realNoteName(record.root), withBass);
-            matched = true;
+            named(name, w + h - 1, m < definition->toneCount(), false);
         }
     };
 
     matchFrom(1);
-    if (m < 3) {
-        return records;
-    }
+    if (m >= 3) {
+        // Second pass: from the second note up, or from the current key's note when that is played
+        // and is neither the reference nor the second note.
+        const int u = noteNumberForString(context_.currentKey());
+        int w = intervals[1];
+        if (u != pitchClass(h) && u != pitchClass(intervals[1] + h - 1)) {
+            for (const int s : intervals) {
+                if (pitchClass(s + h - 1) == u) {
+                    w = s;
+                    break;
+                }
+            }
+        }
+        matchFrom(w);
 
-    // Second pass: from the second note up, or from the current key's note when that is played and
-    // is neither the reference nor the second note.
-    const int u = noteNumberForString(context_.currentKey());
-    int w = intervals[1];
-    if (u != pitchClass(h) && u != pitchClass(intervals[1] + h - 1)) {
-        for (const int s : intervals) {
-            if (pitchClass(s + h - 1) == u) {
-                w = s;
-                break;
+        // No chord with all its notes yet: any other played note may be the root, whatever the key
+        // (E G C is C/E in G too; C E A is Am/C before it is a C6 without its fifth).
+        if (!whole()) {
+            for (const int s : intervals) {
+                matchFrom(s);
             }
         }
     }
-    matchFrom(w);
 
-    // Still nothing: any other played note may be the root, whatever the key (E G C is C/E in G
-    // too).
-    if (!matched) {
-        for (const int s : intervals) {
-            matchFrom(s);
+    // Four notes or more may be an extended chord whose root is left to the bass (G C♯ E B as an
+    // A9): named after every chord with its root.
+    constexpr int kFewestRootlessNotes = 4;
+    if (rootless && m >= kFewestRootlessNotes) {
+        for (int w = 2; w <= 12; ++w) {
+            if (std::find(intervals.begin(), intervals.end(), w) != intervals.end()) {
+                continue;
+            }
+            std::vector<int> relative{1};
+            for (const int s : intervals) {
+                relative.push_back(pitchClass(s - w) + 1);
+            }
+            std::sort(relative.begin(), relative.end());
+            for (const auto& name : *chordTypes) {
+                const auto definition = context_.getChordTypeDefinition(name);
+                if (definition && definition->isExtended() && chordMatch(*definition, relative)) {
+                    named(name, w + h - 1, false, true);
+                }
+            }
+        }
+    }
+
+    if (matches.empty()) {
+        return records;
+    }
+    // Chords with all their notes come first. Once one is found, a name leaving notes out is kept
+    // only as the reading from a bass that no whole chord starts from: C3 E3 A3 is Am/C, then C6;
+    // A C E is Am alone, and so is C E A on a re-entrant tuning, where the lowest note is no bass.
+    const bool anyWhole = whole();
+    const bool wholeFromBass = std::any_of(matches.begin(), matches.end(), [&](const Match& match) {
+        return !match.partial && !match.rootless && match.record.root == pitchClass(h);
+    });
+    auto kept = [&](const Match& match) {
+        return !anyWhole || !match.partial ||
+               (withBass && !wholeFromBass && match.record.root == pitchClass(h));
+    };
+    records.clear();
+    for (const bool partial : {false, true}) {
+        for (const Match& match : matches) {
+            if (match.partial == partial && !match.rootless && kept(match)) {
+                records.push_back(match.record);
+            }
+        }
+    }
+    for (const Match& match : matches) {
+        if (match.rootless) {
+            records.push_back(match.record);
         }
     }
     return records;
@@ -241,10 +310,14 @@ void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std
     if (record.bassName.empty()) {
         record.bassName = realNoteName(record.bass);
     }
-    const bool slash = withBass && record.bass != record.root;
+    // A rootless chord's bass is never its root, and no inversion of the whole chord either.
+    const bool slash = withBass && record.bass != record.root && !record.rootless;
     // The chord screen's key text: "root/bass " for a chord whose bass is not its root.
     record.key = slash ? rootName + "/" + record.bassName + " " : rootName;
     record.name = chordSymbol(rootName, record.modifier, slash ? record.bassName : std::string());
+    if (record.rootless) {
+        record.name += " (" + context_.tr("no root") + ")";
+    }
 }
 
 std::string InstrumentToolsModel::chordSymbol(const std::string& rootName, const std::string& type,

@@ -15,6 +15,13 @@ constexpr int kNotPlayed = Chord::kNotPlayed;
 constexpr int kUnplayable = 1000; // a score this high drops the voicing
 constexpr int kTopFret = 99;      // frets above this never occur on a real neck
 constexpr int kHighestMidiNote = 127;
+constexpr int kFewestStringsForInnerMutes = 6;
+/// Muted strings a voicing may have between its played ones, when inner mutes are allowed: one
+/// covers the shell and drop voicings players use.
+constexpr int kMostInnerMutes = 1;
+/// What damping a string between played ones costs: a voicing that only mutes a string it could
+/// have sounded ranks after the full one.
+constexpr int kInnerMuteCost = 10;
 
 /// A fret list packed into 16 bytes: one byte per string, fret + 100, so "not played" (-99) is 1
 /// and a packed list is never all zero (the empty slot of the set below).
@@ -133,6 +140,7 @@ struct InstrumentToolsModel::KeptVoicing {
     int priority = 0;
     int lowestFret = 0;
     int lowestPitchClass = 0;
+    bool rootless = false;
     FingeringPriority fingering;
 };
 
@@ -145,6 +153,18 @@ struct InstrumentToolsModel::Candidates {
     void reset(int value) {
         fret[0] = value;
         size = 1;
+    }
+    /// The string may also stay silent between played ones (when it has frets to offer at all).
+    void allowMute() {
+        if (fret[0] == kNotPlayed || size >= kCapacity) {
+            return;
+        }
+        for (int i = 0; i < size; ++i) {
+            if (fret[static_cast<std::size_t>(i)] == kNotPlayed) {
+                return;
+            }
+        }
+        fret[static_cast<std::size_t>(size++)] = kNotPlayed;
     }
     /// A fret replaces the "not played" placeholder; otherwise it joins the set.
     void update(int value) {
@@ -172,6 +192,12 @@ struct InstrumentToolsModel::SearchState {
     int highestFret = 0;
     int span = 4;
     bool showInversions = false;
+    /// Extended chords are also searched without their root.
+    bool rootless = false;
+    /// A string between played ones may be muted (six strings and more only).
+    bool mutedInner = false;
+    /// The label of a voicing without its root.
+    std::string noRootLabel;
     /// A re-entrant tuning names its voicings without a bass note.
     bool slashLabels = true;
     std::array<int, kMaxStrings> open{};
@@ -267,6 +293,8 @@ SearchOptions InstrumentToolsModel::searchOptions(int root, const std::string& t
     options.showInversions = context_.showInversions();
     options.showUnplayableChords = context_.showUnplayableChords();
     options.integrateInversions = context_.integrateInversions();
+    options.rootless = context_.rootlessVoicings();
+    options.mutedInner = context_.mutedInnerStrings();
     options.openNotes.reserve(static_cast<std::size_t>(options.strings));
     for (int i = 0; i < options.strings; ++i) {
         options.openNotes.push_back(actualStringReferenceNote(i));
@@ -293,6 +321,10 @@ InstrumentToolsModel::chordsForOptions(const SearchOptions& options) {
     state.highestFret = std::min(options.highestFret, kTopFret);
     state.span = options.span;
     state.showInversions = options.showInversions;
+    state.rootless = options.rootless;
+    // Four or five strings have no inner string to spare: every one of them is needed.
+    state.mutedInner = options.mutedInner && state.strings >= kFewestStringsForInnerMutes;
+    state.noRootLabel = " (" + context_.tr("no root") + ")";
     std::vector<int> sounding;
     for (int i = 0; i < state.strings; ++i) {
         const int note = options.openNotes[static_cast<std::size_t>(i)];
@@ -329,9 +361,21 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
     if (lastBassString < 0) {
         return;
     }
+    // The lists with the root, then (where the chord has more notes than there are strings) those
+    // without it.
+    std::vector<std::pair<const std::vector<int>*, bool>> lists;
+    for (const auto& values : state.definition->possibleChordValues()) {
+        lists.emplace_back(&values, false);
+    }
+    if (state.rootless && state.definition->isExtended() &&
+        n_strings < state.definition->toneCount()) {
+        for (const auto& values : state.definition->rootlessChordValues()) {
+            lists.emplace_back(&values, true);
+        }
+    }
     std::array<Candidates, kMaxStrings> candidates;
-    for (const auto& rawValues : state.definition->possibleChordValues()) {
-        const std::vector<int> values = chordTones(rawValues);
+    for (const auto& [rawValues, rootless] : lists) {
+        const std::vector<int> values = chordTones(*rawValues);
         const int n = static_cast<int>(values.size());
         if (n == 0) {
             continue;
@@ -385,7 +429,14 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
                             }
                         }
                     }
-                    enumerate(state, candidates.data(), values, w);
+                    if (state.mutedInner) {
+                        // The top string needs no mute of its own: voicings without the top
+                        // strings are made from every combination anyway.
+                        for (int j = i + 1; j < n_strings - 1; ++j) {
+                            candidates[static_cast<std::size_t>(j)].allowMute();
+                        }
+                    }
+                    enumerate(state, candidates.data(), values, w, rootless);
                 }
             }
         }
@@ -420,7 +471,7 @@ void InstrumentToolsModel::addChordstoArray(
         return;
     }
     std::swap(state.seen, seen);
-    enumerate(state, sets.data(), tones, bassChoice);
+    enumerate(state, sets.data(), tones, bassChoice, false);
     std::swap(state.seen, seen);
     for (const KeptVoicing& voicing : state.kept) {
         results.push_back(makeChord(state, voicing));
@@ -428,7 +479,8 @@ void InstrumentToolsModel::addChordstoArray(
 }
 
 void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candidates,
-                                     const std::vector<int>& values, int bassChoice) const {
+                                     const std::vector<int>& values, int bassChoice,
+                                     bool rootless) const {
     const int n_strings = state.strings;
     const int tones = static_cast<int>(values.size());
 
@@ -510,7 +562,7 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
         const std::span<const int> view(frets.data(), static_cast<std::size_t>(n_strings));
         const FretKey full = keyOf(view);
         if (state.seen.insert(full)) {
-            scoreAndKeep(state, view, values, bassChoice);
+            scoreAndKeep(state, view, values, bassChoice, rootless);
         }
         for (int k = complete + 1; k < n_strings; ++k) {
             // Strings k and above dropped: their bytes become "not played".
@@ -523,7 +575,7 @@ void InstrumentToolsModel::enumerate(SearchState& state, const Candidates* candi
             }
             scoreAndKeep(state,
                          std::span<const int>(reduced.data(), static_cast<std::size_t>(n_strings)),
-                         values, bassChoice);
+                         values, bassChoice, rootless);
         }
         ++index[su];
     }
@@ -545,7 +597,23 @@ const std::string& InstrumentToolsModel::slashSuffix(SearchState& state, int pc)
 }
 
 void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int> frets,
-                                        const std::vector<int>& values, int bassChoice) const {
+                                        const std::vector<int>& values, int bassChoice,
+                                        bool rootless) const {
+    // Strings muted between the lowest and the highest played one.
+    int firstPlayed = -1;
+    int lastPlayed = -1;
+    int played = 0;
+    for (std::size_t s = 0; s < frets.size(); ++s) {
+        if (frets[s] >= 0) {
+            firstPlayed = firstPlayed < 0 ? static_cast<int>(s) : firstPlayed;
+            lastPlayed = static_cast<int>(s);
+            ++played;
+        }
+    }
+    const int innerMutes = firstPlayed < 0 ? 0 : lastPlayed - firstPlayed + 1 - played;
+    if (innerMutes > (state.mutedInner ? kMostInnerMutes : 0)) {
+        return;
+    }
     int lowest = 0;
     int highest = 0;
     bool any = false;
@@ -582,8 +650,8 @@ void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int>
         }
     }
     const int penalty = state.strings <= 5 ? 10 + inversion : 100 * inversion;
-    FingeringPriority fingering = priorityOfFrets(frets, state.capo);
-    const int priority = penalty + lowest + fingering.priority();
+    FingeringPriority fingering = priorityOfFrets(frets, state.capo, state.mutedInner);
+    const int priority = penalty + lowest + fingering.priority() + kInnerMuteCost * innerMutes;
     if (priority >= kUnplayable) {
         return;
     }
@@ -594,6 +662,7 @@ void InstrumentToolsModel::scoreAndKeep(SearchState& state, std::span<const int>
     kept.priority = priority;
     kept.lowestFret = lowest;
     kept.lowestPitchClass = pitchClass(lowestSounding);
+    kept.rootless = rootless;
     kept.fingering = fingering;
     state.kept.push_back(kept);
 }
@@ -607,6 +676,13 @@ Chord InstrumentToolsModel::makeChord(SearchState& state, const KeptVoicing& voi
     chord.setPriority(voicing.priority);
     chord.setFingering(voicing.fingering);
     chord.setChordDefinition(state.definition);
+    if (voicing.rootless) {
+        // No slash: a bass note under a rootless voicing would read as an inversion of the whole
+        // chord.
+        chord.setRootless(true);
+        chord.setName(state.noRootLabel);
+        return chord;
+    }
     // The label names the lowest note that sounds, so a re-entrant tuning's C shape 0003, whose
     // lowest note is C4, is plain C.
     chord.setName(slashSuffix(state, voicing.lowestPitchClass));
@@ -633,8 +709,8 @@ FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord
     return fingeringOfFrets(frets, counts, capo);
 }
 
-FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets,
-                                                        int capo) const {
+FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets, int capo,
+                                                        bool innerMutes) const {
     // The banjo's short string at its fifth fret sounds its open note and ranks as open.
     const bool drone = isABanjo5String_ && capo < kBanjoShortStringFret && !frets.empty() &&
                        frets[0] == kBanjoShortStringFret;
@@ -685,14 +761,16 @@ FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> fre
     FingeringPriority fingering = fingeringOfFrets(
         frets,
         std::span<const std::pair<int, int>>(counts.data(), static_cast<std::size_t>(countsSize)),
-        capo);
+        capo, innerMutes);
     fingering.setPriority(position + distinct + addFingeringDifficulty(fingering) +
                           fingering.priority());
     return fingering;
 }
 
-FingeringPriority InstrumentToolsModel::fingeringOfFrets(
-    std::span<const int> frets, std::span<const std::pair<int, int>> counts, int capo) const {
+FingeringPriority
+InstrumentToolsModel::fingeringOfFrets(std::span<const int> frets,
+                                       std::span<const std::pair<int, int>> counts, int capo,
+                                       bool innerMutes) const {
     const int n = static_cast<int>(frets.size());
     auto fretAt = [&](int s) { return frets[static_cast<std::size_t>(s)]; };
     // The banjo's short string at its fifth fret sounds its open note: no finger holds it.
@@ -752,9 +830,11 @@ FingeringPriority InstrumentToolsModel::fingeringOfFrets(
         }
     }
 
+    // A muted string between played ones is unplayable, unless the player may damp it (a finger on
+    // the string below it leans against it).
     int gaps = 0;
     int previousPlayed = -1;
-    for (int s = 0; s < n; ++s) {
+    for (int s = 0; s < n && !innerMutes; ++s) {
         if (fretAt(s) >= 0) {
             if (previousPlayed >= 0 && s - previousPlayed >= 2) {
                 ++gaps;

@@ -25,8 +25,10 @@ struct RecognitionRecord {
     /// The root as written, and the bass spelled from it by interval.
     std::string rootName;
     std::string bassName;
-    /// The chord's symbol ("C", "Am7", "A7/G"); empty when no chord type matched.
+    /// The chord's symbol ("C", "Am7", "A7/G", "A9 (no root)"); empty when no chord type matched.
     std::string name;
+    /// The chord is named from a root that was not played.
+    bool rootless = false;
 
     bool operator==(const RecognitionRecord&) const = default;
 };

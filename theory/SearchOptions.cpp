@@ -19,7 +19,8 @@ std::size_t SearchOptionsHash::operator()(const SearchOptions& o) const noexcept
         combine(seed, std::hash<int>{}(v));
     }
     combine(seed, (o.showInversions ? 1U : 0U) | (o.showUnplayableChords ? 2U : 0U) |
-                      (o.integrateInversions ? 4U : 0U));
+                      (o.integrateInversions ? 4U : 0U) | (o.rootless ? 8U : 0U) |
+                      (o.mutedInner ? 16U : 0U));
     for (const int note : o.openNotes) {
         combine(seed, std::hash<int>{}(note));
     }

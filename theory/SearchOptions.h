@@ -17,6 +17,11 @@ struct SearchOptions {
     int highestFret = 0;  ///< no fret of a voicing lies above it
     int span = 4;         ///< a voicing's fretted notes span fewer frets than this
     bool showInversions = false;
+    /// Extended chords also without their root, where the chord has more notes than the strings.
+    bool rootless = false;
+    /// On six strings and more, a string between played ones may be muted (shell and drop
+    /// voicings).
+    bool mutedInner = false;
     /// Kept in the key as the settings ask; the search does not read them.
     bool showUnplayableChords = false;
     bool integrateInversions = false;

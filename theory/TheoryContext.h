@@ -35,6 +35,11 @@ public:
     virtual bool showInversions() const = 0;
     virtual bool integrateInversions() const = 0;
     virtual bool showUnplayableChords() const = 0;
+    /// Voicings of extended chords without their root; off unless the settings say so.
+    virtual bool rootlessVoicings() const { return false; }
+    /// Voicings with a muted string between played ones on six strings and more; off unless the
+    /// settings say so.
+    virtual bool mutedInnerStrings() const { return false; }
     /// The instrument's stored per-string retuning in semitones; empty when none is stored.
     virtual std::vector<int> alternateTuning(const std::string& instrument) const = 0;
     virtual void setAlternateTuning(const std::string& instrument,

@@ -91,6 +91,98 @@ TEST_F(ShippedEngine, BestVoicingsOfCommonChords) {
     }
 }
 
+TEST_F(ShippedEngine, VoicingsAChordBookShows) {
+    struct Case {
+        const char* instrument;
+        const char* root;
+        const char* type;
+        bool rootless;
+        bool mutedInner;
+        std::vector<int> frets;
+        bool present;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"Electric Guitar", "C", "13th", false, false, {8, 10, 8, 9, 10, 8}, true, "C13"},
+        {"Electric Guitar", "C", "6th", false, false, {X, 3, 2, 2, 1, 0}, true, "C6"},
+        {"Ukulele", "A", "Minor 6th", false, false, {2, 0, 2, 0}, true, "Am6"},
+        {"Ukulele", "A", "9th", true, false, {0, 1, 0, 2}, true, "A9 (no root)"},
+        {"Ukulele", "A", "9th", false, false, {0, 1, 0, 2}, false, ""},
+        {"Electric Guitar", "C", "6th", false, true, {8, X, 7, 9, 8, X}, true, "C6"},
+        {"Electric Guitar", "C", "6th", false, false, {8, X, 7, 9, 8, X}, false, ""},
+        {"Electric Guitar", "C", "Diminished", false, true, {X, 3, 1, X, 1, 2}, true, "Cdim"},
+        {"Electric Guitar", "C", "Diminished", false, false, {X, 3, 1, X, 1, 2}, false, ""},
+    };
+    for (const Case& c : cases) {
+        auto& model = engine(c.instrument);
+        shared->setCurrentKey(c.root);
+        SearchOptions options = model.searchOptions(*model.knownNoteNumberForString(c.root), c.type,
+                                                    0, model.numberOfStrings(), 99);
+        options.rootless = c.rootless;
+        options.mutedInner = c.mutedInner;
+        const auto voicings = model.chordsForOptions(options);
+        const auto found = std::find_if(voicings->begin(), voicings->end(),
+                                        [&](const Chord& v) { return fretsOf(v) == c.frets; });
+        ASSERT_EQ(found != voicings->end(), c.present) << c.instrument << " " << c.chord;
+        if (c.present) {
+            EXPECT_EQ(model.chordSymbol(c.root, c.type) + found->name(), c.chord);
+        }
+        if (c.present && (c.rootless || c.mutedInner)) {
+            // Chord Detective names the voicing's notes as the chord it was found for.
+            MutableIntArray touched(model.numberOfStrings());
+            for (std::size_t s = 0; s < c.frets.size(); ++s) {
+                touched.setIntAtIndexWithIndex(
+                    static_cast<int>(s),
+                    c.frets[s] < 0
+                        ? -1
+                        : model.actualStringReferenceNote(static_cast<int>(s)) + c.frets[s]);
+            }
+            std::vector<int> notes;
+            for (int s = 0; s < touched.count(); ++s) {
+                if (const auto n = touched.intAtIndexWithIndex(s); n >= 0) {
+                    notes.push_back(static_cast<int>(n));
+                }
+            }
+            const auto records = model.chordRecogniserRaw(notes, c.rootless);
+            const bool named = std::any_of(records.begin(), records.end(), [&](const auto& r) {
+                return r.modifier == c.type && r.rootName == c.root && r.rootless == c.rootless;
+            });
+            EXPECT_TRUE(named) << c.instrument << " " << c.chord;
+        }
+    }
+    // The ukulele's A9 without its root is its easiest: first.
+    auto& uke = engine("Ukulele");
+    SearchOptions a9 = uke.searchOptions(9, "9th", 0, 4, 99);
+    a9.rootless = true;
+    EXPECT_EQ(fretsOf(uke.chordsForOptions(a9)->front()), (std::vector<int>{0, 1, 0, 2}));
+}
+
+TEST_F(ShippedEngine, DetectiveNamesWholeChordsFirst) {
+    auto& model = engine("Ukulele");
+    struct Case {
+        const char* key;
+        std::vector<int> notes;
+        const char* names;
+    };
+    const Case cases[] = {
+        // C E A: the whole triad first, then the 6th without its fifth; A C E: no 6th, since the
+        // bass starts a whole chord.
+        {"C", {60, 64, 69}, "Am/C, C6"},
+        {"C", {57, 60, 64}, "Am"},
+        {"C", {60, 63, 69}, "Adim/C, Cm6"},
+        {"A", {60, 64, 67, 69}, "C6, Am7/C, D11 (no root), Fmaj9 (no root)"},
+        // x 3 3 3 3 3: the 11th as players voice it, without its third.
+        {"C", {48, 53, 58, 62, 67}, "C11, E♭maj13 (no root)"},
+        {"A", {61, 64, 67, 71}, "C♯m7♭5, Em6/C♯, A9 (no root)"},
+    };
+    for (const Case& c : cases) {
+        shared->setCurrentKey(c.key);
+        EXPECT_EQ(
+            chordNameForArrayOfChords(model.chordRecogniserRaw(c.notes, true), shared->theory()),
+            c.names);
+    }
+}
+
 TEST_F(ShippedEngine, EveryChordTypeIsPlayableInEveryKey) {
     shared->settings().setAdvanced(true);
     shared->settings().setShowInversions(true);
@@ -232,7 +324,8 @@ TEST_F(ShippedEngine, DetectiveNamesChordsOnEachTuningWhateverTheOrder) {
                 notes.push_back(note);
             }
         }
-        EXPECT_EQ(chordNameForArrayOfChords(model.chordRecogniser(touched), shared->theory()), c.name)
+        EXPECT_EQ(chordNameForArrayOfChords(model.chordRecogniser(touched), shared->theory()),
+                  c.name)
             << c.instrument;
         std::sort(notes.begin(), notes.end());
         do {

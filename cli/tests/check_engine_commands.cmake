@@ -101,6 +101,28 @@ foreach(i RANGE ${last})
     endforeach()
 endforeach()
 
+# Voicings without the root and with a muted inner string only when asked for, and Chord Detective
+# naming the rootless A9 of the ukulele.
+run_cli(out chords A9 --rootless --json)
+string(JSON frets GET "${out}" voicings 0 frets)
+compact(frets "${frets}")
+string(JSON chord GET "${out}" voicings 0 chord)
+expect_equal("rootless A9" "${frets}[${chord}]" "[0,1,0,2][A9 (no root)]")
+foreach(case "chords;A9;--json|no root|0" "chords;C;6th;--instrument;Electric Guitar|8 x 7 9 8 x|0"
+             "chords;C;6th;--instrument;Electric Guitar;--muted-inner|8 x 7 9 8 x|1"
+             "chords;C;dim;--instrument;Electric Guitar;--all-voicings|x 3 1 x 1 2|1"
+             "name;G4;C#4;E4;B4|A9 (no root)|0" "name;G4;C#4;E4;B4;--rootless|A9 (no root)|1")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case -1 wanted)
+    list(GET case -2 text)
+    list(REMOVE_AT case -1 -2)
+    run_cli(out ${case})
+    string(FIND "${out}" "${text}" at)
+    if((wanted AND at LESS 0) OR (NOT wanted AND at GREATER_EQUAL 0))
+        message(FATAL_ERROR "veltano-cli ${case}: \"${text}\" expected ${wanted}: ${out}")
+    endif()
+endforeach()
+
 # --max-fret keeps every fret at or below it, and the neck bounds it.
 run_cli(out chords C Major --max-fret 3 --json)
 string(JSON frets GET "${out}" voicings 0 frets)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace veltano;
 
 namespace {
@@ -62,10 +64,45 @@ TEST(ChordDefinition, PossibleValuesWithoutThenWithOptionalNotes) {
     ASSERT_EQ(plain.possibleChordValues().size(), 1u);
     EXPECT_EQ(plain.possibleChordValues()[0], (std::vector<int>{1, 5, 8}));
 
+    // Without, with all, then every other choice of the optional notes.
     ChordDefinition ninth({"(1)", "3", "(5)", "♭7", "9"}, "9th");
-    ASSERT_EQ(ninth.possibleChordValues().size(), 2u);
-    EXPECT_EQ(ninth.possibleChordValues()[0], (std::vector<int>{3, 5, 11}));
-    EXPECT_EQ(ninth.possibleChordValues()[1], (std::vector<int>{1, 3, 5, 8, 11}));
+    EXPECT_EQ(ninth.possibleChordValues(),
+              (std::vector<std::vector<int>>{
+                  {3, 5, 11}, {1, 3, 5, 8, 11}, {1, 3, 5, 11}, {3, 5, 8, 11}}));
+
+    // A 13th with its fifth but not its ninth is one of the lists; an optional token sounding a
+    // required note is never left out, so it makes no lists of its own.
+    ChordDefinition thirteenth({"1", "3", "(5)", "♭7", "(9)", "13", "(8)"}, "13th");
+    const auto& lists = thirteenth.possibleChordValues();
+    EXPECT_EQ(lists.size(), 4u);
+    EXPECT_NE(std::find(lists.begin(), lists.end(), std::vector<int>{1, 1, 5, 8, 10, 11}),
+              lists.end());
+}
+
+TEST(ChordDefinition, ExtendedChordsAndTheirListsWithoutRoot) {
+    struct Case {
+        std::vector<std::string> tokens;
+        int tones;
+        bool extended;
+        std::vector<std::vector<int>> rootless;
+    };
+    const Case cases[] = {
+        {{"1", "3", "(5)", "♭7", "9"}, 5, true, {{3, 5, 8, 11}}}, // E G B♭ D for C9
+        {{"1", "3", "(5)", "6", "9"}, 5, true, {{3, 5, 8, 10}}},  // 6/9
+        {{"1", "3", "(5)", "♭7", "(9)", "13"},
+         6,
+         true,
+         {{3, 5, 8, 10, 11}, {5, 8, 10, 11}, {3, 5, 10, 11}}},
+        {{"1", "3", "(5)", "♭7"}, 4, false, {}}, // a 7th keeps its root
+        {{"1", "3", "5", "9"}, 4, false, {}},    // add9: no sixth or seventh
+        {{"1", "♭3", "♭5", "♭♭7"}, 4, false, {}},
+    };
+    for (const Case& c : cases) {
+        const ChordDefinition d(c.tokens, "Test");
+        EXPECT_EQ(d.toneCount(), c.tones) << c.tokens.size();
+        EXPECT_EQ(d.isExtended(), c.extended) << c.tokens.size();
+        EXPECT_EQ(d.rootlessChordValues(), c.rootless) << c.tokens.size();
+    }
 }
 
 TEST(ChordDefinition, SharpNamesMarkFlattenedTokens) {

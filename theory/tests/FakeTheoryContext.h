@@ -1,7 +1,8 @@
 #pragma once
 // A theory context over small in-memory tables, shared by the theory tests and benchmarks.
-// The chord and scale entries mirror the shape of the shipped tables (names, optional fifths,
-// the abbreviation fallbacks); the instruments carry the tunings the tests name.
+// The chord and scale entries mirror the shape of the shipped tables (names, optional fifths, the
+// sixth's among them, the abbreviation fallbacks); the instruments carry the tunings the tests
+// name.
 
 #include "theory/ChordTypeNames.h"
 #include "theory/Pitch.h"
@@ -41,6 +42,8 @@ public:
     bool inversionsOn = false;
     bool integrateOn = false;
     bool unplayablesOn = false;
+    bool rootlessOn = false;
+    bool mutedInnerOn = false;
     bool minor = false; // the current chord or scale type is minor (flat rule for A, D and G)
     std::string key = "C";
     int capo = 0;
@@ -72,7 +75,7 @@ public:
             chord("Sus4", {"1", "4", "5"}),
             chord("Diminished", {"1", "♭3", "♭5"}),
             chord("Augmented", {"1", "3", "♯5"}),
-            chord("6th", {"1", "3", "5", "6"}),
+            chord("6th", {"1", "3", "(5)", "6"}),
             chord("9th", {"1", "3", "(5)", "♭7", "9"}),
             chord("Power", {"1", "5"}),
         };
@@ -148,6 +151,8 @@ public:
     bool showInversions() const override { return inversionsOn; }
     bool integrateInversions() const override { return integrateOn; }
     bool showUnplayableChords() const override { return unplayablesOn; }
+    bool rootlessVoicings() const override { return rootlessOn; }
+    bool mutedInnerStrings() const override { return mutedInnerOn; }
     std::vector<int> alternateTuning(const std::string& name) const override {
         const auto it = tunings.find(name);
         return it == tunings.end() ? std::vector<int>{} : it->second;

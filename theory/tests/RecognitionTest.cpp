@@ -154,6 +154,9 @@ TEST_F(Recognition, NotesOnTheStringsNameTheBassUnlessTheTuningIsReentrant) {
         {"Electric Guitar", {-1, -1, 0, 2, 3, 2}, "D", " D   A   F♯  "},
         {"Electric Guitar", {-1, 0, 2, 2, 2, 0}, "A", " A   E   C♯  "},
         {"Electric Guitar", {3, 0, 2, 2, 2, 0}, "A7/G", " G   A   E   C♯  "},
+        // Muted inner strings: a drop voicing of C6 and a diminished shell.
+        {"Electric Guitar", {8, -1, 7, 9, 8, -1}, "C6, Am7/C", " C   A   E   G  "},
+        {"Electric Guitar", {-1, 3, 1, -1, 1, 2}, "Cdim", " C   E♭   G♭  "},
         // TUNING_OPEN_G_BANJO: the short string sounds above the others.
         {"Banjo", {5, 0, 0, 0, 0}, "G", " G   D   B  "},
         {"Banjo", {5, 2, 0, 1, 2}, "C", " G   E   C  "},
@@ -171,6 +174,44 @@ TEST_F(Recognition, NotesOnTheStringsNameTheBassUnlessTheTuningIsReentrant) {
         EXPECT_EQ(chordNameForArrayOfChords(records, ctx), c.name) << c.instrument;
         EXPECT_EQ(model.selectedNoteText(touched), c.notes) << c.instrument << " " << c.name;
     }
+}
+
+TEST_F(Recognition, WholeChordsFirstAndRootlessNamesLast) {
+    struct Case {
+        std::vector<int> notes;
+        bool rootless;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        // A whole triad comes before the 6th without its fifth, which only its bass may start.
+        {{60, 64, 69}, false, {"Am/C", "C6"}}, // C4 E4 A4
+        {{57, 60, 64}, false, {"Am"}},         // A3 C4 E4
+        {{60, 64, 70}, false, {"C7"}},         // a 7th without its fifth has no whole reading
+        // G C♯ E B is an A9 without its root, offered after the chords with theirs.
+        {{67, 61, 64, 71}, false, {}},
+        {{67, 61, 64, 71}, true, {"A9 (no root)"}},
+        {{62, 65, 69, 72, 76}, true, {"Dm9"}}, // a root is played: no rootless reading
+        {{60, 64, 67}, true, {"C"}},           // three notes: none either
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (const auto& r : uke.chordRecogniserRaw(c.notes, c.rootless)) {
+            if (!r.name.empty()) {
+                names.push_back(r.name);
+            }
+            EXPECT_EQ(r.rootless, r.name.find("(no root)") != std::string::npos);
+        }
+        EXPECT_EQ(names, c.names) << c.notes.front() << (c.rootless ? " rootless" : "");
+    }
+    // The setting asks for rootless names when the caller does not say.
+    ctx.rootlessOn = true;
+    const auto records = uke.chordRecogniserRaw({67, 61, 64, 71});
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().modifier, "9th");
+    EXPECT_EQ(records.back().rootName, "A");
+    EXPECT_EQ(records.back().key, "A");
+    EXPECT_TRUE(records.back().rootless);
+    EXPECT_EQ(uke.selectedNoteText(std::vector<int>{67, 61, 64, 71}), " G   C♯   E   B  ");
 }
 
 TEST_F(Recognition, ChordScreenText) {

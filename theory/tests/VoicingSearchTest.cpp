@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 using namespace veltano;
@@ -211,50 +213,146 @@ TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
     ctx.advancedOn = true;
     ctx.inversionsOn = true;
     const auto types = ctx.allChordTypes();
-    for (const char* instrument : {"Ukulele", "Electric Guitar", "Banjo"}) {
-        InstrumentToolsModel model(instrument, ctx);
-        std::vector<int> open;
-        open.reserve(static_cast<std::size_t>(model.numberOfStrings()));
-        for (int s = 0; s < model.numberOfStrings(); ++s) {
-            open.push_back(model.actualStringReferenceNote(s));
-        }
-        for (const auto& type : *types) {
-            const auto definition = ctx.getChordTypeDefinition(type);
-            for (int root = 0; root < 12; ++root) {
-                std::set<std::vector<int>> seen;
-                for (const Chord& c :
-                     *model.chordsForNote(root, type, 0, model.numberOfStrings())) {
-                    const auto frets = fretsOf(c);
-                    EXPECT_TRUE(seen.insert(frets).second)
-                        << instrument << " " << type << " " << root;
-                    EXPECT_FALSE(hasGap(c)) << instrument << " " << type << " " << root;
-                    EXPECT_LT(c.priority(), 1000);
-                    std::set<int> played;
-                    for (std::size_t s = 0; s < frets.size(); ++s) {
-                        if (frets[s] >= 0) {
-                            played.insert(InstrumentToolsModel::pitchClass(open[s] + frets[s]));
+    // As the settings ship, then with voicings without root and with muted inner strings.
+    for (const bool everything : {false, true}) {
+        ctx.rootlessOn = everything;
+        ctx.mutedInnerOn = everything;
+        for (const char* instrument : {"Ukulele", "Electric Guitar", "Banjo"}) {
+            InstrumentToolsModel model(instrument, ctx);
+            const int strings = model.numberOfStrings();
+            std::vector<int> open;
+            open.reserve(static_cast<std::size_t>(strings));
+            for (int s = 0; s < strings; ++s) {
+                open.push_back(model.actualStringReferenceNote(s));
+            }
+            for (const auto& type : *types) {
+                const auto definition = ctx.getChordTypeDefinition(type);
+                const bool rootlessAllowed =
+                    everything && definition->isExtended() && strings < definition->toneCount();
+                for (int root = 0; root < 12; ++root) {
+                    const std::string where = std::string(instrument) + " " + type + " " +
+                                              std::to_string(root) +
+                                              (everything ? " everything on" : "");
+                    std::set<std::vector<int>> seen;
+                    for (const Chord& c : *model.chordsForNote(root, type, 0, strings)) {
+                        const auto frets = fretsOf(c);
+                        EXPECT_TRUE(seen.insert(frets).second) << where;
+                        // One muted string between played ones at most, and only on six strings.
+                        int first = -1;
+                        int last = -1;
+                        int played = 0;
+                        for (int s = 0; s < strings; ++s) {
+                            if (frets[static_cast<std::size_t>(s)] >= 0) {
+                                first = first < 0 ? s : first;
+                                last = s;
+                                ++played;
+                            }
                         }
-                    }
-                    bool complete = false;
-                    for (const auto& values : definition->possibleChordValues()) {
-                        std::set<int> tones;
-                        for (const int v : values) {
-                            tones.insert(InstrumentToolsModel::pitchClass(v - 1 + root));
+                        const int innerMutes = last - first + 1 - played;
+                        EXPECT_LE(innerMutes, everything && strings >= 6 ? 1 : 0) << where;
+                        EXPECT_EQ(hasGap(c), innerMutes > 0) << where;
+                        EXPECT_LT(c.priority(), 1000);
+                        std::set<int> playedClasses;
+                        for (std::size_t s = 0; s < frets.size(); ++s) {
+                            if (frets[s] >= 0) {
+                                playedClasses.insert(
+                                    InstrumentToolsModel::pitchClass(open[s] + frets[s]));
+                            }
                         }
-                        complete = complete || tones == played;
-                    }
-                    EXPECT_TRUE(complete) << instrument << " " << type << " " << root;
-                    for (std::size_t s = 0; s < frets.size(); ++s) {
-                        if (frets[s] > 0 && c.noteAtIndex(static_cast<int>(s)) > 0 &&
-                            !(model.isABanjo5String() && s == 0 && frets[s] == 5)) {
-                            EXPECT_NE(fingersOf(c)[s], 0)
-                                << instrument << " " << type << " " << root;
+                        // Every note of one of the chord's lists, without its root only when the
+                        // voicing says so.
+                        EXPECT_TRUE(!c.rootless() || rootlessAllowed) << where;
+                        EXPECT_EQ(c.rootless(), c.name() == " (no root)") << where;
+                        bool complete = false;
+                        for (const auto& values : c.rootless()
+                                                      ? definition->rootlessChordValues()
+                                                      : definition->possibleChordValues()) {
+                            std::set<int> tones;
+                            for (const int v : values) {
+                                tones.insert(InstrumentToolsModel::pitchClass(v - 1 + root));
+                            }
+                            complete = complete || tones == playedClasses;
+                        }
+                        EXPECT_TRUE(complete) << where;
+                        for (std::size_t s = 0; s < frets.size(); ++s) {
+                            if (frets[s] > 0 &&
+                                !(model.isABanjo5String() && s == 0 && frets[s] == 5)) {
+                                EXPECT_NE(fingersOf(c)[s], 0) << where;
+                            }
                         }
                     }
                 }
             }
         }
     }
+}
+
+TEST(VoicingSearch, VoicingsAChordBookShows) {
+    struct Case {
+        const char* instrument;
+        const char* root;
+        const char* type;
+        bool rootless;
+        bool mutedInner;
+        std::vector<int> frets;
+        bool present;
+        const char* label;
+    };
+    const Case cases[] = {
+        // A 13th with its fifth but not its ninth; a 6th without its fifth.
+        {"Electric Guitar", "C", "13th", false, false, {8, 10, 8, 9, 10, 8}, true, ""},
+        {"Electric Guitar", "C", "6th", false, false, {X, 3, 2, 2, 1, 0}, true, ""},
+        // G C♯ E B: the ukulele's A9 leaves its root to the bass, only when asked to.
+        {"Ukulele", "A", "9th", true, false, {0, 1, 0, 2}, true, " (no root)"},
+        {"Ukulele", "A", "9th", false, false, {0, 1, 0, 2}, false, ""},
+        {"Ukulele", "A", "9th", true, false, {2, 1, 3, 2}, true, ""},
+        // Shell and drop voicings with a muted inner string, only when asked to.
+        {"Electric Guitar", "C", "6th", false, true, {8, X, 7, 9, 8, X}, true, ""},
+        {"Electric Guitar", "C", "6th", false, false, {8, X, 7, 9, 8, X}, false, ""},
+        {"Electric Guitar", "C", "Diminished", false, true, {X, 3, 1, X, 1, 2}, true, ""},
+        {"Electric Guitar", "C", "Diminished", false, false, {X, 3, 1, X, 1, 2}, false, ""},
+    };
+    for (const Case& c : cases) {
+        FakeTheoryContext ctx;
+        ctx.rootlessOn = c.rootless;
+        ctx.mutedInnerOn = c.mutedInner;
+        InstrumentToolsModel model(c.instrument, ctx);
+        const auto voicings = model.chordsForNoteName(c.root, c.type, 0, model.numberOfStrings());
+        const auto found = std::find_if(voicings->begin(), voicings->end(),
+                                        [&](const Chord& v) { return fretsOf(v) == c.frets; });
+        const std::string where = std::string(c.instrument) + " " + c.root + " " + c.type +
+                                  (c.rootless ? " rootless" : "") + (c.mutedInner ? " muted" : "");
+        ASSERT_EQ(found != voicings->end(), c.present) << where;
+        if (c.present) {
+            EXPECT_EQ(found->name(), c.label) << where;
+            EXPECT_EQ(found->rootless(), std::string(c.label) == " (no root)") << where;
+            EXPECT_EQ(found->keyNote(), model.noteNumberForString(c.root)) << where;
+        }
+    }
+
+    // Rootless voicings join the ranking: the ukulele's A9 is its open shape, fingered 1 and 2.
+    FakeTheoryContext ctx;
+    ctx.rootlessOn = true;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    const auto a9 = uke.chordsForNoteName("A", "9th", 0, 4);
+    EXPECT_EQ(fretsOf(a9->front()), (std::vector<int>{0, 1, 0, 2}));
+    EXPECT_EQ(fingersOf(a9->front()), (std::vector<int>{0, 1, 0, 2}));
+    // Six strings hold every note of a 9th: no voicing leaves its root out; nor does a 7th, which
+    // is no extended chord.
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    for (const char* type : {"9th", "7th"}) {
+        for (const Chord& c : *guitar.chordsForNoteName("A", type, 0, 6)) {
+            EXPECT_FALSE(c.rootless()) << type;
+        }
+    }
+    for (const Chord& c : *uke.chordsForNoteName("C", "7th", 0, 4)) {
+        EXPECT_FALSE(c.rootless());
+    }
+    // Four strings have no inner string to spare: the same list with muted inner strings allowed.
+    ctx.rootlessOn = false;
+    const auto plain = fretsOf(uke.chordsForNoteName("C", "Major", 0, 4));
+    ctx.mutedInnerOn = true;
+    EXPECT_EQ(fretsOf(uke.chordsForNoteName("C", "Major", 0, 4)), plain);
 }
 
 TEST(VoicingSearch, FingerStretchAndTopFretPairs) {
@@ -333,6 +431,22 @@ TEST(VoicingSearch, OptionsAreTheCacheKeyAndBoundTheNeck) {
     other.openNotes[3] = 67;
     EXPECT_NE(SearchOptionsHash{}(other), SearchOptionsHash{}(options));
     EXPECT_NE(uke.chordsForOptions(other), uke.chordsForOptions(options));
+    // Voicings without root and muted inner strings are part of the key, read from the settings.
+    EXPECT_FALSE(options.rootless);
+    EXPECT_FALSE(options.mutedInner);
+    ctx.rootlessOn = true;
+    ctx.mutedInnerOn = true;
+    const SearchOptions everything = uke.searchOptions(9, "9th", 0, 4, 99);
+    EXPECT_TRUE(everything.rootless);
+    EXPECT_TRUE(everything.mutedInner);
+    for (bool SearchOptions::*flag : {&SearchOptions::rootless, &SearchOptions::mutedInner}) {
+        SearchOptions without = everything;
+        without.*flag = false;
+        EXPECT_NE(SearchOptionsHash{}(without), SearchOptionsHash{}(everything));
+        EXPECT_NE(uke.chordsForOptions(without), uke.chordsForOptions(everything));
+    }
+    ctx.rootlessOn = false;
+    ctx.mutedInnerOn = false;
 
     struct Case {
         const char* instrument;
