@@ -47,6 +47,13 @@ bool AppTheoryContext::showUnplayableChords() const {
     return settings_.showUnplayableChords();
 }
 
+bool AppTheoryContext::rootlessVoicings() const {
+    return settings_.rootlessVoicings();
+}
+bool AppTheoryContext::mutedInnerStrings() const {
+    return settings_.mutedInnerStrings();
+}
+
 std::vector<int> AppTheoryContext::alternateTuning(const std::string& instrument) const {
     const auto stored =
         settings_.alternateTuning(instrument, instrumentNumberOfStrings(instrument));

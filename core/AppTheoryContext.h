@@ -29,6 +29,8 @@ public:
     bool showInversions() const override;
     bool integrateInversions() const override;
     bool showUnplayableChords() const override;
+    bool rootlessVoicings() const override;
+    bool mutedInnerStrings() const override;
     std::vector<int> alternateTuning(const std::string& instrument) const override;
     void setAlternateTuning(const std::string& instrument,
                             const std::vector<int>& modifiers) override;

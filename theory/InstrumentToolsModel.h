@@ -174,19 +174,8 @@ public:
 
     /// Frets already seen by one search (shared by every bass choice of that search only).
     struct SeenVoicings;
-    /// Enumerates every combination of one candidate fret per string, keeps those holding every
-    /// chord tone (and their copies with top strings dropped, each fret list once per search),
-    /// scores them and appends the playable ones to `results`.
-    void addChordstoArray(const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results,
-                          int bassFret, const std::vector<int>& values, int root, int bassChoice,
-                          int capo, const std::shared_ptr<const ChordDefinition>& definition,
-                          SeenVoicings& seen) const;
-    /// Adds a candidate fret to a string's set, replacing the "not played" placeholder.
-    static void updateChordArray(std::vector<MutableIntSet>& candidates, int string, int fret);
     /// Fingering of a voicing whose priority is its playability score (lower is easier).
     FingeringPriority chordPriority(const Chord& voicing, int capo) const;
-    FingeringPriority chordPlayabilityAndFingering(const Chord& voicing, const FretCounts& counts,
-                                                   int capo) const;
     /// Stretch between successive fingers.
     static int addFingeringDifficulty(const FingeringPriority& fingering);
     /// Widest fret span of a voicing: 5 with the advanced setting on, else 4.
@@ -211,9 +200,6 @@ public:
                                           int strings) const;
     std::vector<Scale> scalesForNoteName(const std::string& keyName, const std::string& type,
                                          int capo, int strings) const;
-    std::vector<Scale> scalesForNoteNameWithMode(int mode, const std::string& keyName,
-                                                 const std::string& type, int capo,
-                                                 int strings) const;
     /// The scale's definition, or the major scale's for an unknown type.
     std::shared_ptr<const ScaleDefinition> scaleDefinitionForKey(const std::string& keyName,
                                                                  const std::string& type) const;

@@ -272,13 +272,6 @@ std::vector<Scale> InstrumentToolsModel::scalesForNoteName(const std::string& ke
     return scalesForScaleType(noteNumberForString(keyName), type, capo, strings);
 }
 
-std::vector<Scale> InstrumentToolsModel::scalesForNoteNameWithMode(int mode,
-                                                                   const std::string& keyName,
-                                                                   const std::string& type,
-                                                                   int capo, int strings) const {
-    return scalesForScaleTypeWithMode(mode, noteNumberForString(keyName), type, capo, strings);
-}
-
 std::shared_ptr<const ScaleDefinition>
 InstrumentToolsModel::scaleDefinitionForKey(const std::string& keyName,
                                             const std::string& type) const {

@@ -211,19 +211,6 @@ void InstrumentToolsModel::setMaxChordSpanValue() {
     maxChordSpan_.store(context_.advanced() ? 5 : 4, std::memory_order_relaxed);
 }
 
-void InstrumentToolsModel::updateChordArray(std::vector<MutableIntSet>& candidates, int string,
-                                            int fret) {
-    if (string < 0 || static_cast<std::size_t>(string) >= candidates.size()) {
-        return;
-    }
-    MutableIntSet& set = candidates[static_cast<std::size_t>(string)];
-    if (set.containsIntWithValue(kNotPlayed) || set.containsIntWithValue(-1)) {
-        set = MutableIntSet(fret);
-    } else {
-        set.addIntWithValue(fret);
-    }
-}
-
 InstrumentToolsModel::ChordList
 InstrumentToolsModel::chordsForNote(int root, const std::string& type, int capo, int strings) {
     return chordsForNote(root, type, capo, strings,
@@ -440,41 +427,6 @@ void InstrumentToolsModel::searchVoicings(SearchState& state) const {
                 }
             }
         }
-    }
-}
-
-void InstrumentToolsModel::addChordstoArray(
-    const std::vector<MutableIntSet>& candidates, std::vector<Chord>& results, int bassFret,
-    const std::vector<int>& values, int root, int bassChoice, int capo,
-    const std::shared_ptr<const ChordDefinition>& definition, SeenVoicings& seen) const {
-    (void)bassFret; // already the bass string's only candidate
-    SearchState state;
-    state.root = pitchClass(root);
-    state.capo = std::max(capo, 0);
-    state.strings = std::min<int>(static_cast<int>(candidates.size()), numberOfStrings_);
-    state.span = maxChordSpan();
-    state.rootName = realNoteName(state.root);
-    state.slashLabels = !isReentrant();
-    state.definition = definition;
-    std::array<Candidates, kMaxStrings> sets;
-    for (int s = 0; s < state.strings; ++s) {
-        state.open[static_cast<std::size_t>(s)] = actualStringReferenceNote(s);
-        const MutableIntSet& from = candidates[static_cast<std::size_t>(s)];
-        auto& to = sets[static_cast<std::size_t>(s)];
-        to.reset(kNotPlayed);
-        for (int k = 0; k < from.count(); ++k) {
-            to.update(static_cast<int>(from.intAtIndexWithIndex(k)));
-        }
-    }
-    const std::vector<int> tones = chordTones(values);
-    if (tones.empty() || bassChoice < 0 || bassChoice >= static_cast<int>(tones.size())) {
-        return;
-    }
-    std::swap(state.seen, seen);
-    enumerate(state, sets.data(), tones, bassChoice, false);
-    std::swap(state.seen, seen);
-    for (const KeptVoicing& voicing : state.kept) {
-        results.push_back(makeChord(state, voicing));
     }
 }
 
@@ -696,17 +648,6 @@ FingeringPriority InstrumentToolsModel::chordPriority(const Chord& voicing, int 
         frets.push_back(voicing.noteAtIndex(i));
     }
     return priorityOfFrets(frets, capo);
-}
-
-FingeringPriority InstrumentToolsModel::chordPlayabilityAndFingering(const Chord& voicing,
-                                                                     const FretCounts& counts,
-                                                                     int capo) const {
-    std::vector<int> frets;
-    frets.reserve(static_cast<std::size_t>(voicing.count()));
-    for (int i = 0; i < voicing.count(); ++i) {
-        frets.push_back(voicing.noteAtIndex(i));
-    }
-    return fingeringOfFrets(frets, counts, capo);
 }
 
 FingeringPriority InstrumentToolsModel::priorityOfFrets(std::span<const int> frets, int capo,

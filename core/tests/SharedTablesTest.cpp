@@ -285,3 +285,13 @@ TEST_F(SharedTables, RecordsParseIntoTypedInstrumentsWithTheirDefaults) {
     sparse.stringNotes = {40, 45};
     EXPECT_EQ(sparse.heldStrings(), 2); // no more entries than notes
 }
+
+TEST_F(SharedTables, TheVoicingSettingsReachTheEngines) {
+    VeltanoSharedData& s = start();
+    EXPECT_FALSE(s.theory().rootlessVoicings());
+    EXPECT_FALSE(s.theory().mutedInnerStrings());
+    s.settings().setRootlessVoicings(true);
+    s.settings().setMutedInnerStrings(true);
+    EXPECT_TRUE(s.theory().rootlessVoicings());
+    EXPECT_TRUE(s.theory().mutedInnerStrings());
+}
