@@ -164,10 +164,11 @@ void ChordView::paintLabels(QPainter& p) const {
     f.setPixelSize(14);
     p.setFont(f);
     p.setPen(text);
-    // The label box is 10 high; its text overflows it upwards and downwards evenly.
+    // The label box is 10 high; its text overflows it upwards and downwards evenly. It ends a
+    // dot's width short of the diagram, where the open-string rings and the Xs stand.
     const QRectF box(labelWidth_ - numberLabelWidth_, height() - 14, numberLabelWidth_,
                      numberLabelHeight_);
-    p.drawText(box.adjusted(-20, -6, 0, 6), Qt::AlignRight | Qt::AlignVCenter, fretNumberText());
+    p.drawText(box.adjusted(-32, -6, -12, 6), Qt::AlignRight | Qt::AlignVCenter, fretNumberText());
 }
 
 void ChordView::paintEvent(QPaintEvent*) {
