@@ -147,11 +147,12 @@ TEST(SequencerMidiPorts, SendersOnSeveralThreadsWhileDestinationsComeAndGo) {
     std::atomic<bool> done{false};
     std::vector<std::thread> senders;
     for (int t = 0; t < 3; ++t) {
+        // Each sender sends at least once, however late its thread starts.
         senders.emplace_back([&ports, &done, t] {
-            while (!done) {
+            do {
                 ports.sendToAll({static_cast<std::uint8_t>(0x90 + t), 60, 64});
                 (void)ports.destinations();
-            }
+            } while (!done);
         });
     }
     for (int i = 0; i < 50; ++i) {
