@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -258,9 +257,9 @@ void MainViewController::screenWillAppear() {
     tokens_.push_back(
         center.addObserver(kPlayNote, [nextNote](const Notification&) { nextNote(); }));
 
+    // The search refresh starts strums its first voicing when it lands; choosing the voicing row
+    // here as well would strum the previous list first.
     refresh();
-    picker_->processSelectRow(picker_->selectedRowInComponent(MainViewPickerControlView::Voicing),
-                              MainViewPickerControlView::Voicing);
     MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
     configureMenuItemStatus();
     MenuController::shared().updateMenus();
@@ -284,12 +283,11 @@ void MainViewController::showEvent(QShowEvent* event) {
     ToolScreen::showEvent(event);
     if (!viewFullyRendered_) {
         viewFullyRendered_ = true;
-        // The first voicing sounds once the screen is there to be seen.
-        QTimer::singleShot(0, this, [this] {
-            if (!currentChordArray_.empty()) {
-                playCurrentChordValues();
-            }
-        });
+        // The first voicing sounds once the screen is there to be seen: now, when its search
+        // landed before the window showed; else when the search lands.
+        if (!searchPending_ && !currentChordArray_.empty()) {
+            playCurrentChordValues();
+        }
     }
 }
 
@@ -350,17 +348,7 @@ void MainViewController::applyVoicings(std::uint64_t generation, std::vector<Cho
     currentChordArray_ = std::move(voicings);
     shared_.selection().setCurrentlySelectedChord(0);
     picker_->setVoicings(currentChordArray_);
-    const int keyCount = picker_->pickerNoteCount();
-    if (keyCount > 0) {
-        const auto& notes = picker_->pickerNotes();
-        const auto it = std::find(notes.begin(), notes.end(), shared_.currentKey());
-        const int shown =
-            picker_->selectedRowInComponent(MainViewPickerControlView::Key) % keyCount;
-        if (it != notes.end() && it - notes.begin() != shown) {
-            picker_->selectRow(static_cast<int>(it - notes.begin()), MainViewPickerControlView::Key,
-                               false);
-        }
-    }
+    picker_->showKey(shared_.currentKey());
     updateShowNotesMode();
     FretboardModel& board = view_->model();
     if (!chordDetectorOn_) {
@@ -522,14 +510,10 @@ void MainViewController::minorButtonPushed() {
 }
 
 void MainViewController::chooseChordType(const std::string& name) {
-    const auto& types = picker_->pickerChordType();
-    const auto it = std::find(types.begin(), types.end(), name);
-    if (it == types.end()) {
-        return;
+    if (picker_->showType(name, true)) {
+        picker_->processSelectRow(picker_->selectedRowInComponent(MainViewPickerControlView::Type),
+                                  MainViewPickerControlView::Type);
     }
-    const int row = picker_->pickerChordTypeCount() + static_cast<int>(it - types.begin());
-    picker_->selectRow(row, MainViewPickerControlView::Type, true);
-    picker_->processSelectRow(row, MainViewPickerControlView::Type);
 }
 
 void MainViewController::updateChordFingering() {
@@ -724,24 +708,17 @@ void MainViewController::setupChordDetection() {
         highlight(detectiveButton_, false);
         if (!detectedChordKey_.empty() && !detectedChordType_.empty()) {
             // The picker moves to the chord found; one search follows, so one list and one strum.
-            const auto& notes = picker_->pickerNotes();
-            const auto& types = picker_->pickerChordType();
-            const auto key = std::find(notes.begin(), notes.end(), detectedChordKey_);
-            const auto type = std::find(types.begin(), types.end(), detectedChordType_);
-            if (key != notes.end()) {
-                shared_.setCurrentKey(*key);
-                picker_->selectRow(static_cast<int>(key - notes.begin()),
-                                   MainViewPickerControlView::Key, false);
+            const bool key = picker_->showKey(detectedChordKey_);
+            const bool type = picker_->showType(detectedChordType_, false);
+            if (key) {
+                shared_.setCurrentKey(detectedChordKey_);
             }
-            if (type != types.end()) {
-                shared_.setChordType(*type);
-                picker_->selectRow(picker_->pickerChordTypeCount() +
-                                       static_cast<int>(type - types.begin()),
-                                   MainViewPickerControlView::Type, false);
+            if (type) {
+                shared_.setChordType(detectedChordType_);
             }
             detectedChordKey_.clear();
             detectedChordType_.clear();
-            if (key != notes.end() || type != types.end()) {
+            if (key || type) {
                 detectiveLabel_->setText(tr("Chord Detective Off"));
                 picker_->initiateUpdate();
                 return;
@@ -947,7 +924,6 @@ void MainViewController::instrumentSelected(const std::string& name) {
         setupChordDetection();
     }
     view_->model().updateInContext(this, shared_.currentInstrument());
-    updateTransposerStatus();
     refresh();
 }
 

@@ -14,11 +14,6 @@ namespace veltano {
 
 namespace {
 
-int indexOf(const std::vector<std::string>& list, const std::string& item) {
-    const auto it = std::find(list.begin(), list.end(), item);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -183,6 +178,26 @@ void MainViewPickerControlView::processSelectRow(int row, int component) {
         PickerViewContainer::selectRow(count + row % count, component, false);
     }
     initiateUpdate();
+}
+
+bool MainViewPickerControlView::showKey(const std::string& key) {
+    const int index = indexOf(pickerNotes(), key);
+    if (index < 0) {
+        return false;
+    }
+    if (selectedRowInComponent(Key) % pickerNoteCount() != index) {
+        selectRow(index, Key, false);
+    }
+    return true;
+}
+
+bool MainViewPickerControlView::showType(const std::string& type, bool animated) {
+    const int index = indexOf(pickerChordType(), type);
+    if (index < 0) {
+        return false;
+    }
+    PickerViewContainer::selectRow(pickerChordTypeCount() + index, Type, animated);
+    return true;
 }
 
 void MainViewPickerControlView::initiateUpdate() {

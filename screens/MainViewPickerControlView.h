@@ -70,6 +70,12 @@ public:
     const std::vector<std::string>& pickerChordType() const;
     int pickerNoteCount() const { return static_cast<int>(pickerNotes().size()); }
     int pickerChordTypeCount() const { return static_cast<int>(pickerChordType().size()); }
+    /// Puts the key wheel on a key, when it shows another, without telling anyone; false when the
+    /// list lacks the key.
+    bool showKey(const std::string& key);
+    /// Puts the type wheel on a type (second repetition) without telling anyone; false when the
+    /// list lacks the type.
+    bool showType(const std::string& type, bool animated);
     /// Posts "com.orvanta.UpdateChordValues".
     void initiateUpdate();
     /// Posts "com.orvanta.ChordSelected" with the selected voicing.

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace veltano {
 
 PickerViewContainer::PickerViewContainer(QWidget* parent) : QWidget(parent) {
@@ -43,6 +45,11 @@ void PickerViewContainer::reloadAllComponents() {
     for (int c = 0; c < static_cast<int>(wheels_.size()); ++c) {
         reloadComponent(c);
     }
+}
+
+int PickerViewContainer::indexOf(const std::vector<std::string>& list, const std::string& item) {
+    const auto it = std::find(list.begin(), list.end(), item);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
 void PickerViewContainer::selectRow(int row, int component, bool animated) {

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QHBoxLayout;
@@ -38,6 +39,9 @@ public:
     virtual void playSelection(int /*row*/, int /*component*/) {}
     /// A click on the selection band.
     virtual void reselectRow() {}
+
+    /// Where an item stands in a wheel's list; -1 when the list lacks it.
+    static int indexOf(const std::vector<std::string>& list, const std::string& item);
 
     /// Moves a wheel without telling anyone.
     virtual void selectRow(int row, int component, bool animated);

@@ -13,14 +13,7 @@
 
 namespace veltano {
 
-namespace {
-
-int indexOf(const std::vector<std::string>& list, const std::string& item) {
-    const auto it = std::find(list.begin(), list.end(), item);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
-} // namespace
+namespace {} // namespace
 
 ScaleAndKeyOnlyPickerView::ScaleAndKeyOnlyPickerView(Context context, QWidget* parent)
     : PickerViewContainer(parent), ctx_(std::move(context)) {

@@ -117,6 +117,11 @@ private Q_SLOTS:
         // G4 C4 E4 C5, 30 ms apart in string order.
         QCOMPARE(s.strum(), (std::vector<std::string>{"67@0", "60@30", "64@60", "72@90"}));
         QCOMPARE(s.wheel(MainViewPickerControlView::Voicing)->selectedRow(), 0);
+        // Coming back to the screen strums its voicing once, not the old list and then the new.
+        s.screen->screenWillDisappear();
+        s.screen->screenWillAppear();
+        s.settle();
+        QCOMPARE(strumsIn(s.strum()), 1);
     }
 
     void wheelsChooseKeyAndTypeWithKeysMouseAndTyping() {
