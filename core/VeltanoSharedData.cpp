@@ -372,3 +372,14 @@ void VeltanoSharedData::clearUnused() {
 }
 
 } // namespace veltano
+
+namespace veltano {
+
+ObjectStore& VeltanoSharedData::objectStore() {
+    std::call_once(storeOnce_, [this] {
+        store_ = std::make_unique<ObjectStore>(objectStorePath(), storeRecordTypes());
+    });
+    return *store_;
+}
+
+} // namespace veltano

@@ -15,6 +15,7 @@
 #include "core/ServiceRegistry.h"
 #include "core/Services.h"
 #include "core/Settings.h"
+#include "core/StoreRecords.h"
 #include "platform/DisplayTimer.h"
 #include "platform/KeyValueStore.h"
 #include "platform/MediaClock.h"
@@ -279,6 +280,9 @@ public:
     std::string applicationDocumentsDirectory() const { return env_.documentsDirectory; }
     /// The object store's file in the documents folder.
     std::string objectStorePath() const { return env_.documentsDirectory + "/Core_Data.sqlite"; }
+    /// The object store (songs, metronome presets), opened on first use. When it could not be
+    /// opened, `openError()` says why and saves fail with that reason.
+    ObjectStore& objectStore();
 
     /// "Reset all settings": the settings store emptied, every setting and instrument record
     /// back to what a first start gives, every note player tuned to the default concert A.
@@ -300,6 +304,9 @@ private:
     EngineRegistry engines_;
     PlayerRegistry players_;
     ServiceRegistry services_;
+    // Before the queues, so a save running on a worker finishes before the store closes.
+    std::once_flag storeOnce_;
+    std::unique_ptr<ObjectStore> store_;
     AppQueues queues_;
     DisplayLink displayLink_;
 
