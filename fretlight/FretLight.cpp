@@ -122,7 +122,8 @@ void FretLight::queueBank(int bank) {
     if (std::find(pending_.begin(), pending_.end(), bank) == pending_.end()) {
         pending_.push_back(bank);
     }
-    ensureTicking();
+    // An idle sender sends the first bank at once; the rest follow a tick apart.
+    ensureTicking(0);
 }
 
 void FretLight::resetFrames(std::uint8_t fill) {
@@ -340,6 +341,7 @@ void FretLight::animateText(const std::string& text, int delayMs) {
     scroll_ = TextAnimationData{text, 21, 0};
     animationDelayMS_ = std::max(delayMs, kShortestScrollStepMs);
     scrolling_ = true;
+    nextScrollTime_ = env_.mainQueue ? env_.mainQueue->clock().now() : 0;
     scheduleTextScroll(scrollGeneration_);
 }
 
@@ -352,8 +354,12 @@ void FretLight::scheduleTextScroll(std::uint64_t generation) {
     if (!env_.mainQueue) {
         return;
     }
+    // Each step is due a whole delay after the one before, however late that one ran; after a
+    // long stall the steps start afresh rather than catch up in a burst.
+    const double now = env_.mainQueue->clock().now();
+    nextScrollTime_ = std::max(nextScrollTime_ + animationDelayMS_ / 1000.0, now);
     std::weak_ptr<bool> alive = alive_;
-    env_.mainQueue->postAfter(animationDelayMS_ / 1000.0, [this, alive, generation] {
+    env_.mainQueue->postAt(nextScrollTime_, [this, alive, generation] {
         if (const auto a = alive.lock(); a && *a) {
             showScheduledText(generation);
         }

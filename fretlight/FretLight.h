@@ -126,6 +126,7 @@ private:
     bool scrolling_ = false;
     std::uint64_t scrollGeneration_ = 0;
     int animationDelayMS_ = 200;
+    double nextScrollTime_ = 0; // s on the main queue's clock
     std::function<void(const std::vector<Position>&)> textListener_;
     bool ticking_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

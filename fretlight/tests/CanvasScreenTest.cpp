@@ -7,6 +7,7 @@
 #include "core/ui/Theme.h"
 #include "fretboard/FretboardModel.h"
 #include "fretboard/FretboardView.h"
+#include "fretboard/StringButton.h"
 #include "fretlight/ui/FretboardCanvasViewController.h"
 #include "fretlight/ui/SimulatedFretlightWindow.h"
 #include "screens/FretlightConfigViewController.h"
@@ -178,13 +179,13 @@ private Q_SLOTS:
         QCOMPARE(FretboardCanvasViewController::sineSpeed(), 1);
         child<QSlider>(c.screen.get(), "sineWaveSpeedSlider")->setValue(5);
         c.click("sineButton");
-        c.settle(0.25);
+        c.settle(0.3);
         QCOMPARE(c.w.guitar->litCount(), 22); // one LED per fret
         c.click("sineButton");                // again: stops and clears
         c.settle(0.2);
         QCOMPARE(c.w.guitar->litCount(), 0);
         c.click("sineInverseButton");
-        c.settle(0.25);
+        c.settle(0.3);
         QCOMPARE(c.w.guitar->litCount(), 132 - 22); // dark on a lit neck
         c.click("sineInverseButton");               // stops without clearing
         QVERIFY(!c.screen->sineInverseRunning());

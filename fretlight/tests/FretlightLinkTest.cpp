@@ -155,9 +155,13 @@ TEST(FretlightLink, WritesAreCopiedAndSpacedFromTheActualLastWrite) {
     EXPECT_EQ(writes[0].frame[0], 0x01);
     EXPECT_EQ(writes[1].frame[0], 0x02);
     EXPECT_EQ(writes[2].frame[0], 0x03);
-    // The second request came 5 ms after the first write; it waits for 15 ms after that write.
-    EXPECT_NEAR(writes[1].time - writes[0].time, 0.015, 1e-9);
-    EXPECT_NEAR(writes[2].time - writes[1].time, 0.015, 1e-9);
+    // The second request came 5 ms after the first write; it waits for 15 ms after that write
+    // (the test's clock moves in 1 ms steps, so a write may land up to one step later).
+    for (int i = 1; i < 3; ++i) {
+        const double gap = writes[i].time - writes[i - 1].time;
+        EXPECT_GE(gap, 0.015 - 1e-9) << i;
+        EXPECT_LE(gap, 0.016 + 1e-9) << i;
+    }
 }
 
 TEST(FretlightLink, PeerBytesReachTheLinkWithoutHarm) {

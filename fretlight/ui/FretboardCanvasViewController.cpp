@@ -102,7 +102,9 @@ FretboardCanvasViewController::FretboardCanvasViewController(VeltanoSharedData& 
         env.linkOn = [] { return false; };
         light_ = std::make_shared<FretLight>(std::move(env));
     }
-    static_cast<QVBoxLayout*>(layout())->addWidget(buildPanel(), 1);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addWidget(buildPanel());
+    column->addStretch(1);
     currentFretboardClearMode_ = view_->model().clearFretboardMode();
     textScrollSpeedSlider_->setValue(gScrollSpeed);
     textRefreshRateText_->setText(fps(gScrollSpeed));
@@ -124,6 +126,8 @@ QWidget* FretboardCanvasViewController::buildPanel() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(10);
+    row->setAlignment(Qt::AlignTop);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto group = [panel](const QString& caption) {
         auto* g = new QGroupBox(caption, panel);
         g->setObjectName(caption);
@@ -288,6 +292,12 @@ void FretboardCanvasViewController::refresh() {
     }
     board.setClearFretboardMode(3);
     clearAll();
+    // The whole neck is the canvas: every position the instrument has can be touched.
+    for (int s = 0; s < board.numberOfStrings(); ++s) {
+        for (int f = 0; f <= std::min(board.supportedFrets(), 21); ++f) {
+            board.showStringButton(s, f);
+        }
+    }
 }
 
 // ---- Painting ----

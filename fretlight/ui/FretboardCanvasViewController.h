@@ -38,6 +38,8 @@ public:
     void screenWillAppear() override;
     void screenWillDisappear() override;
     void refresh() override;
+    /// The canvas shows no chords: the fretboard's requests for voicings are answered by nothing.
+    void updateChordValues() override {}
 
     // ---- Painting ----
     void stringButtonPushed(StringButton* button);
@@ -71,6 +73,10 @@ public:
     FretLight& fretlight() const { return *light_; }
     /// The process-wide life grid (kept from one run to the next).
     static GameOfLife& life();
+
+protected:
+    /// Space plays no chord here.
+    void keyPressEvent(QKeyEvent* event) override { ToolScreen::keyPressEvent(event); }
 
 private:
     QWidget* buildPanel();

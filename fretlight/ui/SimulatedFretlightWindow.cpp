@@ -84,9 +84,11 @@ void SimulatedFretlightWindow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF neck = neckRect();
     // Fret positions along the neck: the nut at 0, fret 22's end at the body.
+    // From a little before the nut (the open strings' LEDs sit there) to just past fret 22.
+    constexpr double kBeforeNut = 22;
     const double lastFret = fretDistance(kScaleLength, 22) + 12;
     auto xOf = [&](double distance) {
-        const double t = distance / lastFret;
+        const double t = (distance + kBeforeNut) / (lastFret + kBeforeNut);
         return playersView_ ? neck.left() + t * neck.width() : neck.right() - t * neck.width();
     };
 
@@ -104,6 +106,15 @@ void SimulatedFretlightWindow::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(neck.left() + 4, y + std::sin(i) * 1.5),
                          QPointF(neck.right() - 4, y - std::cos(i) * 1.5));
     }
+
+    // The headstock's veneer beyond the nut, darker than the fingerboard.
+    const double nutX = xOf(0);
+    const QRectF veneer = playersView_
+                              ? QRectF(neck.left(), neck.top(), nutX - neck.left(), neck.height())
+                              : QRectF(nutX, neck.top(), neck.right() - nutX, neck.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(38, 24, 18));
+    painter.drawRect(veneer);
 
     // Inlays between frets.
     painter.setPen(Qt::NoPen);
@@ -138,7 +149,7 @@ void SimulatedFretlightWindow::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(neck.left(), y), QPointF(neck.right(), y));
         for (int f = 0; f < fretlight::kFrets; ++f) {
             // Fret 0 lights beside the nut; fret n between frets n − 1 and n.
-            const double x = f == 0 ? xOf(-9)
+            const double x = f == 0 ? xOf(-kBeforeNut / 2)
                                     : (xOf(fretDistance(kScaleLength, f - 1)) +
                                        xOf(fretDistance(kScaleLength, f))) /
                                           2;
@@ -170,7 +181,7 @@ void SimulatedFretlightWindow::paintEvent(QPaintEvent*) {
     for (int f = 0; f < fretlight::kFrets; f += (f < 3 ? 1 : 2)) {
         const double x =
             f == 0
-                ? xOf(-9)
+                ? xOf(-kBeforeNut / 2)
                 : (xOf(fretDistance(kScaleLength, f - 1)) + xOf(fretDistance(kScaleLength, f))) / 2;
         painter.drawText(QRectF(x - 12, neck.bottom() + 4, 24, 18), Qt::AlignCenter,
                          QString::number(f));
