@@ -122,8 +122,10 @@ void FretLight::queueBank(int bank) {
     if (std::find(pending_.begin(), pending_.end(), bank) == pending_.end()) {
         pending_.push_back(bank);
     }
-    // An idle sender sends the first bank at once; the rest follow a tick apart.
-    ensureTicking(0);
+    // An idle sender sends at once, but never sooner than a tick after its last frame: the guitar
+    // takes a frame per 15 ms, and banks that wait meanwhile go out with their latest bytes.
+    const double now = env_.mainQueue ? env_.mainQueue->clock().now() : 0;
+    ensureTicking(std::max(0.0, lastSend_ + kTick - now));
 }
 
 void FretLight::resetFrames(std::uint8_t fill) {
@@ -264,6 +266,7 @@ void FretLight::tick() {
         const int b = pending_.front();
         pending_.erase(pending_.begin());
         service->writeFretLightData(banks_[b]);
+        lastSend_ = now;
     }
     if (!pending_.empty() || flashing) {
         ensureTicking();

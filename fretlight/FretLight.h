@@ -129,6 +129,7 @@ private:
     double nextScrollTime_ = 0; // s on the main queue's clock
     std::function<void(const std::vector<Position>&)> textListener_;
     bool ticking_ = false;
+    double lastSend_ = -1; // s on the main queue's clock
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
