@@ -41,6 +41,12 @@ SimulatedFretlightWindow::SimulatedFretlightWindow(std::shared_ptr<SimulatedFret
     status_->setObjectName(QStringLiteral("simulatedStatus"));
     mirror_ = new QCheckBox(tr("Player's view"), this);
     mirror_->setObjectName(QStringLiteral("playersView"));
+    mirror_->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: rgb(210, 210, 216); }"
+        "QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid rgb(140, 140, 150);"
+        " border-radius: 3px; background: rgb(44, 44, 50); }"
+        "QCheckBox::indicator:checked { background: rgb(60, 132, 249);"
+        " border-color: rgb(120, 170, 255); }"));
     mirror_->setToolTip(tr("Show the neck as the player looks down on it (the nut on the left)"));
     auto* top = new QHBoxLayout;
     top->addWidget(status_, 1);
