@@ -94,7 +94,9 @@ void QtBluetoothTransport::closeCentral() {
     stopScan();
     dropConnection();
     if (agent_) {
+        agent_->disconnect(this);
         agent_->deleteLater();
+        agent_ = nullptr; // the next central is a new one, not the one being deleted
     }
     seen_.clear();
 }
@@ -118,12 +120,15 @@ void QtBluetoothTransport::stopScan() {
 void QtBluetoothTransport::dropConnection() {
     writable_ = false;
     if (ledService_) {
+        ledService_->disconnect(this);
         ledService_->deleteLater();
+        ledService_ = nullptr;
     }
     if (controller_) {
         controller_->disconnect(this);
         controller_->disconnectFromDevice();
         controller_->deleteLater();
+        controller_ = nullptr;
     }
     connectedId_.clear();
 }

@@ -312,15 +312,19 @@ void FretboardCanvasViewController::stringButtonPushed(StringButton* button) {
     if (!button || !onInstrument(button->string(), button->fret())) {
         return;
     }
-    view_->model().toggleFretButtonStateWithState(button->string(), button->fret(), onLEDState_);
-    // Without the link the fretboard mirrors nothing; the guitar's state is kept all the same.
+    const int string = button->string();
+    const int fret = button->fret();
+    FretboardModel& board = view_->model();
+    board.toggleFretButtonStateWithState(string, fret, onLEDState_);
+    // Without the link the fretboard mirrors nothing; the guitar's state is kept all the same,
+    // ready for when the link comes on.
     if (!shared_.fretlightEnabled()) {
-        light_->setLED(
-            view_->model().stringButtonBackgroundType(button->string(), button->fret()) == 0 &&
-                    !light_->isFlashing(button->string(), button->fret())
-                ? 0
-                : onLEDState_,
-            button->string(), button->fret());
+        const auto kind = board.stringButton(string, fret)->fill().kind;
+        const bool marked = kind == ButtonFill::Kind::Selected || kind == ButtonFill::Kind::Root;
+        if (!marked) {
+            light_->removeFlashingLED(string, fret);
+        }
+        light_->setLED(marked ? onLEDState_ : 0, string, fret);
     }
     light_->sendCurrentSetting();
 }
