@@ -62,6 +62,11 @@ CommandLine::parse(const QStringList& arguments,
         QStringLiteral("Show the fretboard of one instrument on its own."),
         QStringLiteral("INSTRUMENT"));
     parser.addOption(demo);
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate-fretlight"),
+        QStringLiteral("Put a simulated Fretlight guitar behind the Fretlight link and show it "
+                       "in a window (no Bluetooth needed)."));
+    parser.addOption(simulate);
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         o.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -103,6 +108,7 @@ CommandLine::parse(const QStringList& arguments,
         return request;
     }
     request.resetSettings = parser.isSet(reset);
+    request.simulateFretlight = parser.isSet(simulate);
     if (parser.isSet(demo)) {
         const QString asked = parser.value(demo);
         const std::vector<std::string> names =

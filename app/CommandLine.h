@@ -21,6 +21,8 @@ public:
         QString err;
         bool resetSettings = false;
         QString fretboardDemo; // the instrument's name as the tables spell it; empty for none
+        /// A simulated Fretlight guitar behind the link, shown in a window of its own.
+        bool simulateFretlight = false;
     };
 
     /// Reads the arguments (the program name first). `instrumentNames` lists the instruments the

@@ -11,6 +11,11 @@
 #include "core/ui/Theme.h"
 #include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardServices.h"
+#include "fretlight/FretlightServices.h"
+#include "fretlight/SimulatedFretlight.h"
+#include "fretlight/bluetooth/QtBluetoothTransport.h"
+#include "fretlight/ui/FretboardCanvasViewController.h"
+#include "fretlight/ui/SimulatedFretlightWindow.h"
 #include "midi/MIDI.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -82,6 +87,17 @@ int main(int argc, char* argv[]) {
     Theme::apply(app);
     // The two fretboard views the screens share, playing through the instruments' note players.
     installFretboardServices(shared);
+    // The Fretlight link: the Bluetooth central, or a guitar simulated in this process.
+    std::shared_ptr<SimulatedFretlight> simulatedGuitar;
+    std::shared_ptr<FretlightTransport> fretlightTransport;
+    if (request.simulateFretlight) {
+        simulatedGuitar =
+            std::make_shared<SimulatedFretlight>(shared.queueMain(), shared.queueMain().clock());
+        fretlightTransport = simulatedGuitar;
+    } else {
+        fretlightTransport = std::make_shared<QtBluetoothTransport>();
+    }
+    installFretlightServices(shared, fretlightTransport);
 
     // ---- Fretboard demo: one instrument's neck, without the tool screens ----
     if (!request.fretboardDemo.isEmpty()) {
@@ -100,6 +116,10 @@ int main(int argc, char* argv[]) {
     registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
         return new MainViewController(s, parent);
     });
+    registry.registerScreen("FretboardCanvasVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new FretboardCanvasViewController(s, parent);
+                            });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
     QPointer<InfoView> help;
@@ -118,6 +138,11 @@ int main(int argc, char* argv[]) {
     });
     delegate.willFinishLaunching();
     delegate.connectMainWindow();
+    std::unique_ptr<SimulatedFretlightWindow> guitarWindow;
+    if (simulatedGuitar) {
+        guitarWindow = std::make_unique<SimulatedFretlightWindow>(simulatedGuitar);
+        guitarWindow->show();
+    }
 
     // What the status bar says of the sound and MIDI, kept current as devices come and go.
     auto showStatus = [&delegate, &shared, sound] {

@@ -35,6 +35,8 @@ public:
     virtual ~FretlightDiscovery() = default;
     virtual void discoverPeripherals() = 0;
     virtual void stopScanning() = 0;
+    /// Drops any connection and the search, so that the next discovery starts afresh.
+    virtual void disconnectPeripherals() {}
 };
 
 /// The MIDI connection.

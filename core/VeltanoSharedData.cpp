@@ -307,13 +307,17 @@ std::shared_ptr<FretlightDiscovery> VeltanoSharedData::fretlightDiscovery() {
 void VeltanoSharedData::setFretlightEnabled(bool on) {
     const bool was = fretlightEnabled_;
     if (!on) {
+        // Stored first: the discovery, told to disconnect, must see the link as off.
+        fretlightEnabled_ = false;
         if (was) {
             if (auto discovery = fretlightDiscovery()) {
                 discovery->stopScanning();
+                // Switching off leaves no connection behind, so switching on connects again.
+                discovery->disconnectPeripherals();
             }
         }
         setBluetoothStatus(kNotConnected);
-    } else if (!was && bluetoothStatus() == kNotConnected) {
+    } else if (!was && bluetoothLinkIdle()) {
         setBluetoothStatus("Starting...");
         if (auto discovery = fretlightDiscovery()) {
             discovery->discoverPeripherals();
@@ -331,8 +335,23 @@ void VeltanoSharedData::setBluetoothStatus(const std::string& text) {
     {
         std::lock_guard lock(statusMutex_);
         bluetoothStatus_ = text;
+        bluetoothFailed_ = false;
     }
     env_.notifications->post(kBluetoothStatus, text);
+}
+
+void VeltanoSharedData::setBluetoothFailure(const std::string& text) {
+    {
+        std::lock_guard lock(statusMutex_);
+        bluetoothStatus_ = text;
+        bluetoothFailed_ = true;
+    }
+    env_.notifications->post(kBluetoothStatus, text);
+}
+
+bool VeltanoSharedData::bluetoothLinkIdle() const {
+    std::lock_guard lock(statusMutex_);
+    return bluetoothStatus_ == kNotConnected || bluetoothFailed_;
 }
 
 std::shared_ptr<MidiConnection> VeltanoSharedData::midi() {

@@ -273,6 +273,9 @@ public:
     void setFretlightEnabled(bool on);
     std::string bluetoothStatus() const;
     void setBluetoothStatus(const std::string& text);
+    /// A status that says why the link could not start ("No Bluetooth adapter found."); switching
+    /// the link on again searches afresh, as from "Not Connected.".
+    void setBluetoothFailure(const std::string& text);
     std::shared_ptr<MidiConnection> midi();
     void enableMidi(bool on);
 
@@ -294,6 +297,7 @@ public:
 private:
     static SharedDataEnvironment completed(SharedDataEnvironment env);
     std::shared_ptr<FretlightDiscovery> fretlightDiscovery();
+    bool bluetoothLinkIdle() const;
 
     SharedDataEnvironment env_;
     std::unique_ptr<Settings> settings_;
@@ -312,6 +316,7 @@ private:
 
     mutable std::mutex statusMutex_;
     std::string bluetoothStatus_ = "Not Connected.";
+    bool bluetoothFailed_ = false; // the status is a failure's text; guarded by statusMutex_
     std::atomic<bool> showChordFingering_{false};
     std::atomic<bool> fretlightEnabled_{false};
     std::int8_t ukulekeBaseNoteMod_ = 12;

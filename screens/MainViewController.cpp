@@ -1,5 +1,6 @@
 #include "screens/MainViewController.h"
 
+#include "core/FretlightMirror.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
 #include "core/ui/AppDelegate.h"
@@ -69,6 +70,20 @@ MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* paren
         view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
     }
     buildPanel();
+}
+
+MainViewController::MainViewController(VeltanoSharedData& shared, const QString& identifier,
+                                       const QString& context, QWidget* parent)
+    : ToolScreen(shared, identifier, context, parent) {
+    view_ = fretboardView(shared);
+    if (!view_) {
+        view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
+    }
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("fretboardScroll"));
+    scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll_);
 }
 
 MainViewController::~MainViewController() {
@@ -844,6 +859,10 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         showInstrumentList();
         return true;
     }
+    if (item == QLatin1String("Fretlight Guitar Config")) {
+        fretlightConfigButtonPushed();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -886,10 +905,46 @@ void MainViewController::showSettingsPopover() {
     VeltanoSharedData* shared = &shared_;
     services.enableMidi = [shared](bool on) { shared->enableMidi(on); };
     services.resetAllSettings = [shared] { shared->resetAllSettings(); };
+    services.flashRootNotes = [shared](bool on) {
+        if (auto light = shared->services().service<FretlightMirror>("fretlightMirror")) {
+            light->setFlashState(on);
+        }
+    };
+    services.fretlightLink = fretlightLinkControls();
     auto* panel = new SettingsViewController(shared_.settings(), &shared_.players(), services,
                                              helpPages(), QCoreApplication::applicationVersion());
     panel->setDelegate(this);
     settingsPopover_ = Popover::present(panel, this, Popover::Style::Dialog);
+}
+
+FretlightLinkControls MainViewController::fretlightLinkControls() {
+    VeltanoSharedData* shared = &shared_;
+    FretlightLinkControls link;
+    link.enabled = [shared] { return shared->fretlightEnabled(); };
+    link.setEnabled = [shared](bool on) { shared->setFretlightEnabled(on); };
+    link.status = [shared] { return shared->bluetoothStatus(); };
+    link.setStatus = [shared](const std::string& text) { shared->setBluetoothStatus(text); };
+    link.unpauseDisplay = [shared] { shared->pauseDisplayLink(false); };
+    return link;
+}
+
+void MainViewController::fretlightConfigButtonPushed() {
+    if (fretlightPopover_) {
+        fretlightPopover_->cancel();
+        return;
+    }
+    auto* panel = new FretlightConfigViewController(shared_.settings(), shared_.notifications(),
+                                                    fretlightLinkControls(), helpPages());
+    panel->setDelegate(this);
+    QWidget* anchor = instrumentButton_ ? static_cast<QWidget*>(instrumentButton_) : this;
+    fretlightPopover_ = Popover::present(panel, anchor);
+}
+
+void MainViewController::closeFretlightConfigPopover(FretlightConfigViewController*) {
+    // A changed choice of flashing reaches the roots already on the guitar.
+    if (auto light = shared_.services().service<FretlightMirror>("fretlightMirror")) {
+        light->setFlashState(shared_.settings().flashFretlightRootNotes());
+    }
 }
 
 void MainViewController::showInstrumentList() {
@@ -913,6 +968,9 @@ void MainViewController::instrumentSelected(const std::string& name, FretboardVi
 }
 
 void MainViewController::updateNavBar() {
+    if (!instrumentButton_) {
+        return;
+    }
     instrumentButton_->setText(tr("Instrument: %1").arg(qs(shared_.currentInstrument())));
 }
 

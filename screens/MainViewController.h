@@ -10,6 +10,7 @@
 
 #include "core/ui/ToolScreen.h"
 #include "fretboard/FretboardController.h"
+#include "screens/FretlightConfigViewController.h"
 #include "screens/GenericPopoverViewController.h"
 #include "screens/InstrumentSelectionViewController.h"
 #include "screens/Popover.h"
@@ -41,7 +42,8 @@ class MainViewPickerControlView;
 class MainViewController : public ToolScreen,
                            public FretboardController,
                            public InstrumentSelectionPopoverDelegate,
-                           public SettingsDelegate {
+                           public SettingsDelegate,
+                           public FretlightConfigDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedUpdatedChordValues =
@@ -120,6 +122,10 @@ public:
     void toggleInstrumentSelection();
     void showSettingsPopover();
     void showInstrumentList();
+    /// The Fretlight configuration ("Fretlight Guitar Config"), or closes it when it is up.
+    void fretlightConfigButtonPushed();
+    void closeFretlightConfigPopover(FretlightConfigViewController* popover) override;
+    Popover* fretlightConfigPopover() const { return fretlightPopover_; }
     Popover* settingsPopover() const { return settingsPopover_; }
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
@@ -142,6 +148,14 @@ public:
     QString selectorCaption() const;
 
 protected:
+    /// A tool screen other than the chords: the fretboard in its scroll area at the top of a
+    /// vertical layout (`layout()`), under which the subclass puts its own panel.
+    MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
+                       QWidget* parent);
+    /// What the Fretlight popover and the settings reach of the link.
+    FretlightLinkControls fretlightLinkControls();
+    HelpPages helpPages() const;
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -165,7 +179,6 @@ protected:
 
 private:
     void buildPanel();
-    HelpPages helpPages() const;
     void updateNavBar();
     void applyVoicings(std::uint64_t generation, std::vector<Chord> voicings);
     void playCurrentChordValues();
@@ -207,7 +220,7 @@ private:
     QPushButton* octaveDown_ = nullptr;
     QPushButton* octaveUp_ = nullptr;
     QPushButton* instrumentButton_ = nullptr;
-    QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_;
+    QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_, fretlightPopover_;
 };
 
 } // namespace veltano

@@ -118,6 +118,10 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     flash_ = toggle(fretlight, "flashRootNotes", tr("FLASH ROOT NOTES"),
                     tr("Flash the root notes on the Fretlight guitar"));
     fretlightRow->addWidget(flash_);
+    link_ = toggle(fretlight, "fretlightLink", tr("FRETLIGHT LINK"),
+                   tr("Search for a Fretlight guitar and connect to it"));
+    link_->setEnabled(static_cast<bool>(services_.fretlightLink.setEnabled));
+    fretlightRow->addWidget(link_);
     extras->addWidget(fretlight);
     left->addLayout(extras);
 
@@ -223,6 +227,7 @@ SettingsViewController::SettingsViewController(Settings& settings, PlayerRegistr
     connect(midi_, &QPushButton::clicked, this, &SettingsViewController::pressedMidiButton);
     connect(flash_, &QPushButton::clicked, this,
             &SettingsViewController::flashRootNotesButtonPushed);
+    connect(link_, &QPushButton::clicked, this, &SettingsViewController::pressedbluetoothButton);
     connect(time.less, &QPushButton::clicked, this,
             &SettingsViewController::decrementScaleIntervalPlaybackTime);
     connect(time.more, &QPushButton::clicked, this,
@@ -260,6 +265,8 @@ void SettingsViewController::readCopies() {
     c.scaleIntervalPlayback = std::clamp<int>(settings_.scaleIntervalPlayback(), 1, kMaxCount);
     c.midiUseNetwork = settings_.midiUseNetwork();
     copies_ = c;
+    // The link switch shows the link as it is, so that its first press does what it says.
+    linkCopy_ = services_.fretlightLink.enabled && services_.fretlightLink.enabled();
 }
 
 void SettingsViewController::showCopies() {
@@ -273,6 +280,7 @@ void SettingsViewController::showCopies() {
     midi_->setChecked(copies_.midiMode);
     network_->setChecked(copies_.midiUseNetwork);
     flash_->setChecked(copies_.flashFretlightRootNotes);
+    link_->setChecked(linkCopy_);
     measuresDisplay_->setDisplayValue(QString::number(copies_.measuresPerScaleIncrement));
     playbackDisplay_->setDisplayValue(QString::number(copies_.scaleIntervalPlayback));
     frequencyDisplay_->setDisplayValue(QString::number(copies_.referenceFrequency, 'f', 1));
@@ -325,6 +333,22 @@ void SettingsViewController::pressedMidiButton() {
     copies_.midiMode = !copies_.midiMode;
     midi_->setChecked(copies_.midiMode);
     updateMidiDisplay();
+}
+
+void SettingsViewController::pressedbluetoothButton() {
+    const FretlightLinkControls& link = services_.fretlightLink;
+    if (link.status && link.status() == "Starting...") {
+        if (link.setStatus) {
+            link.setStatus("Not Connected.");
+        }
+        linkCopy_ = false;
+    } else {
+        linkCopy_ = !linkCopy_;
+    }
+    link_->setChecked(linkCopy_);
+    if (link.setEnabled) {
+        link.setEnabled(linkCopy_);
+    }
 }
 
 void SettingsViewController::flashRootNotesButtonPushed() {

@@ -5,6 +5,7 @@
 // drops them. The Fretlight flashing acts at once. "Reset all settings" asks first, then empties
 // the settings store and closes.
 
+#include "screens/FretlightConfigViewController.h"
 #include "screens/GenericPopoverViewController.h"
 
 #include <QMessageBox>
@@ -39,6 +40,8 @@ struct SettingsServices {
     std::function<void(bool)> enableMidi;
     /// Starts or stops flashing the root notes on the Fretlight.
     std::function<void(bool)> flashRootNotes;
+    /// The Fretlight link, switched at once from here too; without it the switch is disabled.
+    FretlightLinkControls fretlightLink;
     /// Empties the settings store and puts everything back to the defaults; when empty only the
     /// settings are reset (and the note players retuned).
     std::function<void()> resetAllSettings;
@@ -93,6 +96,8 @@ public Q_SLOTS:
     void lowerUkeGStringButtonPushed();
     void pressedMidiButton();
     void flashRootNotesButtonPushed();
+    /// The Fretlight link switch: acts at once; a press during "Starting..." stops the search.
+    void pressedbluetoothButton();
     void advanceMidiChannel();
     void reverseMidiChannel();
     void incrementScaleIntervalPlaybackTime();
@@ -136,6 +141,8 @@ private:
     QPushButton* midi_;
     QPushButton* network_;
     QPushButton* flash_;
+    QPushButton* link_;
+    bool linkCopy_ = false;
     SevenSegmentPanel* measuresDisplay_;
     SevenSegmentPanel* playbackDisplay_;
     SevenSegmentPanel* frequencyDisplay_;

@@ -39,6 +39,9 @@ TEST(CommandLine, AnswersOrStarts) {
         // Qt's own options are left to Qt.
         {{"-platform", "offscreen", "-style", "fusion", "-reverse"}, true, 0, "", ""},
         {{"--reset-settings"}, true, 0, "", ""},
+        {{"--help"}, false, 0, "--simulate-fretlight", ""},
+        {{"--simulate-fretlight"}, true, 0, "", ""},
+        {{"--simulate-fretlight", "--simulate-fretlight=yes"}, false, 1, "", "simulate-fretlight"},
     };
     for (const auto& c : cases) {
         const auto r = parse(c.args);
@@ -55,6 +58,8 @@ TEST(CommandLine, AnswersOrStarts) {
     }
     EXPECT_TRUE(parse({"--reset-settings"}).resetSettings);
     EXPECT_FALSE(parse({}).resetSettings);
+    EXPECT_TRUE(parse({"--simulate-fretlight"}).simulateFretlight);
+    EXPECT_FALSE(parse({"--reset-settings"}).simulateFretlight);
 }
 
 TEST(CommandLine, FretboardDemoTakesAnyCaseAndListsTheInstrumentsOtherwise) {
