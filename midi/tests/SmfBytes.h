@@ -9,57 +9,57 @@
 
 namespace veltano::smfbytes {
 
-using Bytes = std::vector<std::uint8_t>;
+using SmfData = std::vector<std::uint8_t>;
 
-inline Bytes operator+(Bytes a, const Bytes& b) {
+inline SmfData operator+(SmfData a, const SmfData& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-inline Bytes varlen(std::uint32_t v) {
-    Bytes out{static_cast<std::uint8_t>(v & 0x7F)};
+inline SmfData varlen(std::uint32_t v) {
+    SmfData out{static_cast<std::uint8_t>(v & 0x7F)};
     while (v >>= 7) {
         out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (v & 0x7F)));
     }
     return out;
 }
 
-inline Bytes be32(std::uint32_t v) {
+inline SmfData be32(std::uint32_t v) {
     return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
             static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
-inline Bytes header(int format, int tracks, int division) {
-    return Bytes{'M', 'T', 'h', 'd'} + be32(6) +
-           Bytes{static_cast<std::uint8_t>(format >> 8),   static_cast<std::uint8_t>(format),
-                 static_cast<std::uint8_t>(tracks >> 8),   static_cast<std::uint8_t>(tracks),
-                 static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)};
+inline SmfData header(int format, int tracks, int division) {
+    return SmfData{'M', 'T', 'h', 'd'} + be32(6) +
+           SmfData{static_cast<std::uint8_t>(format >> 8),   static_cast<std::uint8_t>(format),
+                   static_cast<std::uint8_t>(tracks >> 8),   static_cast<std::uint8_t>(tracks),
+                   static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)};
 }
 
 /// A track chunk around already delta-timed event bytes (End of Track is the caller's).
-inline Bytes track(const Bytes& body) {
-    return Bytes{'M', 'T', 'r', 'k'} + be32(body.size()) + body;
+inline SmfData track(const SmfData& body) {
+    return SmfData{'M', 'T', 'r', 'k'} + be32(body.size()) + body;
 }
 
-inline Bytes meta(std::uint8_t type, const Bytes& data) {
-    return Bytes{0xFF, type} + varlen(static_cast<std::uint32_t>(data.size())) + data;
+inline SmfData meta(std::uint8_t type, const SmfData& data) {
+    return SmfData{0xFF, type} + varlen(static_cast<std::uint32_t>(data.size())) + data;
 }
-inline Bytes text(std::uint8_t type, const std::string& t) {
-    return meta(type, Bytes(t.begin(), t.end()));
+inline SmfData text(std::uint8_t type, const std::string& t) {
+    return meta(type, SmfData(t.begin(), t.end()));
 }
-inline Bytes endOfTrack() {
+inline SmfData endOfTrack() {
     return meta(0x2F, {});
 }
 /// Set Tempo with microseconds per quarter note.
-inline Bytes tempo(std::uint32_t micros) {
+inline SmfData tempo(std::uint32_t micros) {
     return meta(0x51, {static_cast<std::uint8_t>(micros >> 16),
                        static_cast<std::uint8_t>(micros >> 8), static_cast<std::uint8_t>(micros)});
 }
-inline Bytes at(std::uint32_t delta, const Bytes& event) {
+inline SmfData at(std::uint32_t delta, const SmfData& event) {
     return varlen(delta) + event;
 }
 
-inline std::string str(const Bytes& b) {
+inline std::string str(const SmfData& b) {
     return std::string(b.begin(), b.end());
 }
 

@@ -17,16 +17,16 @@ using namespace smfbytes;
 // then a half note at 1920 to 2880 (on 96, off 80 with release velocity 40). Bass: one whole note
 // E2 (40) with running status, note-on velocity 0 ending it at 3840.
 // By hand: 1920 ticks at 0.5 s per quarter = 2 s, then 1920 ticks at 1 s per quarter = 4 s: 6 s.
-Bytes formatOneFile() {
-    const Bytes conductor = at(0, tempo(500000)) + at(0, meta(0x58, {4, 2, 24, 8})) +
-                            at(1920, tempo(1000000)) + at(0, endOfTrack());
-    Bytes piano = at(0, text(0x03, "Piano")) + at(0, {0xC0, 0});
+SmfData formatOneFile() {
+    const SmfData conductor = at(0, tempo(500000)) + at(0, meta(0x58, {4, 2, 24, 8})) +
+                              at(1920, tempo(1000000)) + at(0, endOfTrack());
+    SmfData piano = at(0, text(0x03, "Piano")) + at(0, {0xC0, 0});
     for (int i : {60, 64, 67, 72}) {
         piano = piano + at(0, {0x90, static_cast<std::uint8_t>(i), 90}) +
                 at(480, {0x80, static_cast<std::uint8_t>(i), 64});
     }
     piano = piano + at(0, {0x90, 96, 70}) + at(960, {0x80, 96, 40}) + at(0, endOfTrack());
-    const Bytes bass =
+    const SmfData bass =
         at(0, {0xC1, 33}) + at(0, {0x91, 40, 100}) + at(3840, {40, 0}) + at(0, endOfTrack());
     return header(1, 3, 480) + track(conductor) + track(piano) + track(bass);
 }
@@ -66,9 +66,9 @@ TEST(StandardMidiFile, ReadsFormatZeroWithRunningStatusAndItsTempoEvents) {
     // 96 ticks per quarter; 100 bpm (600000 µs) at 0, 150 bpm (400000 µs) at 192. Three notes by
     // running status, each 96 long, at 0, 96 and 192: 288 ticks. By hand: 192 ticks at 0.6 s per
     // quarter = 1.2 s, then 96 at 0.4 s = 0.4 s: 1.6 s.
-    const Bytes body = at(0, tempo(600000)) + at(0, {0x92, 60, 80}) + at(96, {60, 0}) +
-                       at(0, {62, 80}) + at(96, {62, 0}) + at(0, tempo(400000)) +
-                       at(0, {0x92, 64, 80}) + at(96, {64, 0}) + at(0, endOfTrack());
+    const SmfData body = at(0, tempo(600000)) + at(0, {0x92, 60, 80}) + at(96, {60, 0}) +
+                         at(0, {62, 80}) + at(96, {62, 0}) + at(0, tempo(400000)) +
+                         at(0, {0x92, 64, 80}) + at(96, {64, 0}) + at(0, endOfTrack());
     std::string error;
     const auto file = StandardMidiFile::parse(str(header(0, 1, 96) + track(body)), &error);
     ASSERT_TRUE(file) << error;
@@ -82,10 +82,10 @@ TEST(StandardMidiFile, ReadsFormatZeroWithRunningStatusAndItsTempoEvents) {
 TEST(StandardMidiFile, FormatTwoSysExAndUnknownChunks) {
     // SysEx in both forms, a chunk of an unknown kind between the tracks, a note at beat 2.5 at
     // 480 ticks per quarter: tick 1200.
-    const Bytes t = at(0, Bytes{0xF0} + varlen(4) + Bytes{0x7E, 0x7F, 0x09, 0xF7}) +
-                    at(0, Bytes{0xF7} + varlen(1) + Bytes{0x01}) + at(1200, {0x90, 67, 70}) +
-                    at(240, {0x80, 67, 0}) + at(0, endOfTrack());
-    const Bytes unknown = Bytes{'X', 'F', 'I', 'H'} + be32(3) + Bytes{1, 2, 3};
+    const SmfData t = at(0, SmfData{0xF0} + varlen(4) + SmfData{0x7E, 0x7F, 0x09, 0xF7}) +
+                      at(0, SmfData{0xF7} + varlen(1) + SmfData{0x01}) + at(1200, {0x90, 67, 70}) +
+                      at(240, {0x80, 67, 0}) + at(0, endOfTrack());
+    const SmfData unknown = SmfData{'X', 'F', 'I', 'H'} + be32(3) + SmfData{1, 2, 3};
     std::string error;
     const auto file =
         StandardMidiFile::parse(str(header(2, 2, 480) + track(t) + unknown + track(t)), &error);
@@ -100,7 +100,7 @@ TEST(StandardMidiFile, FormatTwoSysExAndUnknownChunks) {
 
 TEST(StandardMidiFile, ReportsAnSmpteDivision) {
     // 0xE7 = -25: 25 frames per second, 40 ticks per frame, so 1000 ticks make one second.
-    const Bytes body = at(0, {0x90, 50, 64}) + at(2500, {0x80, 50, 0}) + at(0, endOfTrack());
+    const SmfData body = at(0, {0x90, 50, 64}) + at(2500, {0x80, 50, 0}) + at(0, endOfTrack());
     std::string error;
     const auto file = StandardMidiFile::parse(str(header(0, 1, 0xE728) + track(body)), &error);
     ASSERT_TRUE(file) << error;
@@ -111,9 +111,9 @@ TEST(StandardMidiFile, ReportsAnSmpteDivision) {
 }
 
 TEST(StandardMidiFile, RefusesATempoOfZeroAndPairsOverlappingNotesFirstInFirstOut) {
-    const Bytes body = at(0, tempo(0)) + at(0, {0x90, 60, 10}) + at(10, {0x90, 60, 20}) +
-                       at(10, {0x80, 60, 0}) + at(10, {0x80, 60, 0}) + at(0, {0x90, 61, 1}) +
-                       at(5, endOfTrack());
+    const SmfData body = at(0, tempo(0)) + at(0, {0x90, 60, 10}) + at(10, {0x90, 60, 20}) +
+                         at(10, {0x80, 60, 0}) + at(10, {0x80, 60, 0}) + at(0, {0x90, 61, 1}) +
+                         at(5, endOfTrack());
     std::string error;
     const auto file = StandardMidiFile::parse(str(header(0, 1, 96) + track(body)), &error);
     ASSERT_TRUE(file) << error;
@@ -127,19 +127,19 @@ TEST(StandardMidiFile, RefusesATempoOfZeroAndPairsOverlappingNotesFirstInFirstOu
 }
 
 TEST(StandardMidiFile, RefusesDamagedAndForeignFilesWithAReason) {
-    const Bytes good = at(0, {0x90, 60, 64}) + at(96, {0x80, 60, 0}) + at(0, endOfTrack());
-    const Bytes whole = header(0, 1, 96) + track(good);
+    const SmfData good = at(0, {0x90, 60, 64}) + at(96, {0x80, 60, 0}) + at(0, endOfTrack());
+    const SmfData whole = header(0, 1, 96) + track(good);
     struct Case {
         const char* what;
-        Bytes bytes;
+        SmfData bytes;
         const char* reason;
     };
     const std::vector<Case> cases = {
         {"empty", {}, "not a Standard MIDI File"},
-        {"a WAV file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0},
+        {"a WAV file", SmfData{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0},
          "not a Standard MIDI File"},
-        {"header cut", Bytes(whole.begin(), whole.begin() + 12), "not a Standard MIDI File"},
-        {"track cut", Bytes(whole.begin(), whole.end() - 3), "cut short"},
+        {"header cut", SmfData(whole.begin(), whole.begin() + 12), "not a Standard MIDI File"},
+        {"track cut", SmfData(whole.begin(), whole.end() - 3), "cut short"},
         {"no track chunk", header(0, 1, 96), "cut short"},
         {"fewer tracks than declared", header(1, 2, 96) + track(good), "ends after 1 of 2 tracks"},
         {"format 3", header(3, 1, 96) + track(good), "unknown format"},
@@ -149,10 +149,10 @@ TEST(StandardMidiFile, RefusesDamagedAndForeignFilesWithAReason) {
         {"data byte first", header(0, 1, 96) + track(at(0, {60, 64}) + at(0, endOfTrack())),
          "data byte"},
         {"five-byte time",
-         header(0, 1, 96) + track(Bytes{0x81, 0x81, 0x81, 0x81, 0x01} + endOfTrack()),
+         header(0, 1, 96) + track(SmfData{0x81, 0x81, 0x81, 0x81, 0x01} + endOfTrack()),
          "longer than four bytes"},
         {"event cut inside the chunk", header(0, 1, 96) + track(at(0, {0x90, 60})), "ends inside"},
-        {"meta longer than its chunk", header(0, 1, 96) + track(Bytes{0, 0xFF, 0x01, 0x20, 'a'}),
+        {"meta longer than its chunk", header(0, 1, 96) + track(SmfData{0, 0xFF, 0x01, 0x20, 'a'}),
          "ends inside"},
         {"system message", header(0, 1, 96) + track(at(0, {0xF2, 1, 2}) + at(0, endOfTrack())),
          "system message"},
