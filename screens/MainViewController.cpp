@@ -60,7 +60,11 @@ QGroupBox* makeGroup(const QString& caption, QWidget* parent) {
 } // namespace
 
 MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* parent)
-    : ToolScreen(shared, QStringLiteral("ChordsVC"), QStringLiteral("Chords"), parent) {
+    : MainViewController(shared, QStringLiteral("ChordsVC"), QStringLiteral("Chords"), parent) {}
+
+MainViewController::MainViewController(VeltanoSharedData& shared, const QString& identifier,
+                                       const QString& context, QWidget* parent)
+    : ToolScreen(shared, identifier, context, parent) {
     setObjectName(QStringLiteral("ChordScreen"));
     view_ = fretboardView(shared);
     if (!view_) {

@@ -142,6 +142,11 @@ public:
     QString selectorCaption() const;
 
 protected:
+    /// A tool screen derived from this one, under its own identifier and context ("JamVC",
+    /// "Jam"); the chord panel is built as for the chord screen, to be hidden by a screen that
+    /// lays out its own.
+    MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
+                       QWidget* parent);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
