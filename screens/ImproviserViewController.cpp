@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -145,14 +146,15 @@ void ImproviserViewController::buildJamPanel() {
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     titleLabel_->setFont(big);
-    auto* rewind = jamButton(tr("⏮"), tr("One measure back (Left)"), "rewindButton", play);
+    auto* rewind = jamButton(tr("◀◀ Bar"), tr("One measure back (Left)"), "rewindButton", play);
     auto* playButton = jamButton(tr("▶ Play"), tr("Play the piece (Space)"), "playButton", play);
-    auto* pause = jamButton(tr("⏸ Pause"), tr("Pause and resume"), "pauseButton", play);
+    auto* pause = jamButton(tr("Pause"), tr("Pause and resume"), "pauseButton", play);
     auto* stop =
-        jamButton(tr("⏹ Stop"), tr("Stop and return to the start (Esc)"), "stopButton", play);
-    auto* forward = jamButton(tr("⏭"), tr("One measure forward (Right)"), "forwardButton", play);
+        jamButton(tr("■ Stop"), tr("Stop and return to the start (Esc)"), "stopButton", play);
+    auto* forward =
+        jamButton(tr("Bar ▶▶"), tr("One measure forward (Right)"), "forwardButton", play);
     auto* repeat =
-        jamButton(tr("🔁 Repeat"), tr("Play the loop again and again"), "repeatButton", play, true);
+        jamButton(tr("Repeat"), tr("Play the loop again and again"), "repeatButton", play, true);
     playButton->setCheckable(true);
     pause->setCheckable(true);
     playButton->setStyleSheet(
@@ -239,9 +241,25 @@ void ImproviserViewController::buildJamPanel() {
     positionWheel_ = new PickerWheel(scale);
     positionWheel_->setObjectName("positionWheel");
     for (PickerWheel* w : {keyWheel_, scaleWheel_, positionWheel_}) {
-        w->setRowHeight(30);
+        w->setRowHeight(32);
+        w->setMaximumHeight(32 * 7);
+        w->setRowPainter([w](QPainter& p, const QRectF& r, int row, bool selected) {
+            QFont f = Theme::textFont(12);
+            f.setBold(selected);
+            p.setFont(f);
+            p.setPen(selected ? QColor(250, 250, 252) : QColor(200, 200, 208));
+            const auto text = w->property("rowTexts").toStringList();
+            if (row >= 0 && row < text.size()) {
+                p.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, text.at(row));
+            }
+        });
     }
     keyWheel_->setRowCount(static_cast<int>(keyNames_.size()));
+    QStringList keys;
+    for (const auto& k : keyNames_) {
+        keys << qs(k);
+    }
+    keyWheel_->setProperty("rowTexts", keys);
     keyWheel_->setRowText([this](int row) {
         return row >= 0 && row < static_cast<int>(keyNames_.size())
                    ? qs(keyNames_[static_cast<std::size_t>(row)])
@@ -289,9 +307,15 @@ void ImproviserViewController::buildJamPanel() {
     steps->addStretch();
     steps->addWidget(prevPosition);
     steps->addWidget(nextPosition);
+    scaleNotesLabel_ = new QLabel(scale);
+    scaleNotesLabel_->setObjectName("scaleNotesLabel");
+    scaleNotesLabel_->setWordWrap(true);
+    scaleNotesLabel_->setFont(Theme::textFont(12));
     auto* scaleLayout = new QVBoxLayout(scale);
     scaleLayout->addLayout(steps);
-    scaleLayout->addLayout(wheels, 1);
+    scaleLayout->addLayout(wheels, 3);
+    scaleLayout->addWidget(scaleNotesLabel_);
+    scaleLayout->addStretch(1);
     scaleLayout->addLayout(modeRow);
 
     // ---- TRACK SETTINGS ----
@@ -814,6 +838,11 @@ void ImproviserViewController::rebuildScaleTypes() {
     if (added) {
         std::sort(scaleTypes_.begin(), scaleTypes_.end());
     }
+    QStringList types;
+    for (const auto& t : scaleTypes_) {
+        types << qs(t);
+    }
+    scaleWheel_->setProperty("rowTexts", types);
     scaleWheel_->setRowCount(static_cast<int>(scaleTypes_.size()));
     const std::string type = shared_.selection().scaleType();
     auto it = std::find(scaleTypes_.begin(), scaleTypes_.end(), type);
@@ -831,7 +860,18 @@ void ImproviserViewController::rebuildPositions() {
     const std::string key = shared_.selection().currentKey();
     scales_ = engine->scalesForNoteName(key, shared_.selection().scaleType(), capo > 0 ? capo : -1,
                                         shared_.numberOfStrings());
+    QStringList positions;
+    for (std::size_t i = 0; i < scales_.size(); ++i) {
+        positions << (i + 1 == scales_.size() ? tr("Whole Neck") : tr("Position %1").arg(i + 1));
+    }
+    positionWheel_->setProperty("rowTexts", positions);
     positionWheel_->setRowCount(static_cast<int>(scales_.size()));
+    QStringList notes;
+    for (const auto& n : engine->scaleNotesOfKey(key, shared_.selection().scaleType())) {
+        notes << qs(n);
+    }
+    scaleNotesLabel_->setText(qs(key + " " + shared_.selection().scaleType()) + ":  " +
+                              notes.join("  "));
     // Fixed scales show the whole neck; the other modes start from the first position.
     const int target = displayMode_ == Scales ? static_cast<int>(scales_.size()) - 1 : 0;
     if (target >= 0) {

@@ -162,6 +162,7 @@ private:
     QLabel* timeSignatureLabel_ = nullptr;
     QLabel* chordLabel_ = nullptr;
     QLabel* scaleLabel_ = nullptr;
+    QLabel* scaleNotesLabel_ = nullptr;
     QPushButton* keyButton_ = nullptr;
     QPlainTextEdit* commentsView_ = nullptr;
     QProgressBar* progress_ = nullptr;
