@@ -108,7 +108,7 @@ ImproviserViewController::ImproviserViewController(VeltanoSharedData& shared,
     };
     listener_->scaleAdvance = [self](int) {
         if (self && self->displayMode_ == ScalesAuto) {
-            self->advanceScaleButtonPushed();
+            self->stepScale(1, false); // while playing, the wheel keeps still
         }
     };
     listener_->tempo = [self](double bpm) {
@@ -767,7 +767,6 @@ void ImproviserViewController::updatedLoopSliderValues() {
 // ---- Key and transposition ----
 
 void ImproviserViewController::setRootKey(const std::string& key) {
-    player_->voices().flushAudio();
     const auto engine = currentEngine();
     const auto pc = engine->knownNoteNumberForString(key);
     if (!pc) {
@@ -916,28 +915,27 @@ void ImproviserViewController::updateDisplayMode() {
 }
 
 void ImproviserViewController::advanceScaleButtonPushed() {
+    stepScale(1, true);
+}
+
+void ImproviserViewController::rewindScaleButtonPushed() {
+    stepScale(-1, true);
+}
+
+void ImproviserViewController::stepScale(int by, bool animated) {
     // The whole-neck entry is not a position to move through.
     const int n = static_cast<int>(scales_.size()) - (scales_.size() > 1 ? 1 : 0);
     if (n <= 0) {
         return;
     }
-    const int next = (currentlySelectedScale() + 1) % n;
+    int next = currentlySelectedScale() + by;
+    if (next < 0) {
+        next = n - 1;
+    } else if (next >= n) {
+        next = 0;
+    }
     shared_.selection().setCurrentlySelectedScale(next);
-    positionWheel_->selectRow(next, true);
-    displayCurrentScale();
-}
-
-void ImproviserViewController::rewindScaleButtonPushed() {
-    const int n = static_cast<int>(scales_.size()) - (scales_.size() > 1 ? 1 : 0);
-    if (n <= 0) {
-        return;
-    }
-    int previous = currentlySelectedScale() - 1;
-    if (previous < 0 || previous >= n) {
-        previous = n - 1;
-    }
-    shared_.selection().setCurrentlySelectedScale(previous);
-    positionWheel_->selectRow(previous, true);
+    positionWheel_->selectRow(next, animated);
     displayCurrentScale();
 }
 

@@ -125,6 +125,8 @@ private:
     void rebuildScaleTypes();
     void rebuildPositions();
     void displayCurrentScale();
+    /// The next (by 1) or previous (by -1) position, round the positions.
+    void stepScale(int by, bool animated);
     void updateDisplayMode();
     void updateFretboard(const std::string& root, const std::string& type);
     void refreshFretboard();

@@ -224,6 +224,24 @@ private Q_SLOTS:
         QCOMPARE(s.screen->player().voices().volume(), 1.0f);
     }
 
+    void scalesAutoMovesThroughThePositionsEveryFewMeasures() {
+        JamScreen s;
+        s.world.shared->settings().setMeasuresPerScaleIncrement(1);
+        s.openPiece("Dorian Vamp in E"); // 100 bpm: a measure lasts 2.4 s
+        QCOMPARE(s.world.shared->selection().scaleType(), std::string("Dorian"));
+        QTest::mouseClick(s.screen->findChild<QPushButton*>("modeScalesAuto"), Qt::LeftButton);
+        s.settle();
+        QCOMPARE(s.screen->currentlySelectedScale(), 0);
+        s.click("playButton");
+        s.frames(150); // into the second measure
+        QCOMPARE(s.screen->currentlySelectedScale(), 1);
+        s.frames(144); // into the third
+        QCOMPARE(s.screen->currentlySelectedScale(), 2);
+        JamScreen::save(s.screen.get(), "jam-screen-dorian-scales-auto.png");
+        s.click("rewindScaleButton");
+        QCOMPARE(s.screen->currentlySelectedScale(), 1);
+    }
+
     void theTrackListSwitchesTracksAtOnceAndCancelPutsThemBack() {
         JamScreen s;
         s.openPiece("Folk Tune in F");
