@@ -557,9 +557,23 @@ std::pair<int, bool> BMidiManager::estimateKey(const std::array<double, 12>& dur
 }
 
 std::string BMidiManager::determineScaleAndKey(BSequence& sequence) const {
-    const auto [tonic, minor] = estimateKey(noteDuration_);
-    const std::string name =
-        engine_ ? engine_->realNoteName(tonic) : kKeyNames[static_cast<std::size_t>(tonic)];
+    auto [tonic, minor] = estimateKey(noteDuration_);
+    const bool pitched =
+        std::any_of(noteDuration_.begin(), noteDuration_.end(), [](double d) { return d > 0; });
+    std::string name;
+    if (!pitched && sequence.keySignature) {
+        // Nothing pitched to estimate from (a drum part): the file's key signature says the key,
+        // spelled as the signature is, with flats or with sharps.
+        static const std::array<const char*, 12> kFlat = {"C",  "D♭", "D",  "E♭", "E",  "F",
+                                                          "G♭", "G",  "A♭", "A",  "B♭", "B"};
+        static const std::array<const char*, 12> kSharp = {"C",  "C♯", "D",  "D♯", "E",  "F",
+                                                           "F♯", "G",  "G♯", "A",  "A♯", "B"};
+        tonic = sequence.keySignatureTonic();
+        minor = sequence.keySignature->second;
+        name = (sequence.keySignature->first < 0 ? kFlat : kSharp)[static_cast<std::size_t>(tonic)];
+    } else {
+        name = engine_ ? engine_->realNoteName(tonic) : kKeyNames[static_cast<std::size_t>(tonic)];
+    }
     const std::string scale = engine_ ? engine_->context().tr(minor ? "Minor" : "Major")
                                       : std::string(minor ? "Minor" : "Major");
     sequence.rootScaleType = scale;

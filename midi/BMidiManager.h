@@ -38,8 +38,9 @@ public:
                                                  bool fretlightFile, std::string* error);
 
     /// Estimates the key from the note durations of the last file read (Krumhansl-Schmuckler
-    /// with the Krumhansl-Kessler profiles); sets the sequence's root note, scale of the piece and
-    /// estimated scale, and returns the key's name.
+    /// with the Krumhansl-Kessler profiles), or takes the file's key signature when nothing
+    /// pitched sounds; sets the sequence's root note, scale of the piece and estimated scale,
+    /// and returns the key's name.
     std::string determineScaleAndKey(BSequence& sequence) const;
     /// The estimate itself: the tonic's pitch class and whether the key is minor, from durations
     /// per pitch class (C = 0); `score` gets the winning correlation.

@@ -217,6 +217,13 @@ TEST_F(MidiReader, PlainFilesGetChordMarkersAndAKeyEstimateReadFreshForEachFile)
     EXPECT_EQ(reader.determineScaleAndKey(*t), "A");
     EXPECT_EQ(t->rootScaleType, "Minor");
     EXPECT_TRUE(t->isMinor);
+
+    // Only drums, with a key signature of two sharps, minor: B minor from the signature.
+    const SmfData drums = at(0, meta(0x59, {2, 1})) + noteAt(0, 9, 36, 96) + at(0, endOfTrack());
+    auto u = reader.sequenceFromBytes(str(header(0, 1, 96) + track(drums)), "z", false, nullptr);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(reader.determineScaleAndKey(*u), "B");
+    EXPECT_TRUE(u->isMinor);
 }
 
 TEST_F(MidiReader, ReadsTheImproviserMarkers) {

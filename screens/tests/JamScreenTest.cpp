@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(s.screen->titleText(), QString("Minor Ballad in D"));
     }
 
-    void aFileThatCannotBeReadIsRefusedAndThePieceStays() {
+    void aFileThatCannotBeReadIsRefusedAndThePieceStaysADrumPartTakesItsKeySignature() {
         JamScreen s;
         s.openPiece("Dorian Vamp in E");
         const auto sequence = s.screen->sequence();
@@ -317,10 +317,26 @@ private Q_SLOTS:
         QCOMPARE(s.screen->sequence(), sequence);
         QCOMPARE(s.screen->titleText(), QString("Dorian Vamp in E"));
         s.screen->errorAlert()->close();
+        // A file with nothing pitched (a drum part) in E flat major: the key signature gives the
+        // key.
+        const QString drums = s.world.home.path() + "/drums.mid";
+        QFile d(drums);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(QByteArray::fromHex("4d546864000000060000000100604d54726b00000012"
+                                    "00ff5902fd00"
+                                    "00992428"
+                                    "60892400"
+                                    "00ff2f00"));
+        d.close();
+        s.screen->setFileDialogAnswer(drums);
+        s.click("openFileButton");
+        QCOMPARE(s.screen->titleText(), QString("drums"));
+        QCOMPARE(s.screen->rootKeyString(), std::string("E♭"));
         // A picked file of another kind is passed over.
+        const auto drumPart = s.screen->sequence();
         s.screen->setFileDialogAnswer(s.world.home.path() + "/notes.txt");
         s.click("openFileButton");
-        QCOMPARE(s.screen->sequence(), sequence);
+        QCOMPARE(s.screen->sequence(), drumPart);
     }
 };
 
