@@ -16,6 +16,7 @@
 #include "midi/tests/SmfBytes.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SoundFontNode.h"
+#include "platform/WorkerQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +482,72 @@ TEST(JamRender, ALoopRepeatsItsMeasures) {
     EXPECT_GE(kicks, 5);
     EXPECT_TRUE(r.player->playing());
     EXPECT_NEAR(got.front().first, 0.0, 0.001); // the loop's first beat, not a burst before it
+}
+
+TEST(JamPlayerThreads, TheMainThreadAndTheTickQueueShareOnlyWhatIsSafe) {
+    // The tick queue is a real thread here, as in the application; the main thread plays,
+    // seeks, loops, changes tempo and key and switches tracks while the ticks run and the
+    // engine renders. ThreadSanitizer watches this suite.
+    auto engine = AudioEngine::offline(1000.0);
+    auto tick = WorkerQueue::serial("tick");
+    ManualClock mainClock;
+    ManualMainQueue main(mainClock);
+    VoiceLab lab;
+    lab.engine = engine;
+    auto player = ImproviserPlayer::create(engine->clock(), *tick, main,
+                                           std::make_unique<AudioManager>(engine, lab.loader()));
+    auto listener = std::make_shared<ImproviserPlayer::Listener>();
+    int positions = 0;
+    listener->position = [&positions](int, int, double, double) { ++positions; };
+    player->setListener(listener);
+    auto sequence = shippedPiece("Reggae in D");
+    player->setSequence(sequence);
+    player->play();
+    std::vector<float> out(2 * AudioEngine::kSampleRate / 60);
+    for (int frame = 0; frame < 240; ++frame) {
+        engine->renderOffline(out.data(), AudioEngine::kSampleRate / 60);
+        player->tick();
+        switch (frame % 40) {
+        case 5:
+            player->forward();
+            break;
+        case 10:
+            player->setTempoFactor(0.8);
+            break;
+        case 15:
+            player->setNoteModifier(frame % 3 - 1);
+            break;
+        case 20:
+            player->setLoop(0.25, 0.5);
+            player->setRepeat(true);
+            break;
+        case 25:
+            sequence->deselectRow(1);
+            break;
+        case 30:
+            player->playPause();
+            break;
+        case 32:
+            player->playPause();
+            break;
+        case 35:
+            sequence->selectRow(1);
+            player->rewind();
+            break;
+        default:
+            break;
+        }
+        main.runPending();
+        (void)player->position();
+        (void)player->durationSeconds();
+    }
+    player->stop();
+    player->drain();
+    main.runPending();
+    EXPECT_FALSE(player->playing());
+    EXPECT_GT(positions, 0);
+    EXPECT_EQ(player->voices().playingCount(), 0u);
+    EXPECT_EQ(player->voices().queuedCount(), 0u);
 }
 
 } // namespace
