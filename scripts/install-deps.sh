@@ -12,6 +12,7 @@ PACKAGES=(
     fonts-dejavu-core locales
     libfluidsynth-dev portaudio19-dev libasound2-dev timgm6mb-soundfont
     pulseaudio pulseaudio-utils libasound2-plugins
+    python3
 )
 
 missing=()
