@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
+#include "screens/ImproviserViewController.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
 
@@ -120,6 +121,15 @@ int main(int argc, char* argv[]) {
                             [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
                                 return new FretboardCanvasViewController(s, parent);
                             });
+    registry.registerScreen("JamVC", [sound](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+        // The jam tool's General MIDI voices: programs of the sound bank in use.
+        auto loadVoice = [sound](const VoiceDef& voice) -> std::shared_ptr<AudioNode> {
+            std::string error;
+            return SoundFontNode::load(sound->bankPath(), voice.bank, voice.patch, &error,
+                                       SoundFontNode::Options{2, 32, 1.0f});
+        };
+        return new ImproviserViewController(s, sound->enginePointer(), loadVoice, parent);
+    });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
     QPointer<InfoView> help;

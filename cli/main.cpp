@@ -3,6 +3,7 @@
 
 #include "cli/ChordCommands.h"
 #include "cli/CliOutput.h"
+#include "cli/MidiCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
 #include "cli/TablesCommand.h"
@@ -73,6 +74,12 @@ const std::map<QString, Command>& commands() {
          {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
           {"--instrument", "--strum", "--seconds"},
           &runPlay}},
+        {"midi",
+         {"midi FILE [--instrument NAME]   format, tracks, tempo map, length, key and markers of\n"
+          "                  a MIDI or improviser file",
+          {"--instrument"},
+          &runMidi,
+          true}},
     };
     return table;
 }

@@ -61,15 +61,8 @@ QGroupBox* makeGroup(const QString& caption, QWidget* parent) {
 } // namespace
 
 MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* parent)
-    : ToolScreen(shared, QStringLiteral("ChordsVC"), QStringLiteral("Chords"), parent) {
+    : MainViewController(shared, QStringLiteral("ChordsVC"), QStringLiteral("Chords"), parent) {
     setObjectName(QStringLiteral("ChordScreen"));
-    view_ = fretboardView(shared);
-    if (!view_) {
-        // Without the shared views (a screen shown on its own) the screen keeps a fretboard of
-        // its own.
-        view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
-    }
-    buildPanel();
 }
 
 MainViewController::MainViewController(VeltanoSharedData& shared, const QString& identifier,
@@ -77,13 +70,13 @@ MainViewController::MainViewController(VeltanoSharedData& shared, const QString&
     : ToolScreen(shared, identifier, context, parent) {
     view_ = fretboardView(shared);
     if (!view_) {
+        // Without the shared views (a screen shown on its own) the screen keeps a fretboard of
+        // its own.
         view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
     }
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("fretboardScroll"));
-    scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll_);
+    // Other tools keep the chord controls (the shared menu items and reports reach them) out of
+    // sight, and lay out their own panel under the fretboard.
+    buildPanel(identifier == QLatin1String("ChordsVC"));
 }
 
 MainViewController::~MainViewController() {
@@ -97,7 +90,7 @@ MainViewController::~MainViewController() {
     }
 }
 
-void MainViewController::buildPanel() {
+void MainViewController::buildPanel(bool chordPanel) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("fretboardScroll"));
     scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
@@ -197,7 +190,14 @@ void MainViewController::buildPanel() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll_);
-    layout->addLayout(panel, 1);
+    if (chordPanel) {
+        layout->addLayout(panel, 1);
+    } else {
+        auto* holder = new QWidget(this);
+        holder->setObjectName(QStringLiteral("hiddenChordPanel"));
+        holder->setLayout(panel);
+        holder->hide();
+    }
 
     // A switched-on option reads at a glance: the selected colour fills its button.
     setStyleSheet(

@@ -149,7 +149,8 @@ public:
 
 protected:
     /// A tool screen other than the chords: the fretboard in its scroll area at the top of a
-    /// vertical layout (`layout()`), under which the subclass puts its own panel.
+    /// vertical layout (`layout()`), under which the subclass puts its own panel. The chord
+    /// controls are made (the base's reports reach them) but stay out of sight.
     MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
                        QWidget* parent);
     /// What the Fretlight popover and the settings reach of the link.
@@ -178,7 +179,7 @@ protected:
     MainViewPickerControlView* picker_ = nullptr;
 
 private:
-    void buildPanel();
+    void buildPanel(bool chordPanel);
     void updateNavBar();
     void applyVoicings(std::uint64_t generation, std::vector<Chord> voicings);
     void playCurrentChordValues();

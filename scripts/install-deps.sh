@@ -13,6 +13,7 @@ PACKAGES=(
     libfluidsynth-dev portaudio19-dev libasound2-dev timgm6mb-soundfont
     pulseaudio pulseaudio-utils libasound2-plugins
     qt6-connectivity-dev
+    python3
 )
 
 missing=()

@@ -44,4 +44,6 @@ for i, abbreviation in enumerate(load("ChordAbbreviations")):
 for i, name in enumerate(load("ChordDefinitionsBasic")):
     write(names, f"table_full_{safe(name)}", f"{roots[i % len(roots)]} {name}")
 PY
+# MIDI files: hand-made seeds for each branch of the reader, and the shipped improviser pieces.
+python3 tools/make_midi_corpus.py
 for d in fuzz/corpus/*/; do echo "$(ls "$d" | wc -l) files in $d"; done
