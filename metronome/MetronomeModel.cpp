@@ -177,8 +177,12 @@ void MetronomeModel::postAnimation() {
 // ---- Tempo and bar ----
 
 void MetronomeModel::setBPM(int bpm) {
+    const int before = bpm_;
     bpm_ = MetronomePreset::consistentBpm(bpm);
     resetTime();
+    if (bpm_ != before) {
+        env_.center->post(kTempoChanged);
+    }
 }
 
 void MetronomeModel::setNoteDuration(int value) {
@@ -289,6 +293,7 @@ bool MetronomeModel::loadPresetName(const std::string& name) {
             }
         }
     }
+    const int before = bpm_;
     bpm_ = MetronomePreset::consistentBpm(p->bpm);
     beatsPerBar_ = MetronomePreset::consistentBeatsPerBar(p->beatsPerBar);
     noteDuration_ = MetronomePreset::consistentNoteDuration(p->noteDuration);
@@ -297,6 +302,9 @@ bool MetronomeModel::loadPresetName(const std::string& name) {
     currentPreset_ = name;
     if (env_.settings) {
         env_.settings->setLastMetronome(name);
+    }
+    if (bpm_ != before) {
+        env_.center->post(kTempoChanged);
     }
     return true;
 }

@@ -43,6 +43,8 @@ public:
     static constexpr const char* kDisplayTick = "com.orvanta.displayTimerTickEvent";
     /// Posted (no object) when the metronome starts or stops, for buttons that show it.
     static constexpr const char* kRunningChanged = "veltano.MetronomeRunningChanged";
+    /// Posted (no object) when the tempo changes, for displays that show it.
+    static constexpr const char* kTempoChanged = "veltano.MetronomeTempoChanged";
     /// Posted on the main thread when the presets could not be saved; object: the message.
     static constexpr const char* kPresetSaveFailed = "veltano.MetronomePresetSaveFailed";
     /// A display frame: a beat closer than this is announced now.

@@ -6,6 +6,7 @@
 #include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
+#include "metronome/MetronomeServices.h"
 #include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
@@ -74,6 +75,13 @@ MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* paren
 MainViewController::~MainViewController() {
     *alive_ = false;
     tokens_.clear();
+    if (metronomePopover_) {
+        // The metronome plays on; its popover no longer reports to this screen.
+        if (auto* panel = qobject_cast<MetronomeViewController*>(metronomePopover_->panel())) {
+            panel->setDelegate(nullptr);
+        }
+        metronomePopover_->dismiss();
+    }
     if (view_ && view_->model().viewController() == this) {
         view_->model().setViewController(nullptr);
     }
@@ -608,6 +616,7 @@ void MainViewController::configureMenuItemStatus() {
     menu.setCheckedForCategory("Fretboard", "Fretboard Notes",
                                shared_.settings().showNotesMode() > 0);
     menu.setStatusForCategory("Fretboard", "Fretboard Notes", shared_.settings().showNotesMode());
+    menu.setCheckedForCategory("Fretboard", "Metromome", metronomeRunning_);
 }
 
 // ---- Transposer and chord tones ----
@@ -844,6 +853,10 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         showInstrumentList();
         return true;
     }
+    if (item == QLatin1String("Metromome") && sharedMetronome(shared_)) {
+        toggleMetronome();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -862,6 +875,41 @@ HelpPages MainViewController::helpPages() const {
         return AppDelegate::helpPageFile(*shared, page);
     };
     return help;
+}
+
+void MainViewController::toggleMetronome() {
+    if (metronomePopover_) {
+        metronomePopover_->cancel();
+        return;
+    }
+    auto model = sharedMetronome(shared_);
+    if (!model) {
+        return;
+    }
+    MetronomeScreenServices services = metronomeScreenServices(shared_, helpPages());
+    services.openWindow = [this] {
+        if (metronomePopover_) {
+            metronomePopover_->dismiss(); // the window takes over; the metronome plays on
+        }
+        if (AppDelegate* app = AppDelegate::current()) {
+            app->auxiliaryWindows().show(AuxiliaryWindows::Kind::Metronome);
+        }
+    };
+    auto* panel = new MetronomeViewController(model, shared_.notifications(), std::move(services));
+    panel->setDelegate(this);
+    metronomePopover_ = Popover::present(panel, nullptr);
+}
+
+void MainViewController::closeMetronomePopover() {
+    metronomeRunning_ = false;
+    configureMenuItemStatus();
+}
+
+void MainViewController::minimiseMetronomePopover() {
+    if (auto model = sharedMetronome(shared_)) {
+        metronomeRunning_ = model->playing();
+    }
+    configureMenuItemStatus();
 }
 
 void MainViewController::toggleInstrumentSelection() {

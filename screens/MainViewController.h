@@ -12,6 +12,7 @@
 #include "fretboard/FretboardController.h"
 #include "screens/GenericPopoverViewController.h"
 #include "screens/InstrumentSelectionViewController.h"
+#include "screens/MetronomeViewController.h"
 #include "screens/Popover.h"
 #include "screens/SettingsViewController.h"
 #include "theory/Chord.h"
@@ -41,7 +42,8 @@ class MainViewPickerControlView;
 class MainViewController : public ToolScreen,
                            public FretboardController,
                            public InstrumentSelectionPopoverDelegate,
-                           public SettingsDelegate {
+                           public SettingsDelegate,
+                           public MetronomeViewControllerDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedUpdatedChordValues =
@@ -120,6 +122,12 @@ public:
     void toggleInstrumentSelection();
     void showSettingsPopover();
     void showInstrumentList();
+    /// Opens the metronome popover, or closes it when it is up.
+    void toggleMetronome();
+    Popover* metronomePopover() const { return metronomePopover_; }
+    void closeMetronomePopover() override;
+    void minimiseMetronomePopover() override;
+    bool metronomeRunning() const { return metronomeRunning_; }
     Popover* settingsPopover() const { return settingsPopover_; }
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
@@ -208,6 +216,8 @@ private:
     QPushButton* octaveUp_ = nullptr;
     QPushButton* instrumentButton_ = nullptr;
     QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_;
+    QPointer<Popover> metronomePopover_;
+    bool metronomeRunning_ = false;
 };
 
 } // namespace veltano
