@@ -11,6 +11,7 @@
 #include "core/ui/Theme.h"
 #include "fretboard/FretboardDemoWindow.h"
 #include "fretboard/FretboardServices.h"
+#include "metronome/MetronomeServices.h"
 #include "midi/MIDI.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
+#include "screens/MetronomeViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,6 +84,7 @@ int main(int argc, char* argv[]) {
     Theme::apply(app);
     // The two fretboard views the screens share, playing through the instruments' note players.
     installFretboardServices(shared);
+    registerMetronomeService(shared, sound);
 
     // ---- Fretboard demo: one instrument's neck, without the tool screens ----
     if (!request.fretboardDemo.isEmpty()) {
@@ -116,6 +119,16 @@ int main(int argc, char* argv[]) {
             help->activateWindow();
         }
     });
+    delegate.auxiliaryWindows().registerContent(
+        AuxiliaryWindows::Kind::Metronome, [&shared, &delegate](QWidget* parent) -> QWidget* {
+            HelpPages pages;
+            pages.pageFile = [&delegate](const QString& p) { return delegate.helpPageFile(p); };
+            auto* screen = new MetronomeViewController(
+                sharedMetronome(shared), shared.notifications(),
+                metronomeScreenServices(shared, std::move(pages)), parent);
+            screen->setWindowMode(true);
+            return screen;
+        });
     delegate.willFinishLaunching();
     delegate.connectMainWindow();
 

@@ -248,14 +248,14 @@ int runMetronome(VeltanoSharedData& shared, const Args& args) {
     }
     const int patternBeats = r.pattern.empty() ? MetronomePreset::kDefaultBeatsPerBar
                                                : static_cast<int>(r.pattern.size());
-    const auto beats = intOption(args, "--beats", patternBeats, 1, MetronomePreset::kMaxBeatsPerBar);
+    const auto beats =
+        intOption(args, "--beats", patternBeats, 1, MetronomePreset::kMaxBeatsPerBar);
     if (!beats) {
         return kExitUsage;
     }
     if (!r.pattern.empty() && static_cast<int>(r.pattern.size()) != *beats) {
-        printError(QString("--pattern has %1 beats, --beats says %2")
-                       .arg(r.pattern.size())
-                       .arg(*beats));
+        printError(
+            QString("--pattern has %1 beats, --beats says %2").arg(r.pattern.size()).arg(*beats));
         return kExitUsage;
     }
     bool ok = true;

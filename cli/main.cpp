@@ -71,7 +71,7 @@ const std::map<QString, Command>& commands() {
           true}},
         {"metronome",
          {"metronome [--bpm B] [--beats N] [--note-value V] [--pattern 0,1,1,1] [--seconds S]\n"
-          "                  -o FILE.wav   a click track: tick types 0 accent, 1 and 2 ticks, 3 rest",
+          "                  -o FILE.wav   a click track; tick types: 0 accent, 1 and 2, 3 rest",
           {"--bpm", "--beats", "--note-value", "--pattern", "--seconds", "--output"},
           &runMetronome,
           true}},

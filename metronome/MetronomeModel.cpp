@@ -12,9 +12,8 @@ namespace veltano {
 MetronomeModel::MetronomeModel(Environment env) : env_(std::move(env)) {
     if (env_.presets) {
         NotificationCenter* center = env_.center;
-        env_.presets->setFailureHandler([center](const std::string& message) {
-            center->post(kPresetSaveFailed, message);
-        });
+        env_.presets->setFailureHandler(
+            [center](const std::string& message) { center->post(kPresetSaveFailed, message); });
     }
     newTickTypeArray();
     resetTime();
@@ -41,7 +40,7 @@ void MetronomeModel::start(bool resume) {
     if (env_.pauseDisplayLink) {
         env_.pauseDisplayLink(false);
     }
-    env_.center->post(kRunningChanged);
+    env_.center->post(kRunningChanged, true);
 }
 
 void MetronomeModel::stop() {
@@ -53,7 +52,7 @@ void MetronomeModel::stop() {
     resetTime();
     setRunningObservers(false);
     if (was) {
-        env_.center->post(kRunningChanged);
+        env_.center->post(kRunningChanged, false);
     }
 }
 
@@ -87,8 +86,8 @@ void MetronomeModel::resetTime() {
     timeBaseSet_ = false;
     metronomeStartTime_ = 0;
     // Single precision, as the interval has always been computed: 0.5 s at 120 bpm in quarters.
-    timePerItem_ = static_cast<double>(240.0f / (static_cast<float>(noteDuration_) *
-                                                 static_cast<float>(bpm_)));
+    timePerItem_ = static_cast<double>(
+        240.0f / (static_cast<float>(noteDuration_) * static_cast<float>(bpm_)));
     timeForNextItem_ = 0;
     timeForNextAnimation_ = 0;
     nextBeat_ = 0;
@@ -123,8 +122,7 @@ void MetronomeModel::tickEvent() {
     const int type = tickTypeArray_[static_cast<std::size_t>(position)];
     currentBeat_ = position;
     env_.mainQueue->postAfter(
-        b - kBeatLeadSeconds,
-        [this, alive = alive_, generation = generation_, position, type] {
+        b - kBeatLeadSeconds, [this, alive = alive_, generation = generation_, position, type] {
             if (!*alive || generation != generation_) {
                 return; // the time base restarted or the metronome stopped meanwhile
             }
@@ -148,7 +146,8 @@ void MetronomeModel::scheduleClicks(double now) {
         if (t >= now + kClickLeadSeconds) {
             return;
         }
-        const auto beat = static_cast<std::size_t>(nextClick_ % static_cast<std::uint64_t>(beatsPerBar_));
+        const auto beat =
+            static_cast<std::size_t>(nextClick_ % static_cast<std::uint64_t>(beatsPerBar_));
         ++nextClick_;
         const int type = tickTypeArray_[beat];
         if (type == MetronomePreset::kSilent || t < now - kLateClickSeconds) {
@@ -156,7 +155,8 @@ void MetronomeModel::scheduleClicks(double now) {
         }
         const std::vector<std::string> names = soundNames();
         const float volume = env_.volume ? env_.volume() : 1.0f;
-        if (static_cast<std::size_t>(type) < names.size() && !names[static_cast<std::size_t>(type)].empty()) {
+        if (static_cast<std::size_t>(type) < names.size() &&
+            !names[static_cast<std::size_t>(type)].empty()) {
             env_.clicks->schedule(names[static_cast<std::size_t>(type)], t, volume, generation_);
         }
     }
@@ -214,8 +214,7 @@ const std::vector<int>& MetronomeModel::newTickTypeArray() {
 }
 
 bool MetronomeModel::stepTempo(int step) {
-    const int next =
-        std::clamp(bpm_ + step, MetronomePreset::kMinBpm, MetronomePreset::kMaxBpm);
+    const int next = std::clamp(bpm_ + step, MetronomePreset::kMinBpm, MetronomePreset::kMaxBpm);
     if (next == bpm_) {
         return false;
     }

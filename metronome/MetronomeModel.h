@@ -41,18 +41,19 @@ public:
     static constexpr const char* kBeat = "com.orvanta.updateBeatNotification";
     static constexpr const char* kAnimation = "com.orvanta.updateMetronomeAnimtion";
     static constexpr const char* kDisplayTick = "com.orvanta.displayTimerTickEvent";
-    /// Posted (no object) when the metronome starts or stops, for buttons that show it.
+    /// Posted when the metronome starts or stops, for buttons that show it; object: playing
+    /// (bool).
     static constexpr const char* kRunningChanged = "veltano.MetronomeRunningChanged";
     /// Posted (no object) when the tempo changes, for displays that show it.
     static constexpr const char* kTempoChanged = "veltano.MetronomeTempoChanged";
     /// Posted on the main thread when the presets could not be saved; object: the message.
     static constexpr const char* kPresetSaveFailed = "veltano.MetronomePresetSaveFailed";
     /// A display frame: a beat closer than this is announced now.
-    static constexpr double kFrameSeconds = 0.016;      // s
-    static constexpr double kBeatLeadSeconds = 0.001;   // s the beat post leads the beat
-    static constexpr double kClickLeadSeconds = 0.12;   // s clicks are handed over in advance
-    static constexpr double kLateClickSeconds = 0.03;   // s late: a click this late is skipped
-    static constexpr double kHoldRepeatSeconds = 0.1;   // s between tempo steps while held
+    static constexpr double kFrameSeconds = 0.016;         // s
+    static constexpr double kBeatLeadSeconds = 0.001;      // s the beat post leads the beat
+    static constexpr double kClickLeadSeconds = 0.12;      // s clicks are handed over in advance
+    static constexpr double kLateClickSeconds = 0.03;      // s late: a click this late is skipped
+    static constexpr double kHoldRepeatSeconds = 0.1;      // s between tempo steps while held
     static constexpr double kHoldFastRepeatSeconds = 0.05; // s, after kHoldFastAfterSeconds
     static constexpr double kHoldFastAfterSeconds = 2.0;   // s
 
@@ -187,8 +188,8 @@ private:
     double timePerItem_ = 0.5;
     double timeForNextItem_ = 0;
     double timeForNextAnimation_ = 0;
-    std::uint64_t nextBeat_ = 0;  // beats of this time base announced
-    std::uint64_t nextClick_ = 0; // clicks of this time base handed to the output
+    std::uint64_t nextBeat_ = 0;   // beats of this time base announced
+    std::uint64_t nextClick_ = 0;  // clicks of this time base handed to the output
     std::uint32_t generation_ = 1; // of the time base: older beat posts and clicks are void
     bool initialsed_ = false;
     bool hide_ = false;

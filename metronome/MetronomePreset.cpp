@@ -9,7 +9,8 @@ MetronomePreset MetronomePreset::fromRecord(const ObjectStore::Record& record) {
     MetronomePreset p;
     p.id = record.id;
     p.name = record["name"].toString();
-    p.beatsPerBar = static_cast<int>(std::clamp<std::int64_t>(record["beatsPerBar"].toInt(), -1, 1000));
+    p.beatsPerBar =
+        static_cast<int>(std::clamp<std::int64_t>(record["beatsPerBar"].toInt(), -1, 1000));
     p.bpm = record["bpm"].toDouble();
     p.noteDuration =
         static_cast<int>(std::clamp<std::int64_t>(record["noteDuration"].toInt(), -1, 1000));
@@ -18,7 +19,8 @@ MetronomePreset MetronomePreset::fromRecord(const ObjectStore::Record& record) {
              const Value::Array* a = record["tickTypeArray"].arrayPtr();
              return a ? *a : none;
          }()) {
-        p.tickTypeArray.push_back(static_cast<int>(std::clamp<std::int64_t>(v.toInt(-1), -1, 1000)));
+        p.tickTypeArray.push_back(
+            static_cast<int>(std::clamp<std::int64_t>(v.toInt(-1), -1, 1000)));
     }
     p.refSoundName = record["refSoundName"].toString();
     p.tick1SoundName = record["tick1SoundName"].toString();

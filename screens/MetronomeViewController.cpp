@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -67,7 +68,7 @@ MetronomeScreenServices metronomeScreenServices(VeltanoSharedData& shared, HelpP
 MetronomeViewController::MetronomeViewController(std::shared_ptr<MetronomeModel> model,
                                                  NotificationCenter& center,
                                                  MetronomeScreenServices services, QWidget* parent)
-    : GenericPopoverViewController(tr("Metronome"), QStringLiteral("Metronome"),
+    : GenericPopoverViewController(tr("Metronome"), QStringLiteral("Metromome"),
                                    std::move(services.help), parent),
       model_(std::move(model)), center_(center), services_(std::move(services)) {
     setObjectName(QStringLiteral("MetronomeViewController"));
@@ -189,7 +190,21 @@ QLabel#message { color: #ff6b6b; }
 
     presetList_ = new QListWidget(timeGroup);
     presetList_->setObjectName("presetList");
-    presetList_->setToolTip(tr("Presets: click one to load it; Delete removes it"));
+    presetList_->setToolTip(
+        tr("Presets: click one to load it; right-click or Delete to remove it"));
+    presetList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(presetList_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = presetList_->itemAt(at);
+        if (!item) {
+            return;
+        }
+        presetList_->setCurrentItem(item);
+        QMenu menu(this);
+        QAction* remove = menu.addAction(tr("Delete \"%1\"").arg(item->text()));
+        if (menu.exec(presetList_->viewport()->mapToGlobal(at)) == remove) {
+            deletePresetButtonPushed();
+        }
+    });
     connect(presetList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < presetList_->count()) {
             loadPresetName(presetList_->item(row)->text().toStdString());
@@ -243,8 +258,8 @@ QLabel#message { color: #ff6b6b; }
     connect(stopButton_, &QPushButton::clicked, this, [this] { stop(); });
     volumeSlider_ = makeSlider(0, 100, "volumeSlider", playGroup);
     volumeSlider_->setPageStep(10);
-    volumeSlider_->setValue(static_cast<int>(
-        std::lround((services_.volume ? services_.volume() : 1.0f) * 100.0f)));
+    volumeSlider_->setValue(
+        static_cast<int>(std::lround((services_.volume ? services_.volume() : 1.0f) * 100.0f)));
     volumeLabel_ = valueLabel("volumeLabel", playGroup);
     connect(volumeSlider_, &QSlider::valueChanged, this, [this](int v) { setVolume(v); });
     minimiseButton_ = new QPushButton(tr("Minimise"), playGroup);
@@ -304,15 +319,16 @@ void MetronomeViewController::showEvent(QShowEvent* event) {
         };
     };
     tokens_.clear();
-    tokens_.push_back(center_.addObserver(MetronomeModel::kBeat,
-                                          onMain(&MetronomeViewController::updateBeat)));
+    tokens_.push_back(
+        center_.addObserver(MetronomeModel::kBeat, onMain(&MetronomeViewController::updateBeat)));
     tokens_.push_back(center_.addObserver(MetronomeModel::kAnimation,
                                           onMain(&MetronomeViewController::updateAnimation)));
     tokens_.push_back(center_.addObserver(MetronomeModel::kTempoChanged,
                                           onMain(&MetronomeViewController::setAnimationDuration)));
-    tokens_.push_back(center_.addObserver(kEnterBackground, onMain(&MetronomeViewController::stop)));
-    tokens_.push_back(center_.addObserver(
-        MetronomeModel::kRunningChanged, [self](const Notification&) {
+    tokens_.push_back(
+        center_.addObserver(kEnterBackground, onMain(&MetronomeViewController::stop)));
+    tokens_.push_back(
+        center_.addObserver(MetronomeModel::kRunningChanged, [self](const Notification&) {
             if (self) {
                 self->playButton_->setChecked(self->model_->playing());
             }
@@ -349,7 +365,8 @@ void MetronomeViewController::setInitialState() {
         if (services_.volume) {
             volumeSlider_->setValue(static_cast<int>(std::lround(services_.volume() * 100.0f)));
         }
-        noteStyleSlider_->setValue(static_cast<int>(std::lround(std::log2(model_->noteDuration()))));
+        noteStyleSlider_->setValue(
+            static_cast<int>(std::lround(std::log2(model_->noteDuration()))));
         beatsSlider_->setValue(model_->beatsPerBar());
     }
     volumeLabel_->setText(tr("%1 %").arg(volumeSlider_->value()));
@@ -359,8 +376,8 @@ void MetronomeViewController::setInitialState() {
     if (auto* presets = model_->presets()) {
         presets->readPresetData();
         if (!presets->lastError().empty()) {
-            showMessage(tr("The metronome presets could not be saved: %1")
-                            .arg(qs(presets->lastError())));
+            showMessage(
+                tr("The metronome presets could not be saved: %1").arg(qs(presets->lastError())));
         }
     }
     reloadPresetList();
@@ -555,7 +572,8 @@ bool MetronomeViewController::loadPresetName(const std::string& name) {
     {
         const QSignalBlocker b1(beatsSlider_), b2(noteStyleSlider_);
         beatsSlider_->setValue(model_->beatsPerBar());
-        noteStyleSlider_->setValue(static_cast<int>(std::lround(std::log2(model_->noteDuration()))));
+        noteStyleSlider_->setValue(
+            static_cast<int>(std::lround(std::log2(model_->noteDuration()))));
     }
     noteLabel_->setText(QStringLiteral("1/%1").arg(model_->noteDuration()));
     refreshBeats(model_->tickTypeArray());

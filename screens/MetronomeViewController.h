@@ -24,7 +24,6 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 
-
 namespace veltano {
 
 class BeatSweepView;

@@ -57,7 +57,7 @@ TEST(MetronomeModel, ValuesOutsideTheirRangeAreMadeValid) {
         int bpm, noteDuration, beats;
         int wantBpm, wantNote, wantBeats;
     } cases[] = {
-        {500, 32, 40, 320, 16, 16}, {5, 3, 0, 20, 4, 4}, {0, 0, -2, 120, 4, 4},
+        {500, 32, 40, 320, 16, 16}, {5, 3, 0, 20, 4, 4},      {0, 0, -2, 120, 4, 4},
         {320, 1, 1, 320, 1, 1},     {20, 12, 16, 20, 16, 16},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,8 @@ using namespace veltano::test;
 namespace {
 
 Dict bundleTable() {
-    const auto v = PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/MetronomePresets.plist");
+    const auto v =
+        PropertyList::fromFile(std::string(VELTANO_TABLES_DIR) + "/MetronomePresets.plist");
     const Dict* d = v ? v->dictPtr() : nullptr;
     return d ? *d : Dict();
 }
@@ -210,24 +211,23 @@ TEST_F(MetronomePresetStoreTest, ALoadedPresetIsMadeConsistent) {
             fill(d);
             return ObjectStore::ChangeSet::Insert{"MetronomePresets", d};
         };
-        changes.inserts = {
-            record("Wild",
-                   [](Dict& d) {
-                       d.set("bpm", 999.0);
-                       d.set("noteDuration", 3);
-                       d.set("beatsPerBar", 0);
-                       d.set("tickTypeArray", Value::Array{Value(0), Value(9), Value(-1), Value(3),
-                                                           Value(1), Value(1), Value(1)});
-                   }),
-            record("Bare", [](Dict&) {}),
-            record("Short", [](Dict& d) {
-                d.set("bpm", 5.0);
-                d.set("noteDuration", 64);
-                d.set("beatsPerBar", 6);
-                d.set("tickTypeArray", Value::Array{Value(2)});
-                d.set("refSoundName", "");
-                d.set("tick1SoundName", "Snare");
-            })};
+        changes.inserts = {record("Wild",
+                                  [](Dict& d) {
+                                      d.set("bpm", 999.0);
+                                      d.set("noteDuration", 3);
+                                      d.set("beatsPerBar", 0);
+                                      d.set("tickTypeArray",
+                                            Value::Array{Value(0), Value(9), Value(-1), Value(3),
+                                                         Value(1), Value(1), Value(1)});
+                                  }),
+                           record("Bare", [](Dict&) {}), record("Short", [](Dict& d) {
+                               d.set("bpm", 5.0);
+                               d.set("noteDuration", 64);
+                               d.set("beatsPerBar", 6);
+                               d.set("tickTypeArray", Value::Array{Value(2)});
+                               d.set("refSoundName", "");
+                               d.set("tick1SoundName", "Snare");
+                           })};
         ASSERT_TRUE(raw.save(changes).ok);
     }
     MemoryKeyValueStore kv;

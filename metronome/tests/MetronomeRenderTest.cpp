@@ -3,9 +3,9 @@
 // accents where the pattern has them, rests silent but counted. Clicks of known shapes make each
 // onset and its sound plain to see; a second run uses the sound bank's percussion.
 
+#include "metronome/MetronomeRender.h"
 #include "audio/SoundSystem.h"
 #include "metronome/MetronomePreset.h"
-#include "metronome/MetronomeRender.h"
 #include "metronome/PercussionClickOutput.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SampleNode.h"

@@ -44,7 +44,9 @@ class MetronomeScreenTest : public QObject {
     QStringList played;
     float volume = 0.8f;
 
-    ManualMainQueue& mainQueue() { return static_cast<ManualMainQueue&>(world->shared->queueMain()); }
+    ManualMainQueue& mainQueue() {
+        return static_cast<ManualMainQueue&>(world->shared->queueMain());
+    }
     ManualMainQueue& workQueue() {
         return static_cast<ManualMainQueue&>(world->shared->queueBGProcessing());
     }
@@ -228,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(model().playing());
         run(0.01);
         QCOMPARE(c->tickView()->currentImageNumber(), 0); // the bar starts again
-        QVERIFY(model().beatCount() > count);                // the count goes on
+        QVERIFY(model().beatCount() > count);             // the count goes on
 
         click(c.get(), "stopButton");
         QVERIFY(!model().playing());
