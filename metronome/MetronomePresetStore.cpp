@@ -1,5 +1,6 @@
 #include "metronome/MetronomePresetStore.h"
 
+#include "platform/Log.h"
 #include "platform/TaskQueue.h"
 
 #include <QCollator>
@@ -241,6 +242,7 @@ void MetronomePresetStore::finishSave(bool ok, const std::string& error,
         });
     } else {
         lastError_ = error.empty() ? std::string("unknown error") : error;
+        qCWarning(lcCore) << "Error writing Data:" << QString::fromStdString(lastError_);
         saveAgain_ = false; // the changes stay; the next save takes them along
         if (onFailure_) {
             onFailure_("The metronome presets could not be saved: " + lastError_);

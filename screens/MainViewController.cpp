@@ -262,8 +262,14 @@ void MainViewController::screenWillAppear() {
             nextNote();
         }
     }));
-    tokens_.push_back(
-        center.addObserver(kPlayNote, [nextNote](const Notification&) { nextNote(); }));
+    // While the metronome plays, its beats pace the scale instead of the pulse.
+    std::weak_ptr<MetronomeModel> metronome = sharedMetronome(shared_);
+    tokens_.push_back(center.addObserver(kPlayNote, [nextNote, metronome](const Notification&) {
+        const auto m = metronome.lock();
+        if (!m || !m->playing()) {
+            nextNote();
+        }
+    }));
 
     // The search refresh starts strums its first voicing when it lands; choosing the voicing row
     // here as well would strum the previous list first.
