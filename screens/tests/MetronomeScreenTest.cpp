@@ -52,13 +52,16 @@ class MetronomeScreenTest : public QObject {
     }
     MetronomeModel& model() { return *sharedMetronome(*world->shared); }
 
-    MetronomeViewController* makeScreen() {
+    MetronomeViewController* makeScreen(bool windowButton = false) {
         MetronomeScreenServices s;
         s.help = PopoverWorld::help();
         s.volume = [this] { return volume; };
         s.setVolume = [this](float v) { volume = v; };
         s.playSound = [this](const std::string& name) { played << QString::fromStdString(name); };
         s.defaultName = world->shared->settings().lastMetronome();
+        if (windowButton) {
+            s.openWindow = [] {};
+        }
         auto* c = new MetronomeViewController(sharedMetronome(*world->shared),
                                               world->shared->notifications(), std::move(s));
         c->setDelegate(&delegate);
@@ -325,10 +328,11 @@ private Q_SLOTS:
 
     void picturesOfThePopoverAndTheWindow() {
         world->shared->settings().setLastMetronome("Sixteenth Notes");
-        auto* c = makeScreen();
+        auto* c = makeScreen(true);
         QPointer<Popover> popover = Popover::present(c, nullptr);
         c->playButtonPushed();
-        run(0.8);
+        run(0.5);
+        QTest::qWait(120); // the sweep moves on the animation clock
         savePicture(popover, "metronome_popover");
         c->stop();
         popover->dismiss();
