@@ -7,8 +7,10 @@ namespace veltano {
 
 void registerMetronomeService(VeltanoSharedData& shared, std::shared_ptr<SoundSystem> sound) {
     VeltanoSharedData* s = &shared;
+    // The application owns its sound; the metronome only uses it while it is there.
+    std::weak_ptr<SoundSystem> weakSound = sound;
     shared.services().registerFactory<MetronomeControl>(
-        "metronome", [s, sound]() -> std::shared_ptr<MetronomeControl> {
+        "metronome", [s, weakSound]() -> std::shared_ptr<MetronomeControl> {
             MetronomePresetStore::Environment store;
             store.store = &s->objectStore();
             store.saveQueue = &s->queueBGProcessing();
@@ -21,7 +23,7 @@ void registerMetronomeService(VeltanoSharedData& shared, std::shared_ptr<SoundSy
             env.clock = &s->queueMain().clock();
             env.mainQueue = &s->queueMain();
             env.players = &s->players();
-            if (sound) {
+            if (const auto sound = weakSound.lock()) {
                 env.clicks = std::make_shared<PercussionClickOutput>(sound);
             }
             env.volume = [] { return SoundPlayer::volume(); };

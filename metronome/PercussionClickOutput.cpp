@@ -4,14 +4,17 @@ namespace veltano {
 
 void PercussionClickOutput::schedule(const std::string& sound, double time, float volume,
                                      std::uint32_t generation) {
-    const int slot = sound_->percussionSlot(sound);
+    const auto system = sound_.lock();
+    const int slot = system ? system->percussionSlot(sound) : -1;
     if (slot >= 0) {
-        sound_->schedulePercussion(slot, volume, time, generation);
+        system->schedulePercussion(slot, volume, time, generation);
     }
 }
 
 void PercussionClickOutput::cancelBefore(std::uint32_t generation) {
-    sound_->dropPercussionBefore(generation);
+    if (const auto system = sound_.lock()) {
+        system->dropPercussionBefore(generation);
+    }
 }
 
 } // namespace veltano
