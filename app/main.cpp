@@ -16,6 +16,7 @@
 #include "fretlight/bluetooth/QtBluetoothTransport.h"
 #include "fretlight/ui/FretboardCanvasViewController.h"
 #include "fretlight/ui/SimulatedFretlightWindow.h"
+#include "metronome/MetronomeServices.h"
 #include "midi/MIDI.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -24,6 +25,7 @@
 #include "screens/ImproviserViewController.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
+#include "screens/MetronomeViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,6 +101,7 @@ int main(int argc, char* argv[]) {
         fretlightTransport = std::make_shared<QtBluetoothTransport>();
     }
     installFretlightServices(shared, fretlightTransport);
+    registerMetronomeService(shared, sound);
 
     // ---- Fretboard demo: one instrument's neck, without the tool screens ----
     if (!request.fretboardDemo.isEmpty()) {
@@ -146,6 +149,16 @@ int main(int argc, char* argv[]) {
             help->activateWindow();
         }
     });
+    delegate.auxiliaryWindows().registerContent(
+        AuxiliaryWindows::Kind::Metronome, [&shared, &delegate](QWidget* parent) -> QWidget* {
+            HelpPages pages;
+            pages.pageFile = [&delegate](const QString& p) { return delegate.helpPageFile(p); };
+            auto* screen = new MetronomeViewController(
+                sharedMetronome(shared), shared.notifications(),
+                metronomeScreenServices(shared, std::move(pages)), parent);
+            screen->setWindowMode(true);
+            return screen;
+        });
     delegate.willFinishLaunching();
     delegate.connectMainWindow();
     std::unique_ptr<SimulatedFretlightWindow> guitarWindow;

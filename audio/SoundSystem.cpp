@@ -203,6 +203,10 @@ std::string SoundSystem::percussionLocation(const std::string& name) const {
 }
 
 bool SoundSystem::triggerPercussion(int slot, float volume) {
+    return schedulePercussion(slot, volume, config_.engine->clock().now(), 0);
+}
+
+bool SoundSystem::schedulePercussion(int slot, float volume, double time, std::uint32_t tag) {
     AudioEngine::NodeId node = 0;
     {
         std::lock_guard lock(mutex_);
@@ -219,8 +223,19 @@ bool SoundSystem::triggerPercussion(int slot, float volume) {
     e.type = AudioEvent::Type::Trigger;
     e.key = slot;
     e.amount = volume;
-    config_.engine->send(node, e, config_.engine->clock().now());
+    config_.engine->send(node, e, time, tag);
     return true;
+}
+
+void SoundSystem::dropPercussionBefore(std::uint32_t tag) {
+    AudioEngine::NodeId node = 0;
+    {
+        std::lock_guard lock(mutex_);
+        node = percussionNode_;
+    }
+    if (node != 0) {
+        config_.engine->dropBefore(node, tag);
+    }
 }
 
 std::shared_ptr<void> SoundSystem::onConfigurationChange(std::function<void()> callback) {

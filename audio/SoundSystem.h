@@ -7,6 +7,7 @@
 #include "platform/SoundFontNode.h"
 #include "platform/TaskQueue.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,6 +74,12 @@ public:
     std::string percussionLocation(const std::string& name) const;
     /// Starts the sound of a slot at a volume 0 to 1; false when nothing can sound.
     bool triggerPercussion(int slot, float volume);
+    /// Starts the sound of a slot at media time `time` (s on the engine's clock), placed at its
+    /// exact frame; `tag` lets dropPercussionBefore withdraw it while it waits. False when
+    /// nothing can sound.
+    bool schedulePercussion(int slot, float volume, double time, std::uint32_t tag);
+    /// Scheduled percussion with a non-zero tag below `tag` is withdrawn.
+    void dropPercussionBefore(std::uint32_t tag);
 
     /// Called after the output device went away or changed (the players stop their engines).
     /// The returned handle keeps the callback registered.

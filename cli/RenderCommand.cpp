@@ -6,6 +6,9 @@
 #include "cli/EngineSession.h"
 #include "cli/NoteInput.h"
 #include "core/VeltanoSharedData.h"
+#include "metronome/MetronomePreset.h"
+#include "metronome/MetronomeRender.h"
+#include "metronome/PercussionClickOutput.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/Paths.h"
 
@@ -200,6 +203,110 @@ int runRender(VeltanoSharedData& shared, const Args& args) {
                               {"sampleRate", AudioEngine::kSampleRate}});
     } else {
         printLine(QString("%1: %2 s of %3").arg(r->output).arg(r->seconds).arg(qs(r->sound)));
+    }
+    return 0;
+}
+
+int runMetronome(VeltanoSharedData& shared, const Args& args) {
+    (void)shared;
+    QString output = args.value("--output");
+    for (int i = 0; i < args.positional.size(); ++i) {
+        if (args.positional[i] == "-o" && i + 1 < args.positional.size()) {
+            output = args.positional[++i];
+        } else {
+            printError("unexpected \"" + args.positional[i] + "\"");
+            return kExitUsage;
+        }
+    }
+    if (output.isEmpty()) {
+        printError("no output file given (-o FILE.wav)");
+        return kExitUsage;
+    }
+    MetronomeRenderRequest r;
+    const auto bpm = intOption(args, "--bpm", MetronomePreset::kDefaultBpm,
+                               MetronomePreset::kMinBpm, MetronomePreset::kMaxBpm);
+    const auto note = intOption(args, "--note-value", 4, 1, MetronomePreset::kMaxNoteDuration);
+    if (!bpm || !note) {
+        return kExitUsage;
+    }
+    if (MetronomePreset::consistentNoteDuration(*note) != *note) {
+        printError("--note-value must be 1, 2, 4, 8 or 16");
+        return kExitUsage;
+    }
+    if (args.has("--pattern")) {
+        for (const QString& part : args.value("--pattern").split(',')) {
+            bool ok = false;
+            const int type = part.trimmed().toInt(&ok);
+            if (!ok || type < 0 || type > MetronomePreset::kSilent) {
+                printError("--pattern takes tick types 0-3 separated by commas "
+                           "(0 accent, 1 and 2 ticks, 3 silent), not \"" +
+                           args.value("--pattern") + "\"");
+                return kExitUsage;
+            }
+            r.pattern.push_back(type);
+        }
+    }
+    const int patternBeats = r.pattern.empty() ? MetronomePreset::kDefaultBeatsPerBar
+                                               : static_cast<int>(r.pattern.size());
+    const auto beats =
+        intOption(args, "--beats", patternBeats, 1, MetronomePreset::kMaxBeatsPerBar);
+    if (!beats) {
+        return kExitUsage;
+    }
+    if (!r.pattern.empty() && static_cast<int>(r.pattern.size()) != *beats) {
+        printError(
+            QString("--pattern has %1 beats, --beats says %2").arg(r.pattern.size()).arg(*beats));
+        return kExitUsage;
+    }
+    bool ok = true;
+    r.seconds = args.value("--seconds", "10").toDouble(&ok);
+    if (!ok || !(r.seconds > 0 && r.seconds <= 600)) {
+        printError("--seconds takes a length from 0 to 600 s");
+        return kExitUsage;
+    }
+    r.bpm = *bpm;
+    r.noteDuration = *note;
+    r.beatsPerBar = *beats;
+
+    SoundSystem::Config c;
+    c.engine = AudioEngine::offline();
+    ManualClock timerClock(c.engine->clock().now());
+    c.timerQueue = std::make_shared<ManualMainQueue>(timerClock);
+    c.mapFile = Paths::resourcesDirectory().toStdString() + "/sounds/SoundBankMap.plist";
+    auto sound = std::make_shared<SoundSystem>(std::move(c));
+    if (sound->percussionSlot("Kick") < 0) {
+        printError(qs(sound->bankStatus().empty() ? std::string("no percussion sounds")
+                                                  : sound->bankStatus()));
+        return 1;
+    }
+    const auto result =
+        renderMetronome(r, sound->engine(), std::make_shared<PercussionClickOutput>(sound));
+    if (!writeWav(output, result.stereo)) {
+        printError("cannot write " + output);
+        return 1;
+    }
+    const auto frames = static_cast<int>(result.stereo.size() / 2);
+    if (args.json) {
+        QJsonArray pattern;
+        for (int t : result.pattern) {
+            pattern.append(t);
+        }
+        printJson(QJsonObject{{"file", output},
+                              {"bpm", r.bpm},
+                              {"beatsPerBar", r.beatsPerBar},
+                              {"noteValue", r.noteDuration},
+                              {"pattern", pattern},
+                              {"intervalSeconds", result.interval},
+                              {"beats", static_cast<qint64>(result.beats)},
+                              {"frames", frames},
+                              {"sampleRate", AudioEngine::kSampleRate}});
+    } else {
+        printLine(QString("%1: %2 s at %3 bpm, %4 beats of 1/%5")
+                      .arg(output)
+                      .arg(r.seconds)
+                      .arg(r.bpm)
+                      .arg(r.beatsPerBar)
+                      .arg(r.noteDuration));
     }
     return 0;
 }

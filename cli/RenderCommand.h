@@ -16,4 +16,9 @@ int runRender(VeltanoSharedData& shared, const Args& args);
 /// device; exit code 3 when there is none.
 int runPlay(VeltanoSharedData& shared, const Args& args);
 
+/// `metronome [--bpm B] [--beats N] [--note-value V] [--pattern 0,1,1,1] [--seconds S]
+/// -o FILE.wav`: the metronome of the app rendered offline as a click track, beat n at
+/// n × interval.
+int runMetronome(VeltanoSharedData& shared, const Args& args);
+
 } // namespace veltano::cli

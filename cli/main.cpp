@@ -70,6 +70,12 @@ const std::map<QString, Command>& commands() {
           {"--instrument", "--strum", "--seconds", "--output"},
           &runRender,
           true}},
+        {"metronome",
+         {"metronome [--bpm B] [--beats N] [--note-value V] [--pattern 0,1,1,1] [--seconds S]\n"
+          "                  -o FILE.wav   a click track; tick types: 0 accent, 1 and 2, 3 rest",
+          {"--bpm", "--beats", "--note-value", "--pattern", "--seconds", "--output"},
+          &runMetronome,
+          true}},
         {"play",
          {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
           {"--instrument", "--strum", "--seconds"},

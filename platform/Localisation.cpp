@@ -10,7 +10,8 @@ namespace {
 // Keys whose stored form is misspelt: items, help pages and stored settings go on using the key,
 // while an English reader sees the word spelt right.
 const std::map<std::string, std::string>& englishTexts() {
-    static const std::map<std::string, std::string> texts = {{"Metromome", "Metronome"}};
+    static const std::map<std::string, std::string> texts = {
+        {"Metromome", "Metronome"}, {"PLAYBCK CONTROLS", "PLAYBACK CONTROLS"}};
     return texts;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
+#include "metronome/MetronomeServices.h"
 #include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
@@ -82,6 +83,13 @@ MainViewController::MainViewController(VeltanoSharedData& shared, const QString&
 MainViewController::~MainViewController() {
     *alive_ = false;
     tokens_.clear();
+    if (metronomePopover_) {
+        // The metronome plays on; its popover no longer reports to this screen.
+        if (auto* panel = qobject_cast<MetronomeViewController*>(metronomePopover_->panel())) {
+            panel->setDelegate(nullptr);
+        }
+        metronomePopover_->dismiss();
+    }
     if (view_ && view_->model().viewController() == this) {
         view_->model().setViewController(nullptr);
     }
@@ -269,8 +277,14 @@ void MainViewController::screenWillAppear() {
             nextNote();
         }
     }));
-    tokens_.push_back(
-        center.addObserver(kPlayNote, [nextNote](const Notification&) { nextNote(); }));
+    // While the metronome plays, its beats pace the scale instead of the pulse.
+    std::weak_ptr<MetronomeModel> metronome = sharedMetronome(shared_);
+    tokens_.push_back(center.addObserver(kPlayNote, [nextNote, metronome](const Notification&) {
+        const auto m = metronome.lock();
+        if (!m || !m->playing()) {
+            nextNote();
+        }
+    }));
 
     // The search refresh starts strums its first voicing when it lands; choosing the voicing row
     // here as well would strum the previous list first.
@@ -623,6 +637,7 @@ void MainViewController::configureMenuItemStatus() {
     menu.setCheckedForCategory("Fretboard", "Fretboard Notes",
                                shared_.settings().showNotesMode() > 0);
     menu.setStatusForCategory("Fretboard", "Fretboard Notes", shared_.settings().showNotesMode());
+    menu.setCheckedForCategory("Fretboard", "Metromome", metronomeRunning_);
 }
 
 // ---- Transposer and chord tones ----
@@ -863,6 +878,10 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         fretlightConfigButtonPushed();
         return true;
     }
+    if (item == QLatin1String("Metromome") && sharedMetronome(shared_)) {
+        toggleMetronome();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -881,6 +900,41 @@ HelpPages MainViewController::helpPages() const {
         return AppDelegate::helpPageFile(*shared, page);
     };
     return help;
+}
+
+void MainViewController::toggleMetronome() {
+    if (metronomePopover_) {
+        metronomePopover_->cancel();
+        return;
+    }
+    auto model = sharedMetronome(shared_);
+    if (!model) {
+        return;
+    }
+    MetronomeScreenServices services = metronomeScreenServices(shared_, helpPages());
+    services.openWindow = [this] {
+        if (metronomePopover_) {
+            metronomePopover_->dismiss(); // the window takes over; the metronome plays on
+        }
+        if (AppDelegate* app = AppDelegate::current()) {
+            app->auxiliaryWindows().show(AuxiliaryWindows::Kind::Metronome);
+        }
+    };
+    auto* panel = new MetronomeViewController(model, shared_.notifications(), std::move(services));
+    panel->setDelegate(this);
+    metronomePopover_ = Popover::present(panel, nullptr);
+}
+
+void MainViewController::closeMetronomePopover() {
+    metronomeRunning_ = false;
+    configureMenuItemStatus();
+}
+
+void MainViewController::minimiseMetronomePopover() {
+    if (auto model = sharedMetronome(shared_)) {
+        metronomeRunning_ = model->playing();
+    }
+    configureMenuItemStatus();
 }
 
 void MainViewController::toggleInstrumentSelection() {

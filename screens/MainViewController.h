@@ -13,6 +13,7 @@
 #include "screens/FretlightConfigViewController.h"
 #include "screens/GenericPopoverViewController.h"
 #include "screens/InstrumentSelectionViewController.h"
+#include "screens/MetronomeViewController.h"
 #include "screens/Popover.h"
 #include "screens/SettingsViewController.h"
 #include "theory/Chord.h"
@@ -43,7 +44,8 @@ class MainViewController : public ToolScreen,
                            public FretboardController,
                            public InstrumentSelectionPopoverDelegate,
                            public SettingsDelegate,
-                           public FretlightConfigDelegate {
+                           public FretlightConfigDelegate,
+                           public MetronomeViewControllerDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedUpdatedChordValues =
@@ -126,6 +128,12 @@ public:
     void fretlightConfigButtonPushed();
     void closeFretlightConfigPopover(FretlightConfigViewController* popover) override;
     Popover* fretlightConfigPopover() const { return fretlightPopover_; }
+    /// Opens the metronome popover, or closes it when it is up.
+    void toggleMetronome();
+    Popover* metronomePopover() const { return metronomePopover_; }
+    void closeMetronomePopover() override;
+    void minimiseMetronomePopover() override;
+    bool metronomeRunning() const { return metronomeRunning_; }
     Popover* settingsPopover() const { return settingsPopover_; }
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
@@ -222,6 +230,8 @@ private:
     QPushButton* octaveUp_ = nullptr;
     QPushButton* instrumentButton_ = nullptr;
     QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_, fretlightPopover_;
+    QPointer<Popover> metronomePopover_;
+    bool metronomeRunning_ = false;
 };
 
 } // namespace veltano

@@ -99,6 +99,22 @@ void RootController::makeToolbar() {
                 ? tr(b.tip)
                 : QString("%1 (%2)").arg(tr(b.tip), shortcut.toString(QKeySequence::NativeText)));
         connect(action, &QAction::triggered, this, [item] { showItem(item); });
+        if (item == QLatin1String("Metromome")) {
+            metronomeAction_ = action;
+            action->setCheckable(true);
+            // The button opens the metronome; only the metronome's playing lights it.
+            connect(action, &QAction::triggered, this,
+                    [this] { metronomeAction_->setChecked(metronomePlaying_); });
+            QPointer<RootController> self(this);
+            metronomeToken_ = shared_.notifications().addObserver(
+                "veltano.MetronomeRunningChanged", [self](const Notification& n) {
+                    const auto* playing = std::any_cast<bool>(&n.object);
+                    if (self && playing && self->metronomeAction_) {
+                        self->metronomePlaying_ = *playing;
+                        self->metronomeAction_->setChecked(*playing);
+                    }
+                });
+        }
     }
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

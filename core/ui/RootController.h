@@ -4,9 +4,12 @@
 
 #include "core/ui/ScreenRegistry.h"
 
+#include <QAction>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+
+#include "platform/NotificationCenter.h"
 
 #include <functional>
 
@@ -94,6 +97,10 @@ private:
     std::function<void(const QString&)> helpPresenter_;
     std::function<void(QWidget*)> menuPresenter_;
     std::function<bool(const QString&)> itemHandler_;
+    // The metronome button stays lit while the metronome plays.
+    QPointer<QAction> metronomeAction_;
+    bool metronomePlaying_ = false;
+    NotificationCenter::Token metronomeToken_;
 };
 
 } // namespace veltano

@@ -5,6 +5,7 @@
 #include "core/ui/Theme.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
+#include "metronome/MetronomeServices.h"
 #include "screens/MainViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
@@ -351,6 +352,12 @@ private Q_SLOTS:
         QVERIFY(s.screen->instrumentListPopover());
         s.screen->instrumentListPopover()->cancel();
         QTRY_VERIFY(!s.screen->instrumentListPopover());
+
+        registerMetronomeService(*s.world.shared, nullptr);
+        s.screen->menuStringItemSelected("Metromome");
+        QVERIFY(s.screen->metronomePopover());
+        s.screen->metronomePopover()->cancel(); // as minimise: a playing metronome goes on
+        QTRY_VERIFY(!s.screen->metronomePopover());
     }
 
     void picturesOfTheChordScreen() {

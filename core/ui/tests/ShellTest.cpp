@@ -416,6 +416,22 @@ private Q_SLOTS:
         QCOMPARE(root().selectedScreen()->identifier(), QString("NoteFinderVC"));
     }
 
+    void theMetronomeButtonIsLitOnlyWhileTheMetronomePlays() {
+        start();
+        QAction* button = root().toolbar()->findChild<QAction*>("Metromome");
+        QVERIFY(button);
+        QVERIFY(!button->isChecked());
+        shared().notifications().post("veltano.MetronomeRunningChanged", true);
+        QVERIFY(button->isChecked());
+        button->trigger(); // opening the metronome does not change what the light says
+        QVERIFY(button->isChecked());
+        shared().notifications().post("veltano.MetronomeRunningChanged", false);
+        QVERIFY(!button->isChecked());
+        button->trigger();
+        QVERIFY(!button->isChecked());
+        QCoreApplication::processEvents(); // the two menu choices reach the screen now
+    }
+
     void auxiliaryWindowsOpenOnceAndReopen() {
         start();
         AuxiliaryWindows& aux = delegate->auxiliaryWindows();
