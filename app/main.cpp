@@ -18,6 +18,7 @@
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
+#include "screens/ScalesViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,6 +100,9 @@ int main(int argc, char* argv[]) {
     ScreenRegistry registry;
     registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
         return new MainViewController(s, parent);
+    });
+    registry.registerScreen("ScalesVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+        return new ScalesViewController(s, parent);
     });
 
     AppDelegate delegate(shared, registry, MenuController::shared());

@@ -9,6 +9,7 @@
 #include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
+#include "screens/ScaleTable.h"
 #include "theory/RecognitionRecord.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,22 @@ MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* paren
         view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
     }
     buildPanel();
+}
+
+MainViewController::MainViewController(VeltanoSharedData& shared, const QString& identifier,
+                                       const QString& context, QWidget* parent)
+    : ToolScreen(shared, identifier, context, parent) {
+    view_ = fretboardView(shared);
+    if (!view_) {
+        view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
+    }
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("fretboardScroll"));
+    scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
+    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
+    instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
+    connect(instrumentButton_, &QPushButton::clicked, this,
+            [this] { toggleInstrumentSelection(); });
 }
 
 MainViewController::~MainViewController() {
@@ -240,6 +257,19 @@ void MainViewController::screenWillAppear() {
                                                  s.newChordSelected(*chord);
                                              }
                                          })));
+    observeBeatsAndPulses();
+
+    // The search refresh starts strums its first voicing when it lands; choosing the voicing row
+    // here as well would strum the previous list first.
+    refresh();
+    MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
+    configureMenuItemStatus();
+    MenuController::shared().updateMenus();
+}
+
+void MainViewController::observeBeatsAndPulses() {
+    QPointer<MainViewController> self(this);
+    auto& center = shared_.notifications();
     // Beats and pulses arrive on other threads; the next scale note is a main-thread matter.
     auto nextNote = [self, alive = alive_, &shared = shared_] {
         shared.queues().main().post([self, alive] {
@@ -256,13 +286,6 @@ void MainViewController::screenWillAppear() {
     }));
     tokens_.push_back(
         center.addObserver(kPlayNote, [nextNote](const Notification&) { nextNote(); }));
-
-    // The search refresh starts strums its first voicing when it lands; choosing the voicing row
-    // here as well would strum the previous list first.
-    refresh();
-    MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
-    configureMenuItemStatus();
-    MenuController::shared().updateMenus();
 }
 
 void MainViewController::screenWillDisappear() {
@@ -317,6 +340,9 @@ void MainViewController::refresh() {
 // ---- Voicings ----
 
 void MainViewController::updateChordValues() {
+    if (!picker_) {
+        return; // a screen without the chord picker searches its own way
+    }
     const std::uint64_t generation = ++generation_;
     searchPending_ = true;
     const auto model = engine();
@@ -592,6 +618,19 @@ void MainViewController::showOrHideNotes(FretboardModel& fretboard) {
     highlight(notesButton_, shared_.settings().showNotesMode() != 0);
 }
 
+void MainViewController::showOrHideNotesForScale(FretboardModel& fretboard) {
+    const std::string type = shared_.selection().scaleType();
+    std::shared_ptr<const ChordDefinition> definition = shared_.getScaleDefinition(type);
+    if (!definition && type.find(shared_.tr("Minor")) != std::string::npos) {
+        fretboard.showButtonsScaleDef(shared_.currentKey(), shared_.tables().minorIntervalsRaw(),
+                                      true);
+        return;
+    }
+    if (definition) {
+        fretboard.showButtonsScaleDef(shared_.currentKey(), *definition, true);
+    }
+}
+
 void MainViewController::updateShowNotesMode() {
     static const char* const kTitles[] = {"Show Key Fretboard Notes", "Show All Fretboard Notes",
                                           "Hide General Fretboard Notes"};
@@ -613,6 +652,9 @@ void MainViewController::configureMenuItemStatus() {
 // ---- Transposer and chord tones ----
 
 void MainViewController::updateTransposerStatus() {
+    if (!optionsCaption_) {
+        return;
+    }
     if (shared_.capoPosition() < 1) {
         chordTransposeOptionEnabled_ = false;
         optionsCaption_->setText(tr("CHORD TONES"));
@@ -766,6 +808,9 @@ std::string MainViewController::detectChord() {
 }
 
 void MainViewController::setChordDetectorText(const std::string& text) {
+    if (!detectiveLabel_) {
+        return;
+    }
     detectiveLabel_->setText(qs(text));
     const auto model = engine();
     std::string key = shared_.currentKey();
@@ -776,6 +821,9 @@ void MainViewController::setChordDetectorText(const std::string& text) {
 }
 
 void MainViewController::setChordNoteText(const std::string& text) {
+    if (!noteDetailsLabel_) {
+        return;
+    }
     noteDetailsLabel_->setText(qs(text));
 }
 
@@ -844,6 +892,10 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         showInstrumentList();
         return true;
     }
+    if (item == QLatin1String("Scale Table")) {
+        showScaleTable();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -899,6 +951,15 @@ void MainViewController::showInstrumentList() {
     }
     auto* panel = new InstrumentListViewController(shared_.catalog(), helpPages());
     listPopover_ = Popover::present(panel, instrumentButton_, Popover::Style::Dialog);
+}
+
+void MainViewController::showScaleTable() {
+    if (scaleTablePopover_) {
+        scaleTablePopover_->cancel();
+        return;
+    }
+    auto* panel = new ScaleTable(*engine(), shared_.tables(), shared_.selection(), helpPages());
+    scaleTablePopover_ = Popover::present(panel, this, Popover::Style::Dialog);
 }
 
 void MainViewController::updateSettings(SettingsViewController*) {

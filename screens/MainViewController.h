@@ -124,6 +124,9 @@ public:
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
     QPushButton* instrumentButton() const { return instrumentButton_; }
+    /// The scale reference grid of the current key and scale type, or closes it when it is up.
+    void showScaleTable();
+    Popover* scaleTablePopover() const { return scaleTablePopover_; }
 
     // ---- What a test or the window reads ----
     FretboardView& fretboard() const { return *view_; }
@@ -142,13 +145,27 @@ public:
     QString selectorCaption() const;
 
 protected:
+    /// For the other tool screens: the shared fretboard, its scroll area and the instrument
+    /// button, without the chord screen's panel; the subclass lays out its own.
+    MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
+                       QWidget* parent);
+    /// Beats and the note pulse step the fretboard's queued scale while the screen is in front.
+    void observeBeatsAndPulses();
+    /// The observers that end when the screen leaves.
+    std::vector<NotificationCenter::Token>& observers() { return tokens_; }
+    HelpPages helpPages() const;
+    void updateNavBar();
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     /// Label mode of the fretboard for a notes mode: 0 → 1, 1 → 2, 2 → 3.
     int getFretboardDisplayMode() const;
     void setFretboardDisplayMode(FretboardModel& fretboard);
-    void showOrHideNotes(FretboardModel& fretboard);
+    virtual void showOrHideNotes(FretboardModel& fretboard);
+    /// Marks the notes of the selection's scale type in the current key (the natural minor for a
+    /// minor type the tables lack); nothing for an unknown type.
+    void showOrHideNotesForScale(FretboardModel& fretboard);
     void updateShowNotesMode();
     void configureMenuItemStatus();
     void setUpTransposerButton();
@@ -165,8 +182,6 @@ protected:
 
 private:
     void buildPanel();
-    HelpPages helpPages() const;
-    void updateNavBar();
     void applyVoicings(std::uint64_t generation, std::vector<Chord> voicings);
     void playCurrentChordValues();
     void highlight(QPushButton* button, bool on);
@@ -208,6 +223,7 @@ private:
     QPushButton* octaveUp_ = nullptr;
     QPushButton* instrumentButton_ = nullptr;
     QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_;
+    QPointer<Popover> scaleTablePopover_;
 };
 
 } // namespace veltano
