@@ -18,6 +18,7 @@
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
+#include "screens/NoteFinderViewController.h"
 #include "screens/ScalesViewController.h"
 
 #include <QApplication>
@@ -104,6 +105,10 @@ int main(int argc, char* argv[]) {
     registry.registerScreen("ScalesVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
         return new ScalesViewController(s, parent);
     });
+    registry.registerScreen("NoteFinderVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new NoteFinderViewController(s, parent);
+                            });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
     QPointer<InfoView> help;
