@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
+#include "screens/FretboardMaster.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
 #include "screens/NoteFinderViewController.h"
@@ -108,6 +109,10 @@ int main(int argc, char* argv[]) {
     registry.registerScreen("NoteFinderVC",
                             [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
                                 return new NoteFinderViewController(s, parent);
+                            });
+    registry.registerScreen("FretboardGameVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new FretboardMaster(s, parent);
                             });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
