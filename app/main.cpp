@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
+#include "screens/ComparisonViewController.h"
 #include "screens/FretboardMaster.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
@@ -113,6 +114,10 @@ int main(int argc, char* argv[]) {
     registry.registerScreen("FretboardGameVC",
                             [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
                                 return new FretboardMaster(s, parent);
+                            });
+    registry.registerScreen("ComparisonVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new ComparisonViewController(s, parent);
                             });
 
     AppDelegate delegate(shared, registry, MenuController::shared());

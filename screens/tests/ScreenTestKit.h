@@ -9,17 +9,23 @@
 #include <QDir>
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace veltano::test {
 
 template <class Screen> struct ScreenUnderTest {
-    explicit ScreenUnderTest(const std::string& instrument, const QSize& size = {1400, 760}) {
+    /// `prepare` sets up the selection further before the screen is made.
+    explicit ScreenUnderTest(const std::string& instrument, const QSize& size = {1400, 760},
+                             const std::function<void(VeltanoSharedData&)>& prepare = {}) {
         world.shared->setCurrentInstrument(instrument);
         world.shared->setCurrentKey("C");
         world.shared->setChordType("Major");
         world.shared->selection().setScaleType("Major");
+        if (prepare) {
+            prepare(*world.shared);
+        }
         screen = std::make_unique<Screen>(*world.shared);
         screen->resize(size);
         screen->fretboard().model().setSound(world.sound);
