@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace veltano {
 
@@ -205,8 +206,8 @@ void ComparisonViewController::refresh() {
     scroll_->setFixedHeight(view_->height() + bar);
     scroll2_->setFixedHeight(view2_->height() + bar);
     one.setupNoteSelectionMode(false);
-    updateChordValues();
-    updateChordValues2();
+    search(false);
+    search(true);
     keyPicker_->refresh();
     updateShowNotesMode();
     one.moveCapo(shared_.capoPosition());
@@ -260,6 +261,9 @@ bool ComparisonViewController::processMenuItem(const QString& item) {
 // ---- Voicings ----
 
 void ComparisonViewController::updateChordValues() {
+    if (std::exchange(capo2Moved_, false)) {
+        return;
+    }
     search(false);
 }
 
@@ -415,6 +419,14 @@ void ComparisonViewController::moveCapoPositionFromFretboard(int fret, Fretboard
     if (fretboard == &view2_->model()) {
         shared_.setCapoPosition2(fret);
         updateChordValues2();
+        // A capo dragged there asks nothing more: the mark ends with this turn of the queue.
+        capo2Moved_ = true;
+        QPointer<ComparisonViewController> self(this);
+        shared_.queues().main().post([self] {
+            if (self) {
+                self->capo2Moved_ = false;
+            }
+        });
     } else {
         shared_.setCapoPosition(fret);
         updateChordValues();

@@ -107,6 +107,9 @@ private:
     std::vector<Chord> chordArray1_, chordArray2_;
     std::optional<Chord> currentChord1_, currentChord2_;
     int selectedChord2_ = 0;
+    /// The capo of instrument 2 moved: the fretboard's request for instrument 1's voicings that
+    /// follows at once is not for instrument 1.
+    bool capo2Moved_ = false;
     std::uint64_t generation1_ = 0, generation2_ = 0;
     bool pending1_ = false, pending2_ = false;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

@@ -878,8 +878,8 @@ void FretboardMaster::gameOptionsButtonPushed() {
         optionsPopover_->cancel();
         return;
     }
-    if (isRunning_) {
-        return; // the options wait for a pause or the end of the game
+    if (!isStopped_) {
+        return; // a game under way, even paused, keeps its options until it ends
     }
     auto* panel = new GameOptionsViewController(shared_.tables(), shared_.settings(),
                                                 shared_.selection(), *engine(), helpPages());

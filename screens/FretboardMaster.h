@@ -73,7 +73,8 @@ public:
     void stringSelected(int string, StringButton* button) override;
     void moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) override;
     void updateAfterCapoMove(FretboardModel*) override {}
-    void updateChordValues() override {}
+    /// After a retuning the note buttons name the new open note.
+    void updateChordValues() override { labelButtons(); }
     using MainViewController::instrumentSelected;
     void instrumentSelected(const std::string& name, FretboardView* fretboard,
                             bool second) override;

@@ -62,7 +62,8 @@ public:
     int calculateMapInt() const;
     void restoreMapFromSettings();
 
-    void updateChordValues() override {}
+    /// What the fretboard asks after a capo move or a retuning: the layout again.
+    void updateChordValues() override { updateNotes(); }
     void moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) override;
     void updateAfterCapoMove(FretboardModel* fretboard) override;
 

@@ -213,11 +213,6 @@ bool ScalesViewController::processMenuItem(const QString& item) {
         switchShowNotesMode();
         return true;
     }
-    if (item == QLatin1String("Capo")) {
-        processMenuItemDefault(item);
-        updateScaleValues();
-        return true;
-    }
     return processMenuItemDefault(item);
 }
 

@@ -55,7 +55,8 @@ public:
     // ---- Fretboard reports ----
     void moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) override;
     void updateAfterCapoMove(FretboardModel* fretboard) override;
-    void updateChordValues() override {}
+    /// What the fretboard asks after a capo move or a retuning: the layout again.
+    void updateChordValues() override { updateScaleValues(); }
     void updateSettings(SettingsViewController* controller) override;
 
     // ---- What a test or the window reads ----

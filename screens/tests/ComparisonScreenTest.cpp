@@ -130,6 +130,20 @@ private Q_SLOTS:
         }
         QCOMPARE(s.screen->chordArray1().size(), before1.size());
         QVERIFY(s.screen->chordArray1().front().isEqual(before1.front()));
+        // The menu's capo of instrument 2, on and off again: instrument 1 stays silent.
+        for (bool on : {true, false}) {
+            s.screen->menuStringItemSelected("Instrument 2 Capo");
+            s.settle();
+            QCOMPARE(s.screen->fretboard2().model().capoVisible(), on);
+            QCOMPARE(s.world.shared->selection().capoPosition2() > 0, on);
+            QCOMPARE(s.strums(), (std::map<std::string, int>{{"Electric Guitar", 1}}));
+        }
+        // The capo of instrument 1 moves instrument 1 only.
+        s.screen->moveCapoPositionFromFretboard(2, &s.screen->fretboard().model());
+        s.screen->updateChordValues(); // as the fretboard asks after a capo move
+        s.settle();
+        QCOMPARE(s.world.shared->capoPosition(), 2);
+        QCOMPARE(s.strums(), (std::map<std::string, int>{{"Ukulele", 1}}));
     }
 
     void withNoVoicingNothingSoundsAndTheLastChordStays() {

@@ -422,7 +422,10 @@ private Q_SLOTS:
             g.wait(0.3);
             g.press(g.wrongButton());
             QVERIFY(!g.picture("fretboard-game-ukulele").isEmpty());
-            g.screen->startButtonPushed(); // pause, so the options can open
+            g.screen->startButtonPushed(); // paused: the options wait for the game's end
+            g.screen->gameOptionsButtonPushed();
+            QVERIFY(!g.screen->optionsPopover());
+            g.screen->refreshButtonPushed();
             g.screen->gameOptionsButtonPushed();
             QVERIFY(g.screen->optionsPopover());
             auto* panel = g.screen->optionsPopover()->panel();
