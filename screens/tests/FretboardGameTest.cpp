@@ -271,6 +271,54 @@ private Q_SLOTS:
         QCOMPARE(g.screen->askedFret(), 5);
     }
 
+    void questionsStayOnTheNeckWhateverTheOptions_data() {
+        QTest::addColumn<QString>("instrument");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("maxFret");
+        QTest::addColumn<bool>("limit");
+        QTest::addColumn<bool>("shortStringOnly");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest"); // -1: the instrument's last fret
+        QTest::newRow("a highest fret past the neck") << "Ukulele"
+                                                      << "C" << 20 << false << false << 0 << -1;
+        // The short string's only fret (5, G) is not in D♭ major: the limit gives way rather
+        // than asking for ever.
+        QTest::newRow("nothing of the scale within reach") << "Banjo"
+                                                           << "D♭" << 1 << true << true << 5 << 5;
+    }
+    void questionsStayOnTheNeckWhateverTheOptions() {
+        QFETCH(QString, instrument);
+        QFETCH(QString, key);
+        QFETCH(int, maxFret);
+        QFETCH(bool, limit);
+        QFETCH(bool, shortStringOnly);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        Game g(instrument.toStdString());
+        g.world.shared->settings().setMaxFretForGame(static_cast<std::int8_t>(maxFret));
+        g.world.shared->settings().setLimitToScaleForFretboardGame(limit);
+        g.screen->updateGameOptions(key.toStdString());
+        if (shortStringOnly) {
+            for (int s = 1; s < g.board().numberOfStrings(); ++s) {
+                g.screen->stringSelected(s, g.board().stringButton(s, 0));
+            }
+        }
+        if (highest < 0) {
+            highest = g.board().supportedFrets();
+        }
+        g.screen->startButtonPushed();
+        bool reachedTop = false;
+        for (int i = 0; i < 60; ++i) {
+            const int fret = g.screen->askedFret();
+            QVERIFY2(fret >= lowest && fret <= highest, qPrintable(QString::number(fret)));
+            QVERIFY(g.board().stringButton(g.screen->askedString(), fret));
+            reachedTop = reachedTop || fret == highest;
+            g.answerRight();
+            g.wait(0.3);
+        }
+        QVERIFY(reachedTop);
+    }
+
     void theLastStringInPlayCannotBeSwitchedOff() {
         Game g("Ukulele");
         for (int s = 0; s < 4; ++s) {
