@@ -207,7 +207,7 @@ void FretboardMaster::configureNoteButtons() {
         b->setObjectName(QStringLiteral("noteButton%1").arg(kButtonNoteTagBase + i));
         b->setProperty("tag", kButtonNoteTagBase + i);
         b->setProperty("role", "note");
-        b->setMinimumSize(70, 70);
+        b->setMinimumSize(70, 90);
         b->setFocusPolicy(Qt::TabFocus);
         QFont f = b->font();
         f.setPointSizeF(f.pointSizeF() * 1.5);
