@@ -56,7 +56,7 @@ ScaleTable::ScaleTable(const InstrumentToolsModel& model, const BundleTables& ta
     }
     table_->verticalHeader()->setDefaultSectionSize(30);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setMinimumSize(80 + 12 * 88 + 4, 20 * 30 + 4);
+    table_->setMinimumSize(80 + 12 * 88 + 4, 19 * 30 + 4);
     body()->addWidget(table_, 1);
     reload();
 }
