@@ -194,6 +194,7 @@ void ScalesViewController::refresh() {
     scroll_->setFixedHeight(view_->height() + scroll_->horizontalScrollBar()->sizeHint().height());
     const std::string instrument = shared_.currentInstrument();
     if (board.instrument() != instrument) {
+        currentScale_.reset(); // the other instrument's positions mean nothing here
         board.setInstrument(instrument);
     }
     highlight(showScaleModesButton_, showScaleModes_);

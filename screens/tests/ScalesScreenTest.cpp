@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(scheduled(s), 0);
     }
 
-    void theCapoLaysThePositionsOutAboveIt() {
+    void theCapoAndTheInstrumentLayThePositionsOutAgain() {
         Screen s("Electric Guitar");
         s.screen->moveCapoPositionFromFretboard(3, &s.board());
         s.settle();
@@ -183,6 +183,12 @@ private Q_SLOTS:
         s.screen->moveCapoPositionFromFretboard(-1, &s.board());
         s.settle();
         QCOMPARE(s.world.shared->capoPosition(), -1);
+        // Another instrument lays the scale out on its own strings.
+        s.screen->instrumentSelected("Ukulele");
+        s.settle();
+        QCOMPARE(s.board().instrument(), std::string("Ukulele"));
+        QCOMPARE(s.screen->currentScale()->count(), 4);
+        QVERIFY(s.screen->instrumentButton()->text().contains("Ukulele"));
     }
 
     void theScaleTableDimsWhatIsOutsideTheScale_data() {
