@@ -22,10 +22,14 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
+#include "screens/ComparisonViewController.h"
+#include "screens/FretboardMaster.h"
 #include "screens/ImproviserViewController.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
 #include "screens/MetronomeViewController.h"
+#include "screens/NoteFinderViewController.h"
+#include "screens/ScalesViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,6 +137,21 @@ int main(int argc, char* argv[]) {
         };
         return new ImproviserViewController(s, sound->enginePointer(), loadVoice, parent);
     });
+    registry.registerScreen("ScalesVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+        return new ScalesViewController(s, parent);
+    });
+    registry.registerScreen("NoteFinderVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new NoteFinderViewController(s, parent);
+                            });
+    registry.registerScreen("FretboardGameVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new FretboardMaster(s, parent);
+                            });
+    registry.registerScreen("ComparisonVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new ComparisonViewController(s, parent);
+                            });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
     QPointer<InfoView> help;

@@ -11,6 +11,7 @@
 #include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
+#include "screens/ScaleTable.h"
 #include "theory/RecognitionRecord.h"
 
 #include <QCoreApplication>
@@ -263,6 +264,19 @@ void MainViewController::screenWillAppear() {
                                                  s.newChordSelected(*chord);
                                              }
                                          })));
+    observeBeatsAndPulses();
+
+    // The search refresh starts strums its first voicing when it lands; choosing the voicing row
+    // here as well would strum the previous list first.
+    refresh();
+    MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
+    configureMenuItemStatus();
+    MenuController::shared().updateMenus();
+}
+
+void MainViewController::observeBeatsAndPulses() {
+    QPointer<MainViewController> self(this);
+    auto& center = shared_.notifications();
     // Beats and pulses arrive on other threads; the next scale note is a main-thread matter.
     auto nextNote = [self, alive = alive_, &shared = shared_] {
         shared.queues().main().post([self, alive] {
@@ -285,13 +299,6 @@ void MainViewController::screenWillAppear() {
             nextNote();
         }
     }));
-
-    // The search refresh starts strums its first voicing when it lands; choosing the voicing row
-    // here as well would strum the previous list first.
-    refresh();
-    MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
-    configureMenuItemStatus();
-    MenuController::shared().updateMenus();
 }
 
 void MainViewController::screenWillDisappear() {
@@ -346,6 +353,9 @@ void MainViewController::refresh() {
 // ---- Voicings ----
 
 void MainViewController::updateChordValues() {
+    if (!picker_) {
+        return; // a screen without the chord picker searches its own way
+    }
     const std::uint64_t generation = ++generation_;
     searchPending_ = true;
     const auto model = engine();
@@ -621,6 +631,19 @@ void MainViewController::showOrHideNotes(FretboardModel& fretboard) {
     highlight(notesButton_, shared_.settings().showNotesMode() != 0);
 }
 
+void MainViewController::showOrHideNotesForScale(FretboardModel& fretboard) {
+    const std::string type = shared_.selection().scaleType();
+    std::shared_ptr<const ChordDefinition> definition = shared_.getScaleDefinition(type);
+    if (!definition && type.find(shared_.tr("Minor")) != std::string::npos) {
+        fretboard.showButtonsScaleDef(shared_.currentKey(), shared_.tables().minorIntervalsRaw(),
+                                      true);
+        return;
+    }
+    if (definition) {
+        fretboard.showButtonsScaleDef(shared_.currentKey(), *definition, true);
+    }
+}
+
 void MainViewController::updateShowNotesMode() {
     static const char* const kTitles[] = {"Show Key Fretboard Notes", "Show All Fretboard Notes",
                                           "Hide General Fretboard Notes"};
@@ -643,6 +666,9 @@ void MainViewController::configureMenuItemStatus() {
 // ---- Transposer and chord tones ----
 
 void MainViewController::updateTransposerStatus() {
+    if (!optionsCaption_) {
+        return;
+    }
     if (shared_.capoPosition() < 1) {
         chordTransposeOptionEnabled_ = false;
         optionsCaption_->setText(tr("CHORD TONES"));
@@ -796,6 +822,9 @@ std::string MainViewController::detectChord() {
 }
 
 void MainViewController::setChordDetectorText(const std::string& text) {
+    if (!detectiveLabel_) {
+        return;
+    }
     detectiveLabel_->setText(qs(text));
     const auto model = engine();
     std::string key = shared_.currentKey();
@@ -806,6 +835,9 @@ void MainViewController::setChordDetectorText(const std::string& text) {
 }
 
 void MainViewController::setChordNoteText(const std::string& text) {
+    if (!noteDetailsLabel_) {
+        return;
+    }
     noteDetailsLabel_->setText(qs(text));
 }
 
@@ -880,6 +912,10 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
     }
     if (item == QLatin1String("Metromome") && sharedMetronome(shared_)) {
         toggleMetronome();
+        return true;
+    }
+    if (item == QLatin1String("Scale Table")) {
+        showScaleTable();
         return true;
     }
     if (item == QLatin1String("Silence Notes")) {
@@ -1008,6 +1044,15 @@ void MainViewController::showInstrumentList() {
     }
     auto* panel = new InstrumentListViewController(shared_.catalog(), helpPages());
     listPopover_ = Popover::present(panel, instrumentButton_, Popover::Style::Dialog);
+}
+
+void MainViewController::showScaleTable() {
+    if (scaleTablePopover_) {
+        scaleTablePopover_->cancel();
+        return;
+    }
+    auto* panel = new ScaleTable(*engine(), shared_.tables(), shared_.selection(), helpPages());
+    scaleTablePopover_ = Popover::present(panel, this, Popover::Style::Dialog);
 }
 
 void MainViewController::updateSettings(SettingsViewController*) {

@@ -138,6 +138,9 @@ public:
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
     QPushButton* instrumentButton() const { return instrumentButton_; }
+    /// The scale reference grid of the current key and scale type, or closes it when it is up.
+    void showScaleTable();
+    Popover* scaleTablePopover() const { return scaleTablePopover_; }
 
     // ---- What a test or the window reads ----
     FretboardView& fretboard() const { return *view_; }
@@ -158,12 +161,18 @@ public:
 protected:
     /// A tool screen other than the chords: the fretboard in its scroll area at the top of a
     /// vertical layout (`layout()`), under which the subclass puts its own panel. The chord
-    /// controls are made (the base's reports reach them) but stay out of sight.
+    /// controls are made (the base's reports reach them) but stay out of sight; the instrument
+    /// button is the subclass's to place.
     MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
                        QWidget* parent);
     /// What the Fretlight popover and the settings reach of the link.
     FretlightLinkControls fretlightLinkControls();
+    /// Beats and the note pulse step the fretboard's queued scale while the screen is in front.
+    void observeBeatsAndPulses();
+    /// The observers that end when the screen leaves.
+    std::vector<NotificationCenter::Token>& observers() { return tokens_; }
     HelpPages helpPages() const;
+    void updateNavBar();
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -171,7 +180,10 @@ protected:
     /// Label mode of the fretboard for a notes mode: 0 → 1, 1 → 2, 2 → 3.
     int getFretboardDisplayMode() const;
     void setFretboardDisplayMode(FretboardModel& fretboard);
-    void showOrHideNotes(FretboardModel& fretboard);
+    virtual void showOrHideNotes(FretboardModel& fretboard);
+    /// Marks the notes of the selection's scale type in the current key (the natural minor for a
+    /// minor type the tables lack); nothing for an unknown type.
+    void showOrHideNotesForScale(FretboardModel& fretboard);
     void updateShowNotesMode();
     void configureMenuItemStatus();
     void setUpTransposerButton();
@@ -188,7 +200,6 @@ protected:
 
 private:
     void buildPanel(bool chordPanel);
-    void updateNavBar();
     void applyVoicings(std::uint64_t generation, std::vector<Chord> voicings);
     void playCurrentChordValues();
     void highlight(QPushButton* button, bool on);
@@ -231,6 +242,7 @@ private:
     QPushButton* instrumentButton_ = nullptr;
     QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_, fretlightPopover_;
     QPointer<Popover> metronomePopover_;
+    QPointer<Popover> scaleTablePopover_;
     bool metronomeRunning_ = false;
 };
 

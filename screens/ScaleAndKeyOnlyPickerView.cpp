@@ -98,7 +98,9 @@ void ScaleAndKeyOnlyPickerView::refresh() {
         if (notes > 0) {
             const int key =
                 std::max(0, indexOf(self->pickerNotes(), self->ctx_.selection.currentKey()));
-            if (self->selectedRowInComponent(Key) % notes != key) {
+            // A wheel still in its first repetition could not turn upwards.
+            const int row = self->selectedRowInComponent(Key);
+            if (row % notes != key || row < notes) {
                 self->selectRow(key, Key, false);
             }
         }
@@ -106,7 +108,8 @@ void ScaleAndKeyOnlyPickerView::refresh() {
         if (types > 0) {
             const int type =
                 std::max(0, indexOf(self->pickerScaleType(), self->ctx_.selection.scaleType()));
-            if (self->selectedRowInComponent(Type) % types != type) {
+            const int row = self->selectedRowInComponent(Type);
+            if (row % types != type || row < types) {
                 self->selectRow(types + type, Type, false);
             }
         }
