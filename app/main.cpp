@@ -18,6 +18,7 @@
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
+#include "songs/ui/SongWriterViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,6 +100,11 @@ int main(int argc, char* argv[]) {
     ScreenRegistry registry;
     registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
         return new MainViewController(s, parent);
+    });
+    // The song writer follows the metronome's beats by notification; whether the metronome runs,
+    // and starting or stopping it, are wired to the metronome's model where it is made.
+    registry.registerScreen("SongWriterVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+        return new SongWriterViewController(s, parent);
     });
 
     AppDelegate delegate(shared, registry, MenuController::shared());

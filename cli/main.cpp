@@ -5,6 +5,7 @@
 #include "cli/CliOutput.h"
 #include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
+#include "cli/SongsCommand.h"
 #include "cli/TablesCommand.h"
 #include "core/VeltanoSharedData.h"
 #include "platform/KeyValueStore.h"
@@ -73,6 +74,11 @@ const std::map<QString, Command>& commands() {
          {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
           {"--instrument", "--strum", "--seconds"},
           &runPlay}},
+        {"songs",
+         {"songs [export NAME -o FILE.mid]\n"
+          "                  the stored songs; export one as a Standard MIDI File",
+          {"--output"},
+          &runSongs}},
     };
     return table;
 }

@@ -71,6 +71,16 @@ MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* paren
     buildPanel();
 }
 
+MainViewController::MainViewController(VeltanoSharedData& shared, const QString& identifier,
+                                       const QString& context, QWidget* parent)
+    : ToolScreen(shared, identifier, context, parent) {
+    view_ = fretboardView(shared);
+    if (!view_) {
+        view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
+    }
+    buildPanel(false);
+}
+
 MainViewController::~MainViewController() {
     *alive_ = false;
     tokens_.clear();
@@ -82,7 +92,7 @@ MainViewController::~MainViewController() {
     }
 }
 
-void MainViewController::buildPanel() {
+void MainViewController::buildPanel(bool chordPanel) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("fretboardScroll"));
     scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
@@ -182,7 +192,13 @@ void MainViewController::buildPanel() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll_);
-    layout->addLayout(panel, 1);
+    if (chordPanel) {
+        layout->addLayout(panel, 1);
+    } else {
+        auto* unseen = new QWidget(this);
+        unseen->setLayout(panel);
+        unseen->hide();
+    }
 
     // A switched-on option reads at a glance: the selected colour fills its button.
     setStyleSheet(

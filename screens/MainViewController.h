@@ -142,6 +142,11 @@ public:
     QString selectorCaption() const;
 
 protected:
+    /// Another tool screen on this base: the fretboard strip only; the chord screen's controls
+    /// are made but kept out of sight. The derived screen adds its panel to `layout()`.
+    MainViewController(VeltanoSharedData& shared, const QString& identifier,
+                       const QString& context, QWidget* parent);
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -164,7 +169,7 @@ protected:
     MainViewPickerControlView* picker_ = nullptr;
 
 private:
-    void buildPanel();
+    void buildPanel(bool chordPanel = true);
     HelpPages helpPages() const;
     void updateNavBar();
     void applyVoicings(std::uint64_t generation, std::vector<Chord> voicings);
