@@ -103,9 +103,10 @@ int main(int argc, char* argv[]) {
     });
     // The song writer follows the metronome's beats by notification; whether the metronome runs,
     // and starting or stopping it, are wired to the metronome's model where it is made.
-    registry.registerScreen("SongWriterVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
-        return new SongWriterViewController(s, parent);
-    });
+    registry.registerScreen("SongWriterVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                return new SongWriterViewController(s, parent);
+                            });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
     QPointer<InfoView> help;

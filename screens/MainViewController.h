@@ -144,8 +144,8 @@ public:
 protected:
     /// Another tool screen on this base: the fretboard strip only; the chord screen's controls
     /// are made but kept out of sight. The derived screen adds its panel to `layout()`.
-    MainViewController(VeltanoSharedData& shared, const QString& identifier,
-                       const QString& context, QWidget* parent);
+    MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
+                       QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
