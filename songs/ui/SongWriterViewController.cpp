@@ -416,7 +416,9 @@ void SongWriterViewController::refresh() {
     view_->setViewControllerAndScrolView(this, scroll_);
     scroll_->setFixedHeight(view_->height() + scroll_->horizontalScrollBar()->sizeHint().height());
     detailScroll_->setFixedHeight(scroll_->height());
-    board.setupNoteSelectionMode(true);
+    // Play mode, not note selection: a selection touch reports its note twice (the note, then the
+    // selection), which would record every fretboard note twice.
+    board.setupNoteSelectionMode(false);
     const std::string type = scaleType();
     shared_.setChordType(type);
     shared_.setScaleType(type);
