@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <memory>
+
 namespace veltano {
 
 namespace {
@@ -43,30 +45,42 @@ void SongDetailView::createView(const Value& event, const std::string& instrumen
     font.setBold(true);
     name_->setFont(font);
     name_->setGeometry(0, 4, width(), 24);
-    const QRect pictureFrame(4, 30, width() - 8, height() - 34);
+    // The diagram is drawn lying down (frets along its width) and turned a quarter turn, so the
+    // strings run down the item.
+    const QRect picture(4, 32, width() - 8, height() - 38);
+    const QRect lying(0, 0, picture.height(), picture.width());
     const auto engine =
         shared_.hasInstrument(instrument) ? shared_.engines().engine(instrument) : nullptr;
     const ChordColourScheme& scheme = shared_.colourSchemeLightOnDark();
+    std::unique_ptr<ChordView> view;
     if (Song_Unmanaged::isChord(event)) {
         name_->setText(QString::fromStdString(event.toString()));
         if (engine) {
             if (const auto chord = engine->determineChordNotes(event.toString())) {
-                diagram_ = ChordView::initWithSongWriterTransform(shared_, *chord, QTransform(),
-                                                                  scheme, pictureFrame, this);
+                view.reset(ChordView::initWithSongWriterTransform(shared_, *chord, QTransform(),
+                                                                  scheme, lying));
             }
         }
     } else if (Song_Unmanaged::isNote(event)) {
         const int note = Song_Unmanaged::noteOf(event);
         const std::string noteName = engine ? engine->realNoteName(note) : std::to_string(note);
         name_->setText(QString::fromStdString(noteName) + QStringLiteral("-%1").arg(note));
-        diagram_ = ChordView::initWithSongWriterNoteTransform(
-            shared_, static_cast<int>(event.toInt()), -99, QTransform(), scheme, pictureFrame,
-            this);
+        view.reset(ChordView::initWithSongWriterNoteTransform(
+            shared_, static_cast<int>(event.toInt()), -99, QTransform(), scheme, lying));
     } else if (Song_Unmanaged::isTick(event)) {
         name_->setText(tr("Rest"));
         setToolTip(tr("A beat without a chord"));
     }
-    if (diagram_) {
+    if (view) {
+        const qreal ratio = devicePixelRatioF();
+        const QPixmap flat = view->pixmap(1.0, ratio);
+        QPixmap turned = flat.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+        turned.setDevicePixelRatio(ratio);
+        diagram_ = new QLabel(this);
+        diagram_->setObjectName(QStringLiteral("diagram"));
+        diagram_->setPixmap(turned);
+        diagram_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        diagram_->setGeometry(picture);
         diagram_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }

@@ -13,7 +13,6 @@ class QLabel;
 
 namespace veltano {
 
-class ChordView;
 class VeltanoSharedData;
 
 class SongDetailView : public QWidget {
@@ -29,7 +28,7 @@ public:
     void setIndex(int index) { index_ = index; }
     int itemWidth() const { return itemWidth_; }
     QString nameText() const;
-    ChordView* diagram() const { return diagram_; }
+    QLabel* diagram() const { return diagram_; }
     void setHighlighted(bool on);
     bool highlighted() const { return highlighted_; }
 
@@ -47,7 +46,7 @@ private:
     int itemWidth_ = 80;
     bool highlighted_ = false;
     QLabel* name_ = nullptr;
-    ChordView* diagram_ = nullptr;
+    QLabel* diagram_ = nullptr;
 };
 
 } // namespace veltano

@@ -35,6 +35,8 @@ public:
              QWidget* widgetParent = nullptr);
 
     void setSong(const Song_Unmanaged& song);
+    /// The height of the strip (the space the fretboard leaves); used by the next setSong.
+    void setStripHeight(int height) { height_ = height; }
     const Song_Unmanaged& song() const { return song_; }
     bool hasSong() const { return hasSong_; }
     /// Highlights item i and returns its x; 0 for an item beyond the song or a hidden view.

@@ -364,6 +364,18 @@ std::string SongWriterViewController::shortName(const std::string& name) const {
     if (const auto at = s.find(" Major"); at != std::string::npos) {
         s.erase(at, 6);
     }
+    // Other types ("B Diminished", "G 7th") take their chord symbol, which fits a button and
+    // names the same chord when played or recorded.
+    if (s.find(' ') != std::string::npos) {
+        const auto engine = boardEngine();
+        if (const auto parts = engine->determineNoteAndchordType(name)) {
+            const std::string symbol = engine->chordSymbol(parts->first, parts->second);
+            const auto back = engine->determineNoteAndchordType(symbol);
+            if (back && back->second == parts->second) {
+                s = symbol;
+            }
+        }
+    }
     return s;
 }
 
@@ -1100,6 +1112,7 @@ void SongWriterViewController::toggleSongDetailView() {
 }
 
 void SongWriterViewController::setSongDetailForSong(const Song_Unmanaged& song) {
+    songView_->setStripHeight(detailScroll_->height() - 2 * detailScroll_->frameWidth());
     songView_->setSong(song);
     const QString name = qs(song.songName);
     songNameField_->setText(model_->currentSongName().empty() ? QString() : name);

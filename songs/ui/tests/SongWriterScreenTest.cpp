@@ -131,7 +131,7 @@ private Q_SLOTS:
         SongScreen s(world, "Ukulele");
         auto& screen = *s.screen;
         QCOMPARE(screen.keyLabel()->text(), QString("C"));
-        const QStringList primary{"C", "Dm", "Em", "F", "G", "Am"};
+        const QStringList primary{"C", "Dm", "Em", "F", "G", "Am", "Bdim"};
         for (int k = 0; k < primary.size(); ++k) {
             QCOMPARE(screen.chordButton(k)->text(), primary[k]);
             QCOMPARE(screen.chordButtonGlow(k), QString("green"));
