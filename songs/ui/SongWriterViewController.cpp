@@ -403,6 +403,9 @@ void SongWriterViewController::screenWillAppear() {
          {"Fretboard", {"Chord Fingering"}}});
     MenuController::shared().updateMenus();
     showFretboard(true);
+    if (alertPending_ && isVisible()) {
+        showAlert(lastAlert_);
+    }
 }
 
 void SongWriterViewController::screenWillDisappear() {
@@ -990,8 +993,10 @@ void SongWriterViewController::showScaleWhilePlayingButtonPushed() {
 void SongWriterViewController::showAlert(const QString& text) {
     lastAlert_ = text;
     if (!isVisible()) {
-        return; // said when the screen shows
+        alertPending_ = true; // said when the screen comes in front
+        return;
     }
+    alertPending_ = false;
     auto* box =
         new QMessageBox(QMessageBox::Warning, tr("Song Writer"), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("songAlert"));

@@ -192,6 +192,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<NotificationCenter::Token> tokens_;
     QString lastAlert_;
+    bool alertPending_ = false;
 
     // Controls.
     std::array<QPushButton*, kChordButtons> chordButtons_{};

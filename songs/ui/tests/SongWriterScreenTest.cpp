@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
@@ -226,6 +227,10 @@ private Q_SLOTS:
             QTest::keyClicks(screen.songNameField(), "Walk in C");
             QTest::keyClick(screen.songNameField(), Qt::Key_Return);
             QCOMPARE(screen.model().currentSongName(), std::string("Walk in C"));
+            // Saving again unchanged writes nothing and flashes the save button red.
+            s.click("saveButton");
+            QCOMPARE(screen.button("saveButton")->property("glow").toString(), QString("red"));
+            QTRY_VERIFY(screen.button("saveButton")->property("glow").toString().isEmpty());
         }
         // The next start: the song list finds it, a click opens it, OK shows it.
         SongScreen s(world, "Ukulele");
@@ -262,6 +267,15 @@ private Q_SLOTS:
             s.advance(1);
         }
         QCOMPARE(heard, (std::vector<int>{0, 1500, 2000, 2250}));
+        QVERIFY(!screen.model().playing());
+
+        // A chord button clicked during playback does nothing.
+        s.click("playButton");
+        s.advance(100);
+        const std::string before = screen.lastButtonPushed();
+        s.clickChord("F");
+        QCOMPARE(screen.lastButtonPushed(), before);
+        s.click("stopButton");
         QVERIFY(!screen.model().playing());
     }
 
@@ -304,6 +318,19 @@ private Q_SLOTS:
         QCOMPARE(screen.songView().instrumentLabel()->text(), QString("ELECTRIC GUITAR"));
         s.click("detailButton");
         QVERIFY(!screen.showSongDetail());
+        // Exported from the screen as a MIDI file (the file dialog answered here).
+        const QString file =
+            QString::fromStdString(world.shared->applicationDocumentsDirectory()) + "/export.mid";
+        QString suggested;
+        screen.setExportFileChooser([&](const QString& name) {
+            suggested = name;
+            return file;
+        });
+        screen.menuStringItemSelected("Export Song as MIDI File");
+        QFile midi(file);
+        QVERIFY(midi.open(QIODevice::ReadOnly));
+        QCOMPARE(midi.read(4), QByteArray("MThd"));
+        QVERIFY(suggested.endsWith(".mid"));
         s.clickChord("Am");
         QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-electric-guitar.png"));
     }
@@ -328,7 +355,10 @@ private Q_SLOTS:
         // A folder where the store's file should be: the store cannot open.
         QVERIFY(QDir().mkpath(QString::fromStdString(world.shared->objectStorePath())));
         SongScreen s(world, "Ukulele");
-        QVERIFY(!s.screen->lastAlert().isEmpty()); // said once, when the screen was made
+        // Said once, when the screen came in front.
+        QVERIFY(s.screen->lastAlert().startsWith("Songs cannot be saved"));
+        QCOMPARE(s.screen->findChildren<QMessageBox*>("songAlert").size(), 1);
+        s.screen->findChild<QMessageBox*>("songAlert")->close();
         s.click("recordButton");
         s.clickChord("C");
         s.advance(300);
