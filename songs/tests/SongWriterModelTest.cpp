@@ -95,6 +95,15 @@ TEST(SongWriterModel, PausesAreLeftOutOfTheRecordingAndPlaybackKeepsItsTiming) {
     EXPECT_FALSE(m.playing());
     EXPECT_EQ(m.playbackPosition(), 0);
 
+    // A song of one event plays it, and ends a second later.
+    m.createNewSong("Ukulele", "C", "Major", 0);
+    m.currentSong().notes = {Value("G")};
+    m.currentSong().intervals = {0.0};
+    w.delegate.origin = w.clock.now();
+    m.playback();
+    w.advance(1500);
+    EXPECT_EQ(w.delegate.take(), (std::vector<std::string>{"chord G@0", "stopped@1000"}));
+
     // Stopped playback and then a recording: no event of the stopped playback is recorded.
     m.playback();
     w.advance(100);
