@@ -30,6 +30,7 @@
 #include "screens/MetronomeViewController.h"
 #include "screens/NoteFinderViewController.h"
 #include "screens/ScalesViewController.h"
+#include "songs/ui/SongWriterViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -151,6 +152,23 @@ int main(int argc, char* argv[]) {
     registry.registerScreen("ComparisonVC",
                             [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
                                 return new ComparisonViewController(s, parent);
+                            });
+    // The song writer follows the metronome's beats by notification, and asks the one metronome
+    // whether it runs and to start or stop.
+    registry.registerScreen("SongWriterVC",
+                            [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
+                                auto* screen = new SongWriterViewController(s, parent);
+                                std::weak_ptr<MetronomeModel> metronome = sharedMetronome(s);
+                                screen->setMetronomeRunning([metronome] {
+                                    const auto m = metronome.lock();
+                                    return m && m->playing();
+                                });
+                                screen->setMetronomeStartStop([metronome](bool on) {
+                                    if (const auto m = metronome.lock()) {
+                                        on ? m->start() : m->stop();
+                                    }
+                                });
+                                return screen;
                             });
 
     AppDelegate delegate(shared, registry, MenuController::shared());

@@ -6,6 +6,7 @@
 #include "cli/MidiCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
+#include "cli/SongsCommand.h"
 #include "cli/TablesCommand.h"
 #include "core/VeltanoSharedData.h"
 #include "platform/KeyValueStore.h"
@@ -86,6 +87,11 @@ const std::map<QString, Command>& commands() {
           {"--instrument"},
           &runMidi,
           true}},
+        {"songs",
+         {"songs [export NAME -o FILE.mid]\n"
+          "                  the stored songs; export one as a Standard MIDI File",
+          {"--output"},
+          &runSongs}},
     };
     return table;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// `veltano-cli songs`: the songs of the song store; `songs export NAME -o FILE.mid` writes one as
+// a Standard MIDI File.
+
+#include "cli/CliOutput.h"
+
+namespace veltano {
+class VeltanoSharedData;
+}
+
+namespace veltano::cli {
+
+int runSongs(VeltanoSharedData& shared, const Args& args);
+
+} // namespace veltano::cli

@@ -1,0 +1,125 @@
+#include "songs/ui/SongListTableViewController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace veltano {
+
+SongListTableViewController::SongListTableViewController(SongListDelegate* delegate,
+                                                         QWidget* parent)
+    : QWidget(parent), delegate_(delegate) {
+    setObjectName(QStringLiteral("SongListTable"));
+    songListTable_ = new QListWidget(this);
+    songListTable_->setObjectName(QStringLiteral("songListTable"));
+    songListTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    songListTable_->setMinimumSize(460, 8 * kRowHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(songListTable_);
+    connect(songListTable_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { chooseRow(songListTable_->row(item)); });
+    connect(songListTable_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { chooseRow(songListTable_->row(item)); });
+    reload();
+}
+
+void SongListTableViewController::reload() {
+    rows_ = delegate_ ? delegate_->songRows() : std::vector<SongStore::Row>{};
+    songListTable_->clear();
+    deleteButtons_.clear();
+    armedRow_ = -1;
+    const QIcon trash = style()->standardIcon(QStyle::SP_TrashIcon);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        auto* item = new QListWidgetItem(songListTable_);
+        item->setSizeHint(QSize(0, kRowHeight + 4));
+        const QString text =
+            QStringLiteral("%1 - %2").arg(r + 1).arg(QString::fromStdString(rows_[r].name));
+        item->setData(Qt::UserRole, text);
+        item->setToolTip(text);
+        auto* cell = new QWidget;
+        auto* row = new QHBoxLayout(cell);
+        row->setContentsMargins(8, 0, 4, 0);
+        auto* label = new QLabel(text, cell);
+        QFont font = label->font();
+        font.setPointSize(12);
+        label->setFont(font);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* remove = new QPushButton(trash, QString(), cell);
+        remove->setObjectName(QStringLiteral("deleteSong"));
+        remove->setToolTip(tr("Delete this song"));
+        remove->setFlat(true);
+        remove->setFixedHeight(kRowHeight - 4);
+        const int index = static_cast<int>(r);
+        connect(remove, &QPushButton::clicked, this, [this, index] { deletePressed(index); });
+        row->addWidget(label, 1);
+        row->addWidget(remove);
+        songListTable_->setItemWidget(item, cell);
+        deleteButtons_.push_back(remove);
+    }
+}
+
+int SongListTableViewController::rowCount() const {
+    return static_cast<int>(rows_.size());
+}
+
+QString SongListTableViewController::rowText(int row) const {
+    const QListWidgetItem* item = songListTable_->item(row);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+QPushButton* SongListTableViewController::deleteButton(int row) const {
+    return row >= 0 && row < static_cast<int>(deleteButtons_.size())
+               ? deleteButtons_[static_cast<std::size_t>(row)]
+               : nullptr;
+}
+
+void SongListTableViewController::chooseRow(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    songListTable_->setCurrentRow(row);
+    currentCellName_ = rows_[static_cast<std::size_t>(row)].name;
+    if (delegate_) {
+        delegate_->songRowSelected(rows_[static_cast<std::size_t>(row)]);
+    }
+}
+
+void SongListTableViewController::selectSongByName(const std::string& name) {
+    int row = 0;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].name == name) {
+            row = static_cast<int>(r);
+            break;
+        }
+    }
+    if (row < rowCount()) {
+        songListTable_->setCurrentRow(row);
+    }
+}
+
+void SongListTableViewController::deletePressed(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    QPushButton* button = deleteButtons_[static_cast<std::size_t>(row)];
+    if (armedRow_ != row) {
+        if (QPushButton* previous = deleteButton(armedRow_)) {
+            previous->setText(QString());
+            previous->setStyleSheet(QString());
+        }
+        armedRow_ = row;
+        button->setText(tr("Delete"));
+        button->setStyleSheet(QStringLiteral("color: white; background-color: rgb(200, 40, 40); "
+                                             "border-radius: 4px; padding: 2px 8px;"));
+        return;
+    }
+    if (delegate_ && delegate_->deleteSongRow(static_cast<std::size_t>(row))) {
+        reload();
+    }
+}
+
+} // namespace veltano

@@ -1,0 +1,59 @@
+#pragma once
+// The table of stored songs, sorted by name: "1 - Name" per row, each with a delete button. A
+// click on a row opens that song; the delete button asks once more ("Delete") before the song
+// goes. The rows stand for songs by their row id, so a row always deletes the song it shows.
+
+#include "songs/SongStore.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+
+namespace veltano {
+
+/// The song writer, as the song list sees it.
+class SongListDelegate {
+public:
+    virtual ~SongListDelegate() = default;
+    virtual std::vector<SongStore::Row> songRows() = 0;
+    /// A row was chosen: the song becomes the working song and shows in the detail view.
+    virtual void songRowSelected(const SongStore::Row& row) = 0;
+    /// False when the store refused the deletion.
+    virtual bool deleteSongRow(std::size_t row) = 0;
+};
+
+class SongListTableViewController : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 30; // px
+
+    explicit SongListTableViewController(SongListDelegate* delegate, QWidget* parent = nullptr);
+
+    void reload();
+    int rowCount() const;
+    QString rowText(int row) const;
+    /// Chooses a row as a click does.
+    void chooseRow(int row);
+    /// The delete button of a row; a first press arms it, a second deletes.
+    QPushButton* deleteButton(int row) const;
+    /// Selects the row of a name (row 0 when absent) without choosing it.
+    void selectSongByName(const std::string& name);
+    const std::string& currentCellName() const { return currentCellName_; }
+    QListWidget* songListTable() const { return songListTable_; }
+
+private:
+    void deletePressed(int row);
+
+    SongListDelegate* delegate_;
+    QListWidget* songListTable_;
+    std::vector<SongStore::Row> rows_;
+    std::vector<QPushButton*> deleteButtons_;
+    int armedRow_ = -1;
+    std::string currentCellName_;
+};
+
+} // namespace veltano

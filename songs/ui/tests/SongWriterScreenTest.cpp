@@ -1,0 +1,378 @@
+// The song writer driven as a player would: the chord buttons of a key with their numbers and
+// colours, key and mode steps that wrap, a song recorded from chord buttons and fretboard notes,
+// saved from the menu, found again after a restart through the song list, shown in the detail
+// strip, played back with its timing, transposed in the key popover and moved to another
+// instrument; a store that cannot save says so. Pictures of the screen for review.
+
+#include "core/ui/Theme.h"
+#include "fretboard/FretboardView.h"
+#include "fretboard/tests/FretboardTestKit.h"
+#include "screens/ChordPatternPickerControlView.h"
+#include "screens/KeyChangeViewController.h"
+#include "screens/Popover.h"
+#include "songs/ui/SongDetailView.h"
+#include "songs/ui/SongListTableViewController.h"
+#include "songs/ui/SongWriterViewController.h"
+#include "songs/ui/TableListViewController.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace veltano;
+using namespace veltano::test;
+
+namespace {
+
+/// One song writer over the shipped tables, in a window; a second one may share the world (and
+/// so the song store) as the next start of the program would.
+struct SongScreen {
+    explicit SongScreen(FretboardWorld& w, const std::string& instrument) : world(w) {
+        world.shared->setCurrentInstrument(instrument);
+        world.shared->setCurrentKey("C");
+        world.shared->setChordType("Major");
+        screen = std::make_unique<SongWriterViewController>(*world.shared);
+        screen->resize(1500, 760);
+        screen->fretboard().model().setSound(world.sound);
+        screen->setMetronomeRunning([this] { return metronomeOn; });
+        screen->setMetronomeStartStop([this](bool on) { metronomeOn = on; });
+        screen->show();
+        screen->screenWillAppear();
+        settle();
+    }
+    ~SongScreen() { screen->screenWillDisappear(); }
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            if (world.playQueue->runPending() + world.mainQueue->runPending() == 0) {
+                break;
+            }
+        }
+    }
+    /// Moves the clock on in steps of 1 ms, running what falls due.
+    void advance(int ms) {
+        const double start = world.clock.now();
+        for (int i = 1; i <= ms; ++i) {
+            world.clock.set(start + i / 1000.0 + 1e-9); // from one start: no drift
+            settle();
+        }
+    }
+    int chordIndex(const QString& name) const {
+        for (int k = 0; k < SongWriterViewController::kChordButtons; ++k) {
+            if (screen->chordButton(k)->text() == name) {
+                return k;
+            }
+        }
+        return -1;
+    }
+    void clickChord(const QString& name) {
+        const int k = chordIndex(name);
+        QVERIFY2(k >= 0, qPrintable(name));
+        QTest::mouseClick(screen->chordButton(k), Qt::LeftButton);
+        settle();
+    }
+    void click(const QString& button) {
+        QPushButton* b = screen->button(button);
+        QVERIFY2(b, qPrintable(button));
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    void touch(int string, int fret) {
+        FretboardModel& board = screen->fretboard().model();
+        StringButton* b = board.stringButton(string, fret);
+        QVERIFY(b);
+        board.stringButtonTouchBegan(*b);
+        board.touchEnded(std::nullopt);
+        settle();
+    }
+    /// Notes sounded since the last call ("play …" and the first note of each strum).
+    std::vector<std::string> sounds() { return world.sound->take(); }
+
+    FretboardWorld& world;
+    bool metronomeOn = false;
+    std::unique_ptr<SongWriterViewController> screen;
+};
+
+QString pictureDir() {
+    const QString dir = QStringLiteral(VELTANO_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+std::vector<Value> events(const SongWriterViewController& s) {
+    return const_cast<SongWriterViewController&>(s).model().currentSong().notes;
+}
+
+} // namespace
+
+namespace veltano {
+/// Events as QtTest shows them when a comparison fails.
+char* toString(const Value& v) {
+    return qstrdup(
+        QByteArray::fromStdString(v.isString() ? "\"" + v.toString() + "\"" : v.toString()));
+}
+} // namespace veltano
+
+namespace {} // namespace
+
+class SongWriterScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+
+    void chordButtonsKeysAndModes() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        QCOMPARE(screen.keyLabel()->text(), QString("C"));
+        const QStringList primary{"C", "Dm", "Em", "F", "G", "Am", "Bdim"};
+        for (int k = 0; k < primary.size(); ++k) {
+            QCOMPARE(screen.chordButton(k)->text(), primary[k]);
+            QCOMPARE(screen.chordButtonGlow(k), QString("green"));
+        }
+        // Numbers by degree: primary 1-7, alternates 2-7.
+        QCOMPARE(screen.chordButton(0)->findChild<QLabel*>("degree")->text(), QString("1"));
+        QCOMPARE(screen.chordButton(7)->findChild<QLabel*>("degree")->text(), QString("2"));
+        // Advanced off, mode 0: the second and fifth alternates are blank and disabled.
+        for (int k : {8, 11}) {
+            QVERIFY(screen.chordButton(k)->text().isEmpty());
+            QVERIFY(!screen.chordButton(k)->isEnabled());
+        }
+        QVERIFY(!screen.patternPicker().pickerChordPatterns().empty());
+
+        // A chord played: it glows blue, chords that may follow green, the rest amber.
+        s.sounds();
+        s.clickChord("F");
+        QCOMPARE(screen.chordButtonGlow(s.chordIndex("F")), QString("blue"));
+        QVERIFY(!s.sounds().empty());
+        int amber = 0;
+        for (int k = 0; k < SongWriterViewController::kChordButtons; ++k) {
+            amber += screen.chordButtonGlow(k) == "amber" ? 1 : 0;
+        }
+        QVERIFY(amber > 0);
+
+        // The key steps wrap both ways.
+        const auto names = world.shared->tables().noteNamesAll();
+        s.click("rewindNote");
+        QCOMPARE(world.shared->currentKey(), names.back());
+        s.click("advanceNote");
+        s.click("advanceNote");
+        QCOMPARE(world.shared->currentKey(), names[1]);
+        s.click("rewindNote");
+        QCOMPARE(screen.chordButton(0)->text(), QString("C"));
+
+        // Modes: hidden means mode 0; shown, seven steps come back round.
+        QCOMPARE(screen.currentMode(), 0);
+        s.click("modesButton");
+        s.click("modePlus");
+        s.click("modePlus");
+        QCOMPARE(screen.currentMode(), 2);
+        QCOMPARE(screen.chordButton(0)->text(), QString("Em")); // the third chord leads
+        for (int i = 0; i < 5; ++i) {
+            s.click("modePlus");
+        }
+        QCOMPARE(screen.currentMode(), 0);
+        s.click("modeMinus");
+        QCOMPARE(screen.currentMode(), screen.lastNoteOfScaleIndex());
+        s.click("modesButton");
+        QCOMPARE(screen.currentMode(), 0);
+
+        // Minor: the chords of A minor's relative key order.
+        s.click("minorButton");
+        QCOMPARE(world.shared->chordType(), std::string("Minor"));
+        QCOMPARE(screen.chordButton(0)->text(), QString("Cm"));
+        s.click("minorButton");
+        QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-ukulele.png"));
+    }
+
+    void aRecordedSongIsSavedFoundAgainAndPlayedBack() {
+        FretboardWorld world;
+        std::string saved;
+        {
+            SongScreen s(world, "Ukulele");
+            auto& screen = *s.screen;
+            s.click("recordButton");
+            QVERIFY(screen.model().recording());
+            s.clickChord("C");
+            s.advance(1500);
+            s.touch(2, 2); // E string, second fret: F♯4
+            s.advance(500);
+            s.clickChord("G");
+            s.advance(250);
+            s.clickChord("Am");
+            s.click("recordButton");
+            QVERIFY(!screen.model().recording());
+            QCOMPARE(events(screen),
+                     (std::vector<Value>{Value("C"), Value(2066), Value("G"), Value("Am")}));
+            // Recorded at the click, on the main thread, whatever the searches do after.
+            QVERIFY(std::fabs(screen.model().currentSong().intervals[1] - 1.5) < 1e-6);
+            QVERIFY(screen.showSongDetail() || !screen.songView().viewArray().empty());
+
+            // "Save Song" from the menu, as the button.
+            screen.menuStringItemSelected("Save Song");
+            saved = screen.model().currentSongName();
+            QVERIFY(saved.rfind("C Major - ", 0) == 0);
+            QVERIFY(saved.find(" - 4 notes - Ukulele") != std::string::npos);
+            QCOMPARE(screen.songNameField()->text(), QString::fromStdString(saved));
+            // Renamed in the name field.
+            screen.songNameField()->setFocus();
+            screen.songNameField()->selectAll();
+            QTest::keyClicks(screen.songNameField(), "Walk in C");
+            QTest::keyClick(screen.songNameField(), Qt::Key_Return);
+            QCOMPARE(screen.model().currentSongName(), std::string("Walk in C"));
+            // Saving again unchanged writes nothing and flashes the save button red.
+            s.click("saveButton");
+            QCOMPARE(screen.button("saveButton")->property("glow").toString(), QString("red"));
+            QTRY_VERIFY(screen.button("saveButton")->property("glow").toString().isEmpty());
+        }
+        // The next start: the song list finds it, a click opens it, OK shows it.
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        screen.menuStringItemSelected("Open Song List");
+        QVERIFY(screen.songListPopover());
+        auto* panel = qobject_cast<TableListViewController*>(screen.songListPopover()->panel());
+        QVERIFY(panel);
+        SongListTableViewController* list = panel->songListTableView();
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->rowText(0), QString("1 - Walk in C"));
+        QVERIFY(panel->grab().toImage().save(pictureDir() + "/song-list.png"));
+        list->chooseRow(0);
+        QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen.songListPopover());
+        QVERIFY(screen.showSongDetail());
+        QCOMPARE(screen.songView().viewArray().size(), std::size_t(4));
+        QCOMPARE(screen.songView().viewArray()[1]->nameText(), QString("G♭-66"));
+        QCOMPARE(screen.songView().width(), 4 * 110 + 150);
+
+        // Played back with its timing; the item playing is highlighted.
+        s.sounds();
+        const double start = world.clock.now();
+        s.click("playButton");
+        std::vector<int> heard; // ms of each event's first sound
+        std::size_t seen = 0;
+        for (int ms = 0; ms < 3500; ++ms) {
+            auto calls = s.sounds();
+            if (!calls.empty() && screen.songView().lastHighlitedPosition() >= 0 &&
+                static_cast<std::size_t>(screen.songView().lastHighlitedPosition()) >= seen) {
+                heard.push_back(static_cast<int>(std::lround((world.clock.now() - start) * 1000)));
+                seen = static_cast<std::size_t>(screen.songView().lastHighlitedPosition()) + 1;
+            }
+            s.advance(1);
+        }
+        QCOMPARE(heard, (std::vector<int>{0, 1500, 2000, 2250}));
+        QVERIFY(!screen.model().playing());
+
+        // A chord button clicked during playback does nothing.
+        s.click("playButton");
+        s.advance(100);
+        const std::string before = screen.lastButtonPushed();
+        s.clickChord("F");
+        QCOMPARE(screen.lastButtonPushed(), before);
+        s.click("stopButton");
+        QVERIFY(!screen.model().playing());
+    }
+
+    void transposedInTheKeyPopoverAndMovedToTheElectricGuitar() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        s.click("recordButton");
+        for (const char* chord : {"C", "Am", "F", "G"}) {
+            s.clickChord(chord);
+            s.advance(400);
+        }
+        s.touch(2, 0); // E4
+        s.click("recordButton");
+        s.click("detailButton");
+        QVERIFY(screen.showSongDetail());
+        QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-detail.png"));
+
+        // A click on the key opens the key popover: three steps up and OK give E♭.
+        QTest::mouseClick(screen.songView().keyLabel(), Qt::LeftButton);
+        QVERIFY(screen.keyPopover());
+        auto* keys = qobject_cast<KeyChangeViewController*>(screen.keyPopover()->panel());
+        QVERIFY(keys);
+        while (keys->key() != "E♭") {
+            QTest::mouseClick(keys->advanceNoteButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(keys->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen.keyPopover());
+        QCOMPARE(screen.model().currentSong().key, std::string("E♭"));
+        QCOMPARE(events(screen), (std::vector<Value>{Value("E♭"), Value("Cm"), Value("A♭"),
+                                                     Value("B♭"), Value(67)}));
+        QCOMPARE(screen.songView().keyLabel()->text(), QString("E♭"));
+
+        // Moved to the electric guitar: the note finds a string of six.
+        screen.instrumentSelected("Electric Guitar", nullptr, false);
+        s.settle();
+        QCOMPARE(screen.model().currentSong().instrument, std::string("Electric Guitar"));
+        QCOMPARE(events(screen).back(), Value(5067));
+        QCOMPARE(screen.fretboard().model().instrument(), std::string("Electric Guitar"));
+        QCOMPARE(screen.songView().instrumentLabel()->text(), QString("ELECTRIC GUITAR"));
+        s.click("detailButton");
+        QVERIFY(!screen.showSongDetail());
+        // Exported from the screen as a MIDI file (the file dialog answered here).
+        const QString file =
+            QString::fromStdString(world.shared->applicationDocumentsDirectory()) + "/export.mid";
+        QString suggested;
+        screen.setExportFileChooser([&](const QString& name) {
+            suggested = name;
+            return file;
+        });
+        screen.menuStringItemSelected("Export Song as MIDI File");
+        QFile midi(file);
+        QVERIFY(midi.open(QIODevice::ReadOnly));
+        QCOMPARE(midi.read(4), QByteArray("MThd"));
+        QVERIFY(suggested.endsWith(".mid"));
+        s.clickChord("Am");
+        QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-electric-guitar.png"));
+    }
+
+    void aPatternPlaysOnTheMetronomesBeats() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        s.metronomeOn = true;
+        s.screen->playChordSequence("C F G C");
+        for (int beat : {1, 3, 2}) {
+            world.center.post(MainViewController::kBeat, beat);
+            s.settle();
+        }
+        QCOMPARE(s.screen->model().queuedNotes().size(), std::size_t(2));
+        QCOMPARE(s.screen->lastButtonPushed(), std::string("F"));
+        s.click("metronomeButton");
+        QVERIFY(!s.metronomeOn);
+    }
+
+    void aStoreThatCannotSaveSaysSoAndTheSongStaysUnsaved() {
+        FretboardWorld world;
+        // A folder where the store's file should be: the store cannot open.
+        QVERIFY(QDir().mkpath(QString::fromStdString(world.shared->objectStorePath())));
+        SongScreen s(world, "Ukulele");
+        // Said once, when the screen came in front.
+        QVERIFY(s.screen->lastAlert().startsWith("Songs cannot be saved"));
+        QCOMPARE(s.screen->findChildren<QMessageBox*>("songAlert").size(), 1);
+        s.screen->findChild<QMessageBox*>("songAlert")->close();
+        s.click("recordButton");
+        s.clickChord("C");
+        s.advance(300);
+        s.clickChord("G");
+        s.click("saveButton");
+        QVERIFY(s.screen->lastAlert().startsWith("The song could not be saved"));
+        QVERIFY(s.screen->model().currentSongName().empty());
+        QVERIFY(s.screen->songNameField()->text().isEmpty());
+        QVERIFY(s.screen->model().isChangedSong());
+        if (auto* box = s.screen->findChild<QWidget*>("songAlert")) {
+            box->close();
+        }
+    }
+};
+
+QTEST_MAIN(SongWriterScreenTest)
+#include "SongWriterScreenTest.moc"
