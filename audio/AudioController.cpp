@@ -3,6 +3,7 @@
 #include "audio/AudioLog.h"
 #include "platform/PortAudioInputDevice.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,13 +36,16 @@ bool AudioController::startAudioCapture() {
     }
     error_.clear();
     qCInfo(lcAudio) << "capturing from" << device_->name().c_str();
-    if (!timer_) {
+    // Without an event loop (a command-line tool, a test) the owner drains itself.
+    if (!timer_ && QCoreApplication::instance()) {
         timer_ = std::make_unique<QTimer>();
         timer_->setInterval(kDrainIntervalMs);
         timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_.get(), &QTimer::timeout, [this] { drain(); });
     }
-    timer_->start();
+    if (timer_) {
+        timer_->start();
+    }
     return true;
 }
 
