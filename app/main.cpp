@@ -18,6 +18,7 @@
 #include "platform/QtDisplayTimer.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
+#include "screens/FreqViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,6 +103,10 @@ int main(int argc, char* argv[]) {
     });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
+    delegate.auxiliaryWindows().registerContent(
+        AuxiliaryWindows::Kind::InstrumentTuner, [&shared](QWidget* parent) -> QWidget* {
+            return new FreqViewController(MainViewController::tunerPieces(shared), parent);
+        });
     QPointer<InfoView> help;
     delegate.setHelpPresenter([&](const QString& page) {
         if (!help) {

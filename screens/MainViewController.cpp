@@ -6,7 +6,10 @@
 #include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
+#include "audio/AudioController.h"
+#include "screens/FreqViewController.h"
 #include "screens/InstrumentListViewController.h"
+#include "screens/StringTunerPopover.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
 #include "theory/RecognitionRecord.h"
@@ -844,6 +847,14 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         showInstrumentList();
         return true;
     }
+    if (item == QLatin1String("Instrument Tuner")) {
+        showTunerPopover();
+        return true;
+    }
+    if (item == QLatin1String("String Tuning")) {
+        showStringTuningPopover();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -862,6 +873,55 @@ HelpPages MainViewController::helpPages() const {
         return AppDelegate::helpPageFile(*shared, page);
     };
     return help;
+}
+
+TunerPieces MainViewController::tunerPieces(VeltanoSharedData& shared) {
+    HelpPages help;
+    VeltanoSharedData* s = &shared;
+    help.pageFile = [s](const QString& page) { return AppDelegate::helpPageFile(*s, page); };
+    return TunerPieces{shared.settings(),
+                       shared.selection(),
+                       shared.catalog(),
+                       shared.engines(),
+                       shared.queues(),
+                       shared.notifications(),
+                       AudioController::sharedAudioController(),
+                       help};
+}
+
+void MainViewController::showTunerPopover() {
+    if (tunerPopover_) {
+        tunerPopover_->cancel();
+        return;
+    }
+    auto* panel = new FreqViewController(tunerPieces(shared_));
+    // "Open in a Window" moves the tuner to a window of its own.
+    panel->setDetachable(true);
+    connect(panel, &FreqViewController::detachRequested, this, [this] {
+        if (tunerPopover_) {
+            tunerPopover_->dismiss();
+        }
+        Q_EMIT itemRequested(QStringLiteral("Instrument Tuner"));
+    });
+    tunerPopover_ = Popover::present(panel, this);
+}
+
+void MainViewController::showStringTuningPopover() {
+    if (stringTuningPopover_) {
+        stringTuningPopover_->cancel();
+        return;
+    }
+    auto* panel = new StringTunerPopover(engine(), helpPages(), view_.get());
+    panel->setDelegate(this);
+    stringTuningPopover_ = Popover::present(panel, this);
+}
+
+void MainViewController::tuneComplete(FretboardView*, StringTunerPopover*, bool modified) {
+    shared_.selection().setAlternateTuning(modified);
+    FretboardModel& board = view_->model();
+    board.updateStringButtonLabels();
+    board.updateFretboardButtonText();
+    refresh();
 }
 
 void MainViewController::toggleInstrumentSelection() {

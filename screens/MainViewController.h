@@ -14,6 +14,7 @@
 #include "screens/InstrumentSelectionViewController.h"
 #include "screens/Popover.h"
 #include "screens/SettingsViewController.h"
+#include "screens/StringTunerPopoverDelegate.h"
 #include "theory/Chord.h"
 #include "theory/MutableIntArray.h"
 
@@ -33,6 +34,7 @@ class QToolButton;
 
 namespace veltano {
 
+struct TunerPieces;
 class FretboardModel;
 class FretboardView;
 class InstrumentToolsModel;
@@ -41,7 +43,8 @@ class MainViewPickerControlView;
 class MainViewController : public ToolScreen,
                            public FretboardController,
                            public InstrumentSelectionPopoverDelegate,
-                           public SettingsDelegate {
+                           public SettingsDelegate,
+                           public StringTunerPopoverDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedUpdatedChordValues =
@@ -123,6 +126,16 @@ public:
     Popover* settingsPopover() const { return settingsPopover_; }
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
+    /// The tuner in a popover over the window, and the string tuner of the primary fretboard.
+    void showTunerPopover();
+    void showStringTuningPopover();
+    Popover* tunerPopover() const { return tunerPopover_; }
+    Popover* stringTuningPopover() const { return stringTuningPopover_; }
+    /// The string tuner's OK: the fretboard and the voicings follow the new tuning.
+    void tuneComplete(FretboardView* fretboard, StringTunerPopover* popover,
+                      bool modified) override;
+    /// What the tuner takes of the shared object (the popover's and the tuner window's).
+    static TunerPieces tunerPieces(VeltanoSharedData& shared);
     QPushButton* instrumentButton() const { return instrumentButton_; }
 
     // ---- What a test or the window reads ----
@@ -208,6 +221,7 @@ private:
     QPushButton* octaveUp_ = nullptr;
     QPushButton* instrumentButton_ = nullptr;
     QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_;
+    QPointer<Popover> tunerPopover_, stringTuningPopover_;
 };
 
 } // namespace veltano
