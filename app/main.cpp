@@ -16,9 +16,9 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
+#include "screens/FreqViewController.h"
 #include "screens/InfoView.h"
 #include "screens/MainViewController.h"
-#include "screens/FreqViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -109,7 +109,8 @@ void FreqViewController::showInstrument() {
     if (const auto instrument = pieces_.catalog.find(name)) {
         meter_->setInstrument(QString::fromStdString(instrument->icon));
     }
-    meter_->setStringForNote([model](int note) { return model->openStringNumberForMIDINote(note); });
+    meter_->setStringForNote(
+        [model](int note) { return model->openStringNumberForMIDINote(note); });
     tuningButton_->setEnabled(model->numberOfStrings() > 0);
 }
 
@@ -127,8 +128,8 @@ int FreqViewController::baseNoteForCurrentInstrument() const {
 }
 
 float FreqViewController::getLowBoundFrequencyForBaseNote(int note) const {
-    return FrequencyTools::getLowBoundFrequencyForBaseNote(
-        note, pieces_.capture.sampleRate(), pieces_.settings.referenceFrequency());
+    return FrequencyTools::getLowBoundFrequencyForBaseNote(note, pieces_.capture.sampleRate(),
+                                                           pieces_.settings.referenceFrequency());
 }
 
 void FreqViewController::showEvent(QShowEvent* event) {
@@ -154,14 +155,13 @@ void FreqViewController::viewWillAppear() {
     const int base = baseNoteForCurrentInstrument();
     // An instrument without strings (the keyboard) listens over the widest band.
     const int bandNote = base < 0 ? kDefaultBaseNote : base - 2;
-    pitchDetector_ = PitchDetector::create(static_cast<float>(pieces_.capture.sampleRate()),
-                                           getLowBoundFrequencyForBaseNote(bandNote),
-                                           PitchDetector::kHighBound, this,
-                                           &pieces_.queues.high(), &pieces_.queues.main());
+    pitchDetector_ = PitchDetector::create(
+        static_cast<float>(pieces_.capture.sampleRate()), getLowBoundFrequencyForBaseNote(bandNote),
+        PitchDetector::kHighBound, this, &pieces_.queues.high(), &pieces_.queues.main());
     pieces_.capture.setDelegate(this);
     const bool listening = pieces_.capture.startAudioCapture();
-    meter_->showNoMicrophone(!listening);
     meter_->setValue(0);
+    meter_->showNoMicrophone(!listening);
     backgroundToken_ = pieces_.notifications.addObserver(
         kEnterBackground, [this](const Notification&) { clearState(); });
 }
@@ -251,7 +251,8 @@ void FreqViewController::tuneComplete(FretboardView*, StringTunerPopover*, bool 
     pieces_.selection.setAlternateTuning(modified);
     showInstrument();
     // Screens that show the instrument take the new tuning as they take a new instrument.
-    pieces_.notifications.post(Selection::kInstrumentChanged, pieces_.selection.currentInstrument());
+    pieces_.notifications.post(Selection::kInstrumentChanged,
+                               pieces_.selection.currentInstrument());
 }
 
 } // namespace veltano

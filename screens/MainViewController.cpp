@@ -1,17 +1,17 @@
 #include "screens/MainViewController.h"
 
+#include "audio/AudioController.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
 #include "core/ui/AppDelegate.h"
 #include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
-#include "audio/AudioController.h"
 #include "screens/FreqViewController.h"
 #include "screens/InstrumentListViewController.h"
-#include "screens/StringTunerPopover.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
+#include "screens/StringTunerPopover.h"
 #include "theory/RecognitionRecord.h"
 
 #include <QCoreApplication>

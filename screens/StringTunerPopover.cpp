@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,12 +20,35 @@ QString qs(const std::string& s) {
 }
 } // namespace
 
-StringTunerPopover::StringTunerPopover(std::shared_ptr<InstrumentToolsModel> engine,
-                                       HelpPages help, FretboardView* fretboard, QWidget* parent)
+StringTunerPopover::StringTunerPopover(std::shared_ptr<InstrumentToolsModel> engine, HelpPages help,
+                                       FretboardView* fretboard, QWidget* parent)
     : GenericPopoverViewController(tr("String Tuning"), QStringLiteral("tuning"), std::move(help),
                                    parent),
       engine_(std::move(engine)), fretboard_(fretboard) {
     setObjectName("stringTunerPopover");
+    const QColor border = Theme::named("groupBorder", QColor(62, 62, 70));
+    const QColor face = Theme::named("controlBackground", QColor(48, 48, 55));
+    const QColor amber = Theme::named("amberNoteColour", QColor(240, 160, 20));
+    const QColor red = Theme::rootNote();
+    auto rgba = [](QColor c, float alpha) {
+        c.setAlphaF(alpha);
+        return c.name(QColor::HexArgb);
+    };
+    setStyleSheet(styleSheet() +
+                  QString("QPushButton[role=\"tune\"] { min-width: %1px; max-width: %1px;"
+                          " min-height: %1px; max-height: %1px; padding: 0;"
+                          " border-radius: %2px; border: 2px solid %3; background: %4;"
+                          " font-size: 13pt; font-weight: bold; }"
+                          "QPushButton[role=\"tune\"][state=\"amber\"] { border-color: %5;"
+                          " background: %6; }"
+                          "QPushButton[role=\"tune\"][state=\"red\"] { border-color: %7;"
+                          " background: %8; }"
+                          "QLabel[role=\"caption\"] { color: %9; }")
+                      .arg(kButtonSize - 4)
+                      .arg((kButtonSize - 4) / 2)
+                      .arg(border.name(), face.name(), amber.name(), rgba(amber, 0.3f), red.name(),
+                           rgba(red, 0.3f),
+                           Theme::named("groupCaption", QColor(150, 150, 160)).name()));
     for (int i = 0; i < kEntries; ++i) {
         localModifierArray_[static_cast<std::size_t>(i)] = engine_->stringNoteModifierForString(i);
     }
@@ -46,10 +70,11 @@ StringTunerPopover::StringTunerPopover(std::shared_ptr<InstrumentToolsModel> eng
         const int gridRow = n - 1 - i; // the first string at the bottom
         auto* number = new QLabel(tr("String %1").arg(n - i), this);
         number->setObjectName(QString("stringNumber%1").arg(i));
-        number->setStyleSheet("color: palette(mid);");
+        number->setProperty("role", "caption");
         grid->addWidget(number, gridRow, 0);
         row.down = new QPushButton(this);
         row.down->setObjectName(QString("downButton%1").arg(i));
+        row.down->setProperty("role", "tune");
         row.down->setToolTip(tr("Tune string %1 down a semitone").arg(n - i));
         row.down->setAccessibleName(tr("String %1 down").arg(n - i));
         grid->addWidget(row.down, gridRow, 1);
@@ -61,6 +86,7 @@ StringTunerPopover::StringTunerPopover(std::shared_ptr<InstrumentToolsModel> eng
         grid->addWidget(row.note, gridRow, 2);
         row.up = new QPushButton(this);
         row.up->setObjectName(QString("upButton%1").arg(i));
+        row.up->setProperty("role", "tune");
         row.up->setToolTip(tr("Tune string %1 up a semitone").arg(n - i));
         row.up->setAccessibleName(tr("String %1 up").arg(n - i));
         grid->addWidget(row.up, gridRow, 3);
@@ -84,22 +110,13 @@ QString StringTunerPopover::buttonState(int string, bool up) const {
 }
 
 void StringTunerPopover::styleButton(QPushButton* button, const QString& state) {
-    QString glow = "transparent";
-    QString border = Theme::named("groupBorder", QColor(62, 62, 70)).name();
-    if (state == "amber") {
-        glow = QColor(240, 160, 20, 70).name(QColor::HexArgb);
-        border = QColor(240, 160, 20).name();
-    } else if (state == "red") {
-        glow = QColor(255, 56, 48, 80).name(QColor::HexArgb);
-        border = QColor(255, 56, 48).name();
+    if (button->property("state").toString() == state) {
+        return;
     }
-    button->setFixedSize(kButtonSize, kButtonSize);
-    button->setStyleSheet(QString("QPushButton { border: 2px solid %1; border-radius: %2px;"
-                                  " background: %3; font-size: 15pt; font-weight: bold; }"
-                                  "QPushButton:hover { border-color: palette(highlight); }")
-                              .arg(border)
-                              .arg(kButtonSize / 2)
-                              .arg(glow));
+    button->setProperty("state", state);
+    // A changed property takes effect once the style looks at the button again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 void StringTunerPopover::showRow(int i) {

@@ -40,7 +40,9 @@ public:
     /// 15 px between rows, 12 for instruments of more than six strings.
     int lineGap() const { return lineGap_; }
 
-    QPushButton* downButton(int string) const { return rows_[static_cast<std::size_t>(string)].down; }
+    QPushButton* downButton(int string) const {
+        return rows_[static_cast<std::size_t>(string)].down;
+    }
     QPushButton* upButton(int string) const { return rows_[static_cast<std::size_t>(string)].up; }
     QLabel* noteLabel(int string) const { return rows_[static_cast<std::size_t>(string)].note; }
     QPushButton* resetButton() const { return reset_; }

@@ -16,12 +16,14 @@
 namespace veltano {
 
 namespace {
-constexpr int kLed = 35;            // px, each light
+constexpr int kLed = 35; // px, each light
+constexpr int kNotePoints = 60;
+constexpr int kSmallPoints = 11;
 constexpr int kBottomRow = 43;      // px from the bottom to the small labels
 constexpr int kLabelWidth = 95;     // px
 constexpr int kProtectorWidth = 64; // px
 constexpr int kProtectorHeight = 30;
-constexpr double kMaxAngle = 45;     // degrees either way
+constexpr double kMaxAngle = 45; // degrees either way
 constexpr double kDegreesPerCent = 0.9;
 constexpr float kInTune = 3;   // cents either way that light both greens
 constexpr float kHidden = -99; // below this the needle and the lights go
@@ -30,15 +32,15 @@ constexpr float kHidden = -99; // below this the needle and the lights go
 InstrumentTunerView::InstrumentTunerView(double referenceFrequency, QWidget* parent)
     : QWidget(parent), colour_(Theme::named("tunerElementColour", QColor(235, 235, 240))) {
     setObjectName("instrumentTunerView");
-    noteLabel_ = makeLabel(88, "noteLabel");
+    noteLabel_ = makeLabel(kNotePoints, "noteLabel");
     noteLabel_->setText(tr("TUNE"));
-    stringLabel_ = makeLabel(15, "stringLabel");
-    freqLabel_ = makeLabel(15, "freqLabel");
-    refLabel_ = makeLabel(15, "refLabel");
-    octaveLabel_ = makeLabel(15, "octaveLabel");
-    minusLabel_ = makeLabel(13, "minusLabel");
+    stringLabel_ = makeLabel(kSmallPoints, "stringLabel");
+    freqLabel_ = makeLabel(kSmallPoints, "freqLabel");
+    refLabel_ = makeLabel(kSmallPoints, "refLabel");
+    octaveLabel_ = makeLabel(kSmallPoints, "octaveLabel");
+    minusLabel_ = makeLabel(kSmallPoints, "minusLabel");
     minusLabel_->setText("-50");
-    plusLabel_ = makeLabel(13, "plusLabel");
+    plusLabel_ = makeLabel(kSmallPoints, "plusLabel");
     plusLabel_->setText("+50");
     setReferenceFrequency(referenceFrequency);
     layoutLabels();
@@ -63,12 +65,11 @@ QLabel* InstrumentTunerView::makeLabel(int pointSize, const QString& name) {
 void InstrumentTunerView::layoutLabels() {
     const int w = width();
     const int h = height();
-    noteLabel_->setGeometry(0, 0, w, 170);
+    noteLabel_->setGeometry(0, 30, w, 110);
     const int y = h - kBottomRow;
     stringLabel_->setGeometry(static_cast<int>(0.02 * w), y, kLabelWidth, 20);
     freqLabel_->setGeometry(static_cast<int>(0.02 * w) + kLabelWidth, y, kLabelWidth, 20);
-    octaveLabel_->setGeometry(w - static_cast<int>(0.02 * w) - 2 * kLabelWidth, y, kLabelWidth,
-                              20);
+    octaveLabel_->setGeometry(w - static_cast<int>(0.02 * w) - 2 * kLabelWidth, y, kLabelWidth, 20);
     refLabel_->setGeometry(w - static_cast<int>(0.02 * w) - kLabelWidth, y, kLabelWidth, 20);
     minusLabel_->setGeometry(0, kLed + 2, kLed, 20);
     plusLabel_->setGeometry(w - kLed, kLed + 2, kLed, 20);
@@ -79,7 +80,7 @@ void InstrumentTunerView::resizeEvent(QResizeEvent*) {
 }
 
 void InstrumentTunerView::setValue(float cents) {
-    if (cents == value_) {
+    if (cents == value_ || (std::isnan(cents) && std::isnan(value_))) {
         return;
     }
     value_ = cents;
@@ -89,8 +90,8 @@ void InstrumentTunerView::setValue(float cents) {
         downLed_.clear();
     } else {
         needleVisible_ = true;
-        needleAngle_ = std::clamp(static_cast<double>(cents) * kDegreesPerCent, -kMaxAngle,
-                                  kMaxAngle);
+        needleAngle_ =
+            std::clamp(static_cast<double>(cents) * kDegreesPerCent, -kMaxAngle, kMaxAngle);
         if (cents > kInTune) {
             downLed_ = "downLedRed";
             upLed_ = "upLedOff";
@@ -170,7 +171,7 @@ void InstrumentTunerView::showNoMicrophone(bool missing) {
         upLed_.clear();
         downLed_.clear();
     } else {
-        QFont font = Theme::textFont(88);
+        QFont font = Theme::textFont(kNotePoints);
         font.setWeight(QFont::Light);
         noteLabel_->setFont(font);
         if (noteLabel_->text() == tr("No microphone")) {
@@ -185,9 +186,11 @@ void InstrumentTunerView::clear() {
     setOctave(0);
     setNote(QString());
     setValue(0);
-    // A cleared dial lights nothing: green lights with no note would say "in tune".
+    // A cleared dial lights nothing (green lights with no note would say "in tune") and holds no
+    // value, so the next reading shows even when it is 0 cents.
     upLed_.clear();
     downLed_.clear();
+    value_ = std::numeric_limits<float>::quiet_NaN();
     freqLabel_->clear();
     stringLabel_->clear();
     update();
@@ -310,12 +313,11 @@ void InstrumentTunerView::paintEvent(QPaintEvent*) {
         paintNeedle(p);
     }
     // The protector over the needle's pivot.
-    const QRectF protector(width() / 2.0 - kProtectorWidth / 2.0,
-                           height() - 13 - kProtectorHeight, kProtectorWidth, kProtectorHeight);
+    const QRectF protector(width() / 2.0 - kProtectorWidth / 2.0, height() - 13 - kProtectorHeight,
+                           kProtectorWidth, kProtectorHeight);
     QPainterPath cap;
     cap.moveTo(protector.bottomLeft());
-    cap.arcTo(QRectF(protector.left(), protector.top(), protector.width(),
-                     2 * protector.height()),
+    cap.arcTo(QRectF(protector.left(), protector.top(), protector.width(), 2 * protector.height()),
               180, -180);
     cap.closeSubpath();
     QLinearGradient metal(protector.topLeft(), protector.bottomLeft());

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 
 class QLabel;
 
@@ -22,7 +23,9 @@ public:
 
     explicit InstrumentTunerView(double referenceFrequency, QWidget* parent = nullptr);
 
-    /// Cents shown by the needle and the lights; below −99 (or not a number) hides both.
+    /// Cents shown by the needle and the lights; below −99 (or not a number) hides both. A value
+    /// equal to the one shown changes nothing; the dial starts (and clears) with no value, so
+    /// that the first reading always shows.
     void setValue(float cents);
     float value() const { return value_; }
     void setNote(const QString& name);
@@ -72,7 +75,7 @@ private:
 
     QColor colour_;
     double reference_ = 440;
-    float value_ = 0;
+    float value_ = std::numeric_limits<float>::quiet_NaN();
     int octave_ = 0;
     float frequency_ = 0;
     bool needleVisible_ = true;
