@@ -3,6 +3,7 @@
 
 #include "cli/ChordCommands.h"
 #include "cli/CliOutput.h"
+#include "cli/PitchCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
 #include "cli/TablesCommand.h"
@@ -73,6 +74,11 @@ const std::map<QString, Command>& commands() {
          {"play NOTE... [--instrument NAME] [--strum MS] [--seconds S]   through the audio device",
           {"--instrument", "--strum", "--seconds"},
           &runPlay}},
+        {"pitch",
+         {"pitch FILE.wav [--instrument NAME]   the tuner over a recording: time, Hz, note, cents\n"
+          "                  of each reading, and their median",
+          {"--instrument"},
+          &runPitch}},
     };
     return table;
 }
