@@ -12,6 +12,7 @@
 #include "audio/PitchDetectorDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "screens/GenericPopoverViewController.h"
+#include "screens/Popover.h"
 #include "screens/StringTunerPopoverDelegate.h"
 #include "theory/FastDoubleArray.h"
 
@@ -33,7 +34,6 @@ class InstrumentCatalog;
 class InstrumentToolsModel;
 class InstrumentTunerView;
 class PitchDetector;
-class Popover;
 class Selection;
 class SevenSegmentPanel;
 class Settings;
