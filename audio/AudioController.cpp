@@ -83,6 +83,8 @@ void AudioController::capture(const std::int16_t* samples, int frames) {
 
 std::size_t AudioController::drain() {
     std::size_t delivered = 0;
+    // Checked before the last samples go out, so that they are delivered before the loss is told.
+    const bool lost = capturing_ && !device_->isActive();
     for (;;) {
         const std::uint64_t r = read_.load(std::memory_order_relaxed);
         const std::uint64_t w = written_.load(std::memory_order_acquire);
@@ -97,6 +99,14 @@ std::size_t AudioController::drain() {
         delivered += count;
         if (delegate_) {
             delegate_->receivedAudioSamples(delivery_.data(), static_cast<int>(count));
+        }
+    }
+    if (lost && capturing_) {
+        error_ = "the microphone went away";
+        qCInfo(lcAudio) << "capture lost";
+        stopAudioCapture();
+        if (delegate_) {
+            delegate_->captureLost();
         }
     }
     return delivered;

@@ -10,6 +10,8 @@ class AudioControllerDelegate {
 public:
     virtual ~AudioControllerDelegate() = default;
     virtual void receivedAudioSamples(const std::int16_t* samples, int length) = 0;
+    /// The device stopped by itself (the microphone was unplugged); capture has ended.
+    virtual void captureLost() {}
 };
 
 } // namespace veltano

@@ -27,10 +27,11 @@ public:
         }
         callback_ = std::move(callback);
         running_ = true;
+        lost_ = false;
         thread_ = std::thread([this] {
             std::vector<std::int16_t> buffer(static_cast<std::size_t>(bufferFrames_));
             std::size_t position = 0;
-            while (running_) {
+            while (running_ && !lost_) {
                 std::fill(buffer.begin(), buffer.end(), std::int16_t{0});
                 for (std::size_t i = 0; i < buffer.size() && position < signal_.size(); ++i) {
                     buffer[i] = signal_[position++];
@@ -55,7 +56,9 @@ public:
             thread_.join();
         }
     }
-    bool isActive() const override { return running_; }
+    bool isActive() const override { return running_ && !lost_; }
+    /// The stream stops by itself, as when the microphone is unplugged.
+    void lose() { lost_ = true; }
     std::string name() const override { return "fake microphone"; }
     std::string error() const override { return refuse ? "no microphone" : ""; }
 
@@ -78,6 +81,7 @@ private:
     CaptureCallback callback_;
     std::thread thread_;
     std::atomic<bool> running_{false};
+    std::atomic<bool> lost_{false};
 };
 
 } // namespace veltano

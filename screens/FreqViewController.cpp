@@ -206,6 +206,11 @@ void FreqViewController::receivedAudioSamples(const std::int16_t* samples, int l
     }
 }
 
+void FreqViewController::captureLost() {
+    clearHistory();
+    meter_->showNoMicrophone(true);
+}
+
 void FreqViewController::updatedPitch(float frequency) {
     timer_.stop();
     if (closing_) {

@@ -83,6 +83,7 @@ public:
 
     void updatedPitch(float frequency) override;
     void receivedAudioSamples(const std::int16_t* samples, int length) override;
+    void captureLost() override;
     void tuneComplete(FretboardView* fretboard, StringTunerPopover* popover,
                       bool modified) override;
 

@@ -213,6 +213,22 @@ private Q_SLOTS:
         savePicture(&tuner, "tuner_no_microphone");
     }
 
+    void anUnpluggedMicrophoneIsSaidAndTheTunerStaysUsable() {
+        auto tuner = makeTuner();
+        tuner->show();
+        tuner->updatedPitch(440.0f);
+        device->lose();
+        pump();
+        QVERIFY(!capture->isCapturing());
+        QVERIFY(tuner->meter()->noMicrophoneShown());
+        QCOMPARE(tuner->meter()->octaveText(), QString());
+        // Shown again, it listens again.
+        tuner->hide();
+        tuner->show();
+        QVERIFY(capture->isCapturing());
+        QVERIFY(!tuner->meter()->noMicrophoneShown());
+    }
+
     void aPluckedEFromCaptureShowsE() {
         test::PluckedString pluck;
         pluck.frequency = 329.63;
