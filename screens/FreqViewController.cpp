@@ -207,6 +207,7 @@ void FreqViewController::receivedAudioSamples(const std::int16_t* samples, int l
 }
 
 void FreqViewController::captureLost() {
+    timer_.stop();
     clearHistory();
     meter_->showNoMicrophone(true);
 }

@@ -184,7 +184,10 @@ void InstrumentTunerView::showNoMicrophone(bool missing) {
 
 void InstrumentTunerView::clear() {
     setOctave(0);
-    setNote(QString());
+    // "No microphone" stays until a microphone is heard again.
+    if (!noMicrophone_) {
+        setNote(QString());
+    }
     setValue(0);
     // A cleared dial lights nothing (green lights with no note would say "in tune") and holds no
     // value, so the next reading shows even when it is 0 cents.

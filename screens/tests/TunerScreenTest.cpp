@@ -209,8 +209,10 @@ private Q_SLOTS:
         QVERIFY(tuner.meter()->noMicrophoneShown());
         QCOMPARE(tuner.meter()->note(), QString("No microphone"));
         QVERIFY(!tuner.meter()->needleVisible());
-        tuner.hide();
         savePicture(&tuner, "tuner_no_microphone");
+        tuner.clearHistory();
+        QCOMPARE(tuner.meter()->note(), QString("No microphone"));
+        tuner.hide();
     }
 
     void anUnpluggedMicrophoneIsSaidAndTheTunerStaysUsable() {
