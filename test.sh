@@ -49,7 +49,8 @@ run_suite() {  # preset, ctest label regex (optional)
     rm -f "$log"
 }
 
-# ---- Sound: a user-mode PulseAudio with a null sink, for the test that plays through a device ----
+# ---- Sound: a user-mode PulseAudio with a null sink and a pipe source, for the tests that play
+# through a device and capture from one ----
 PULSE_DIR=""
 PULSE_PID=""
 start_test_pulse() {
@@ -58,10 +59,14 @@ start_test_pulse() {
     chmod 700 "$PULSE_DIR/xdg"
     if XDG_RUNTIME_DIR="$PULSE_DIR/xdg" HOME="$PULSE_DIR/home" pulseaudio -n --daemonize=yes \
         --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
-        --load="module-null-sink sink_name=testsink rate=44100 channels=2" >"$PULSE_DIR/log" 2>&1 &&
+        --load="module-null-sink sink_name=testsink rate=44100 channels=2" \
+        --load="module-pipe-source source_name=testsource file=$PULSE_DIR/source.fifo format=s16le rate=44100 channels=1" \
+        >"$PULSE_DIR/log" 2>&1 &&
         [ -s "$PULSE_DIR/xdg/pulse/pid" ]; then
         PULSE_PID=$(cat "$PULSE_DIR/xdg/pulse/pid")
         export XDG_RUNTIME_DIR="$PULSE_DIR/xdg" VELTANO_TEST_PULSE=1
+        # The tuner's end-to-end test writes a plucked string into this source's FIFO.
+        export VELTANO_TEST_PIPE_SOURCE="$PULSE_DIR/source.fifo" VELTANO_TEST_PIPE_SOURCE_NAME=testsource
     else
         echo "test PulseAudio server did not start; the device test will be skipped"
         cat "$PULSE_DIR/log"
@@ -73,7 +78,7 @@ stop_test_pulse() {
         for _ in $(seq 50); do kill -0 "$PULSE_PID" 2>/dev/null || break; sleep 0.1; done
         PULSE_PID=""
     fi
-    unset XDG_RUNTIME_DIR VELTANO_TEST_PULSE
+    unset XDG_RUNTIME_DIR VELTANO_TEST_PULSE VELTANO_TEST_PIPE_SOURCE VELTANO_TEST_PIPE_SOURCE_NAME
     if [ -n "$PULSE_DIR" ]; then
         rm -rf "$PULSE_DIR"
     fi

@@ -23,6 +23,7 @@
 #include "platform/PropertyList.h"
 #include "platform/QtDisplayTimer.h"
 #include "screens/ComparisonViewController.h"
+#include "screens/FreqViewController.h"
 #include "screens/FretboardMaster.h"
 #include "screens/ImproviserViewController.h"
 #include "screens/InfoView.h"
@@ -172,6 +173,10 @@ int main(int argc, char* argv[]) {
                             });
 
     AppDelegate delegate(shared, registry, MenuController::shared());
+    delegate.auxiliaryWindows().registerContent(
+        AuxiliaryWindows::Kind::InstrumentTuner, [&shared](QWidget* parent) -> QWidget* {
+            return new FreqViewController(MainViewController::tunerPieces(shared), parent);
+        });
     QPointer<InfoView> help;
     delegate.setHelpPresenter([&](const QString& page) {
         if (!help) {

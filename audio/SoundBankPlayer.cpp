@@ -11,6 +11,7 @@ namespace veltano {
 namespace {
 
 const char* const kOpenTuner = "com.orvanta.openTuner";
+const char* const kCloseTuner = "com.orvanta.closeTuner";
 
 AudioEvent noteEvent(AudioEvent::Type type, int note, int velocity = 0) {
     AudioEvent e;
@@ -228,8 +229,21 @@ void SoundBankPlayer::setInstrument(const std::string& name) {
         tunerToken_ = context_.notifications->addObserver(kOpenTuner, [weak](const Notification&) {
             if (auto self = weak.lock()) {
                 self->shutdownEngine();
+                std::lock_guard lock(self->mutex_);
+                self->stoppedForTuner_ = true;
             }
         });
+        // The sampler the tuner stopped comes back when the tuner goes, with its sound and effects.
+        tunerClosedToken_ =
+            context_.notifications->addObserver(kCloseTuner, [weak](const Notification&) {
+                if (auto self = weak.lock()) {
+                    std::lock_guard lock(self->mutex_);
+                    if (self->stoppedForTuner_ && !self->runningLocked()) {
+                        self->restartPlayerLocked();
+                    }
+                    self->stoppedForTuner_ = false;
+                }
+            });
     }
     configurationToken_ = context_.sound->onConfigurationChange([weak] {
         if (auto self = weak.lock()) {

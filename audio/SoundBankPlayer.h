@@ -132,6 +132,8 @@ private:
     std::uint32_t dropMark_ = 0;
     bool timerStarted_ = false;
     NotificationCenter::Token tunerToken_;
+    NotificationCenter::Token tunerClosedToken_;
+    bool stoppedForTuner_ = false; // under mutex_
     std::shared_ptr<void> configurationToken_;
 };
 

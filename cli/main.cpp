@@ -4,6 +4,7 @@
 #include "cli/ChordCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/MidiCommand.h"
+#include "cli/PitchCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/ScaleCommands.h"
 #include "cli/SongsCommand.h"
@@ -92,6 +93,11 @@ const std::map<QString, Command>& commands() {
           "                  the stored songs; export one as a Standard MIDI File",
           {"--output"},
           &runSongs}},
+        {"pitch",
+         {"pitch FILE.wav [--instrument NAME]   the tuner over a recording: time, Hz, note, cents\n"
+          "                  of each reading, and their median",
+          {"--instrument"},
+          &runPitch}},
     };
     return table;
 }

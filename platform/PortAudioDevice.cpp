@@ -2,73 +2,18 @@
 
 #include "platform/AlsaErrors.h"
 #include "platform/AudioEngine.h"
+#include "platform/PortAudioLibrary.h"
 
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace veltano {
 
 namespace {
-
-/// JACK, which PortAudio probes while it starts, writes to stderr itself when no JACK server runs;
-/// none of it is for the user. (ALSA's own messages go to the log, see AlsaErrors.h.)
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) {
-            ::dup2(null, STDERR_FILENO);
-        }
-        if (null >= 0) {
-            ::close(null);
-        }
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-std::mutex& paMutex() {
-    static std::mutex m;
-    return m;
-}
-
-// PortAudio is initialised once for the life of the process. Terminating it makes ALSA unload the
-// plugins it probed, and some of them leak what they allocate when loaded again; so its list of
-// devices is read once, and a device that was missing then (a sound server not yet running) is
-// opened by its ALSA name.
-bool paReady = false;
-
-PaError ensureInitialised() {
-    if (!paReady) {
-        const PaError e = Pa_Initialize();
-        if (e != paNoError) {
-            return e;
-        }
-        paReady = true;
-    }
-    return paNoError;
-}
 
 /// The devices to try, by name, in order; `strict` when only the first may be taken.
 std::vector<std::string> wantedDevices(const std::string& preferred, bool& strict) {
@@ -126,10 +71,10 @@ PortAudioDevice::~PortAudioDevice() {
 bool PortAudioDevice::open(RenderCallback callback) {
     close();
     routeAlsaErrorsToLog();
-    std::lock_guard lock(paMutex());
+    std::lock_guard lock(portaudio::mutex());
     callback_ = std::move(callback);
-    QuietStderr quiet;
-    if (const PaError e = ensureInitialised(); e != paNoError) {
+    portaudio::QuietStderr quiet;
+    if (const PaError e = portaudio::ensureInitialised(); e != paNoError) {
         error_ = Pa_GetErrorText(e);
         return false;
     }
@@ -201,9 +146,9 @@ bool PortAudioDevice::openStream(int device, const std::string& name) {
 
 void PortAudioDevice::close() {
     running_ = false;
-    std::lock_guard lock(paMutex());
+    std::lock_guard lock(portaudio::mutex());
     if (stream_) {
-        QuietStderr quiet;
+        portaudio::QuietStderr quiet;
         auto* s = static_cast<PaStream*>(stream_);
         Pa_AbortStream(s);
         Pa_CloseStream(s);

@@ -130,6 +130,11 @@ void ComparisonViewController::buildPanel() {
     layout->addLayout(panel, 1);
     layout->addWidget(scroll2_);
 
+    openStringTuner = [this](bool second) {
+        presentStringTuner(shared_.engines().engine(second ? shared_.currentInstrument2()
+                                                           : shared_.currentInstrument()),
+                           second ? view2_.get() : view_.get());
+    };
     connect(instrument2Button_, &QPushButton::clicked, this, [this] { showInstrumentPopover2(); });
     connect(tune1Button_, &QPushButton::clicked, this, [this] {
         if (openStringTuner) {

@@ -39,12 +39,15 @@ public:
     void refresh() override;
     bool processMenuItem(const QString& item) override;
 
-    /// Opens the string tuner for instrument 1 (`second` false) or 2. The tuner's popover is
-    /// wired in by the application; until then the buttons and menu items do nothing.
+    /// Opens the string tuner for instrument 1 (`second` false) or 2; a test may put its own in.
     std::function<void(bool second)> openStringTuner;
     /// The tuner's answer: the strings of `fretboard` were retuned (`modified`: any string
     /// differs from the instrument's tuning). Instrument 2's shifts stay in its engine only.
     void stringsRetuned(FretboardView* fretboard, bool modified);
+    void tuneComplete(FretboardView* fretboard, StringTunerPopover* /*popover*/,
+                      bool modified) override {
+        stringsRetuned(fretboard, modified);
+    }
 
     // ---- Voicings ----
     void updateChordValues() override;

@@ -1,5 +1,6 @@
 #include "screens/MainViewController.h"
 
+#include "audio/AudioController.h"
 #include "core/FretlightMirror.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -8,10 +9,12 @@
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
 #include "metronome/MetronomeServices.h"
+#include "screens/FreqViewController.h"
 #include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
 #include "screens/ScaleTable.h"
+#include "screens/StringTunerPopover.h"
 #include "theory/RecognitionRecord.h"
 
 #include <QCoreApplication>
@@ -918,6 +921,14 @@ bool MainViewController::processMenuItemDefault(const QString& item) {
         showScaleTable();
         return true;
     }
+    if (item == QLatin1String("Instrument Tuner")) {
+        showTunerPopover();
+        return true;
+    }
+    if (item == QLatin1String("String Tuning")) {
+        showStringTuningPopover();
+        return true;
+    }
     if (item == QLatin1String("Silence Notes")) {
         if (auto sound = view_->model().sound()) {
             sound->clearTimers(view_->model().instrument());
@@ -971,6 +982,63 @@ void MainViewController::minimiseMetronomePopover() {
         metronomeRunning_ = model->playing();
     }
     configureMenuItemStatus();
+}
+
+TunerPieces MainViewController::tunerPieces(VeltanoSharedData& shared) {
+    HelpPages help;
+    VeltanoSharedData* s = &shared;
+    help.pageFile = [s](const QString& page) { return AppDelegate::helpPageFile(*s, page); };
+    return TunerPieces{shared.settings(),
+                       shared.selection(),
+                       shared.catalog(),
+                       shared.engines(),
+                       shared.queues(),
+                       shared.notifications(),
+                       AudioController::sharedAudioController(),
+                       help};
+}
+
+void MainViewController::showTunerPopover() {
+    if (tunerPopover_) {
+        tunerPopover_->cancel();
+        return;
+    }
+    auto* panel = new FreqViewController(tunerPieces(shared_));
+    // "Open in a Window" moves the tuner to a window of its own.
+    panel->setDetachable(true);
+    connect(panel, &FreqViewController::detachRequested, this, [this] {
+        if (tunerPopover_) {
+            tunerPopover_->dismiss();
+        }
+        Q_EMIT itemRequested(QStringLiteral("Instrument Tuner"));
+    });
+    tunerPopover_ = Popover::present(panel, this);
+}
+
+void MainViewController::showStringTuningPopover() {
+    presentStringTuner(engine(), view_.get());
+}
+
+void MainViewController::presentStringTuner(std::shared_ptr<InstrumentToolsModel> engine,
+                                            FretboardView* fretboard) {
+    if (stringTuningPopover_) {
+        stringTuningPopover_->cancel();
+        return;
+    }
+    if (!engine) {
+        return;
+    }
+    auto* panel = new StringTunerPopover(std::move(engine), helpPages(), fretboard);
+    panel->setDelegate(this);
+    stringTuningPopover_ = Popover::present(panel, this);
+}
+
+void MainViewController::tuneComplete(FretboardView*, StringTunerPopover*, bool modified) {
+    shared_.selection().setAlternateTuning(modified);
+    FretboardModel& board = view_->model();
+    board.updateStringButtonLabels();
+    board.updateFretboardButtonText();
+    refresh();
 }
 
 void MainViewController::toggleInstrumentSelection() {

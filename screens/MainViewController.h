@@ -16,6 +16,7 @@
 #include "screens/MetronomeViewController.h"
 #include "screens/Popover.h"
 #include "screens/SettingsViewController.h"
+#include "screens/StringTunerPopoverDelegate.h"
 #include "theory/Chord.h"
 #include "theory/MutableIntArray.h"
 
@@ -35,6 +36,7 @@ class QToolButton;
 
 namespace veltano {
 
+struct TunerPieces;
 class FretboardModel;
 class FretboardView;
 class InstrumentToolsModel;
@@ -45,7 +47,8 @@ class MainViewController : public ToolScreen,
                            public InstrumentSelectionPopoverDelegate,
                            public SettingsDelegate,
                            public FretlightConfigDelegate,
-                           public MetronomeViewControllerDelegate {
+                           public MetronomeViewControllerDelegate,
+                           public StringTunerPopoverDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kCompletedUpdatedChordValues =
@@ -137,6 +140,19 @@ public:
     Popover* settingsPopover() const { return settingsPopover_; }
     Popover* instrumentPopover() const { return instrumentPopover_; }
     Popover* instrumentListPopover() const { return listPopover_; }
+    /// The tuner in a popover over the window, and the string tuner of the primary fretboard.
+    void showTunerPopover();
+    void showStringTuningPopover();
+    /// The string tuner for one instrument's engine and the fretboard that shows it; OK reports
+    /// through `tuneComplete`.
+    void presentStringTuner(std::shared_ptr<InstrumentToolsModel> engine, FretboardView* fretboard);
+    Popover* tunerPopover() const { return tunerPopover_; }
+    Popover* stringTuningPopover() const { return stringTuningPopover_; }
+    /// The string tuner's OK: the fretboard and the voicings follow the new tuning.
+    void tuneComplete(FretboardView* fretboard, StringTunerPopover* popover,
+                      bool modified) override;
+    /// What the tuner takes of the shared object (the popover's and the tuner window's).
+    static TunerPieces tunerPieces(VeltanoSharedData& shared);
     QPushButton* instrumentButton() const { return instrumentButton_; }
     /// The scale reference grid of the current key and scale type, or closes it when it is up.
     void showScaleTable();
@@ -243,6 +259,7 @@ private:
     QPointer<Popover> settingsPopover_, instrumentPopover_, listPopover_, fretlightPopover_;
     QPointer<Popover> metronomePopover_;
     QPointer<Popover> scaleTablePopover_;
+    QPointer<Popover> tunerPopover_, stringTuningPopover_;
     bool metronomeRunning_ = false;
 };
 

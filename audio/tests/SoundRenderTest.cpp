@@ -261,6 +261,11 @@ TEST(SoundRender, OpeningTheTunerSilencesAndTheNextNoteSoundsAgain) {
     EXPECT_EQ(rms(leftOf(s.render(0.2))), 0.0);
     player->playSoundByNote(69, 0.8f);
     EXPECT_TRUE(player->player()->isEngineRunning());
+    // Closing the tuner brings a stopped sampler back without waiting for a note.
+    s.context->center.post("com.orvanta.openTuner");
+    EXPECT_FALSE(player->player()->isEngineRunning());
+    s.context->center.post("com.orvanta.closeTuner");
+    EXPECT_TRUE(player->player()->isEngineRunning());
     EXPECT_GT(rms(leftOf(s.render(0.2))), 0.005);
     // The reverb in force before the restart is in force after it.
     EXPECT_FLOAT_EQ(player->player()->reverbValue(), 40.0f);

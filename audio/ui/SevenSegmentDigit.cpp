@@ -123,8 +123,10 @@ void SevenSegmentDigit::paintEvent(QPaintEvent*) {
     const QColor offStroke = Theme::named("sevenSegmentOffStroke", QColor(255, 255, 255, 23));
     const QColor offShadow = Theme::named("sevenSegmentOffShadow", QColor(0, 0, 0, 0));
     const QColor onFill = withAlpha(fill_, alpha_);
-    const QColor onStroke = withAlpha(stroke_, alpha_);
-    const QColor onShadow = withAlpha(shadow_, alpha_);
+    // Dimmed, the outline and the glow take the fill's colour at the same alpha.
+    const bool dimmed = alpha_ < 1.0;
+    const QColor onStroke = withAlpha(dimmed ? fill_ : stroke_, alpha_);
+    const QColor onShadow = withAlpha(dimmed ? fill_ : shadow_, alpha_);
 
     // The glow: the shape drawn under itself, offset, in widening soft strokes.
     auto paintShape = [&](const QPainterPath& shape, bool on) {

@@ -74,11 +74,21 @@ void SevenSegmentPanel::setDisplayValue(const QString& text) {
     int digit = static_cast<int>(digits_.size()) - 1;
     for (int i = static_cast<int>(text.size()) - 1; i >= 0 && digit >= 0; --i) {
         const QChar c = text.at(i);
-        // A point or colon belongs to the character before it and takes no digit of its own.
-        if (c == QLatin1Char('.')) {
-            digits_[digit]->setDotIsOn(true);
-        } else if (c == QLatin1Char(':')) {
-            digits_[digit]->setColonIsOn(true);
+        // A point or colon belongs to the character before it and takes no digit of its own;
+        // with no such character (the text starts with it, or follows another) it lights
+        // nothing, rather than the point of a blank digit.
+        const bool separator = c == QLatin1Char('.') || c == QLatin1Char(':');
+        if (separator) {
+            const bool follows =
+                i > 0 && text.at(i - 1) != QLatin1Char('.') && text.at(i - 1) != QLatin1Char(':');
+            if (!follows) {
+                continue;
+            }
+            if (c == QLatin1Char('.')) {
+                digits_[digit]->setDotIsOn(true);
+            } else {
+                digits_[digit]->setColonIsOn(true);
+            }
         } else {
             digits_[digit]->setCharacter(c);
             --digit;

@@ -9,6 +9,7 @@
 #include "screens/MainViewController.h"
 #include "screens/MainViewPickerControlView.h"
 #include "screens/Popover.h"
+#include "screens/StringTunerPopover.h"
 
 #include <QDir>
 #include <QImage>
@@ -358,6 +359,30 @@ private Q_SLOTS:
         QVERIFY(s.screen->metronomePopover());
         s.screen->metronomePopover()->cancel(); // as minimise: a playing metronome goes on
         QTRY_VERIFY(!s.screen->metronomePopover());
+    }
+
+    void theStringTuningItemRetunesTheFretboardsInstrument() {
+        ChordScreen s("Ukulele");
+        s.screen->menuStringItemSelected("String Tuning");
+        QVERIFY(s.screen->stringTuningPopover());
+        auto* panel = qobject_cast<StringTunerPopover*>(s.screen->stringTuningPopover()->panel());
+        QVERIFY(panel);
+        QCOMPARE(panel->fretboard(), &s.screen->fretboard());
+        QTest::mouseClick(panel->downButton(0), Qt::LeftButton); // the high G down to F♯
+        QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        s.settle();
+        QTRY_VERIFY(!s.screen->stringTuningPopover());
+        QVERIFY(s.world.shared->selection().alternateTuning());
+        QCOMPARE(s.world.shared->engines().engine("Ukulele")->actualStringReferenceNote(0), 66);
+        // The same item again opens the popover on the stored shift; Reset and OK undo it.
+        s.screen->menuStringItemSelected("String Tuning");
+        panel = qobject_cast<StringTunerPopover*>(s.screen->stringTuningPopover()->panel());
+        QCOMPARE(panel->shift(0), -1);
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        s.settle();
+        QVERIFY(!s.world.shared->selection().alternateTuning());
+        QCOMPARE(s.world.shared->engines().engine("Ukulele")->actualStringReferenceNote(0), 67);
     }
 
     void picturesOfTheChordScreen() {

@@ -76,6 +76,12 @@ private Q_SLOTS:
                                    << "4405" << 2;
         QTest::newRow("empty text blanks all") << 2 << ""
                                                << "  " << -1;
+        QTest::newRow("a leading point has no digit to light") << 3 << ".5"
+                                                               << "  5" << -1;
+        QTest::newRow("a second point neither") << 3 << "4..5"
+                                                << " 45" << 1;
+        QTest::newRow("a leading colon neither") << 3 << ":5"
+                                                 << "  5" << -1;
     }
     void textIsRightAlignedWithPointsAndColons() {
         QFETCH(int, digits);
@@ -147,6 +153,19 @@ private Q_SLOTS:
         // The digits follow the panel when it grows.
         panel.resize(width * 2, 88);
         QCOMPARE(panel.digits().first()->height(), 84);
+    }
+
+    void buildingTheDigitsAgainReplacesThem() {
+        SevenSegmentPanel panel;
+        panel.resize(120, 44);
+        panel.setUpDigits(3);
+        panel.setColonForDigit(1);
+        panel.setUpDigits(2);
+        QCOMPARE(panel.findChildren<SevenSegmentDigit*>().size(), 2);
+        QCOMPARE(panel.displaySegments(), 2);
+        QVERIFY(!panel.digits()[1]->colonIsOn());
+        panel.setDisplayValue("7");
+        QCOMPARE(panel.shownCharacters(), QString(" 7"));
     }
 
     void aClickIsReported() {

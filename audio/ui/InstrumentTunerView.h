@@ -1,0 +1,91 @@
+#pragma once
+// The tuner's dial: the nearest note in large type with its octave, a needle over a ±50 cent
+// scale, two lights (red: tune down or up, both green: in tune), the measured and the reference
+// frequency, the string of the instrument the note belongs to and the instrument's picture.
+
+#include <QColor>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <limits>
+
+class QLabel;
+
+namespace veltano {
+
+class InstrumentTunerView : public QWidget {
+    Q_OBJECT
+public:
+    /// The string number (1 = the highest string) an open-string MIDI note belongs to; negative
+    /// when no string sounds it.
+    using StringForNote = std::function<int(int midiNote)>;
+
+    explicit InstrumentTunerView(double referenceFrequency, QWidget* parent = nullptr);
+
+    /// Cents shown by the needle and the lights; below −99 (or not a number) hides both. A value
+    /// equal to the one shown changes nothing; the dial starts (and clears) with no value, so
+    /// that the first reading always shows.
+    void setValue(float cents);
+    float value() const { return value_; }
+    void setNote(const QString& name);
+    QString note() const;
+    /// "Octave N", nothing for 0.
+    void setOctave(int octave);
+    int octave() const { return octave_; }
+    /// The frequency label, and the string label through the string function.
+    void setFrequency(float hz);
+    float frequency() const { return frequency_; }
+    void setStringForNote(StringForNote f) { stringForNote_ = std::move(f); }
+    void setReferenceFrequency(double hz);
+    /// The instrument's picture, by icon name.
+    void setInstrument(const QString& iconName);
+    /// Says in the display that no microphone could be opened.
+    void showNoMicrophone(bool missing);
+    bool noMicrophoneShown() const { return noMicrophone_; }
+    void clear();
+
+    // What is shown, for tests and the accessibility text.
+    bool needleVisible() const { return needleVisible_; }
+    /// Degrees from straight up, positive clockwise.
+    double needleAngle() const { return needleAngle_; }
+    QString upLed() const { return upLed_; }     // "upLedOff", "upLedGreen", "upLedRed", "" hidden
+    QString downLed() const { return downLed_; } // "downLedOff", "downLedGreen", "downLedRed"
+    QString octaveText() const;
+    QString stringText() const;
+    QString frequencyText() const;
+    QString referenceText() const;
+
+    QSize sizeHint() const override { return {420, 250}; }
+    QSize minimumSizeHint() const override { return {320, 220}; }
+
+Q_SIGNALS:
+    /// The display was cleared (no pitch for a while, or the tuner closed).
+    void cleared();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* makeLabel(int pointSize, const QString& name);
+    void layoutLabels();
+    void paintLed(QPainter& p, const QRectF& box, const QString& state, bool up) const;
+    void paintNeedle(QPainter& p) const;
+
+    QColor colour_;
+    double reference_ = 440;
+    float value_ = std::numeric_limits<float>::quiet_NaN();
+    int octave_ = 0;
+    float frequency_ = 0;
+    bool needleVisible_ = true;
+    double needleAngle_ = -45;
+    QString upLed_, downLed_;
+    bool noMicrophone_ = false;
+    StringForNote stringForNote_;
+    QPixmap instrumentPicture_;
+    QLabel *noteLabel_, *octaveLabel_, *stringLabel_, *freqLabel_, *refLabel_, *minusLabel_,
+        *plusLabel_;
+};
+
+} // namespace veltano
