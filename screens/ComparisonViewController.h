@@ -82,6 +82,7 @@ public:
     const std::optional<Chord>& currentChord2() const { return currentChord2_; }
     QString chordLabel() const;
     QPushButton* instrument2Button() const { return instrument2Button_; }
+    QPushButton* tune1Button() const { return tune1Button_; }
     QPushButton* tune2Button() const { return tune2Button_; }
     Popover* instrumentPopover2() const { return instrumentPopover2_; }
 

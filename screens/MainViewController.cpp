@@ -1003,6 +1003,10 @@ void MainViewController::showTunerPopover() {
         tunerPopover_->cancel();
         return;
     }
+    // A click track would drown the string being tuned.
+    if (const auto metronome = sharedMetronome(shared_); metronome && metronome->playing()) {
+        metronome->stop();
+    }
     auto* panel = new FreqViewController(tunerPieces(shared_));
     // "Open in a Window" moves the tuner to a window of its own.
     panel->setDetachable(true);

@@ -359,6 +359,16 @@ private Q_SLOTS:
         QVERIFY(s.screen->metronomePopover());
         s.screen->metronomePopover()->cancel(); // as minimise: a playing metronome goes on
         QTRY_VERIFY(!s.screen->metronomePopover());
+
+        // Opening the tuner stops a playing metronome: a click track drowns the string.
+        const auto metronome = sharedMetronome(*s.world.shared);
+        metronome->start();
+        QVERIFY(metronome->playing());
+        s.screen->menuStringItemSelected("Instrument Tuner");
+        QVERIFY(s.screen->tunerPopover());
+        QVERIFY(!metronome->playing());
+        s.screen->tunerPopover()->cancel();
+        QTRY_VERIFY(!s.screen->tunerPopover());
     }
 
     void theStringTuningItemRetunesTheFretboardsInstrument() {

@@ -9,6 +9,7 @@
 #include "screens/ComparisonViewController.h"
 #include "screens/InstrumentSelectionViewController.h"
 #include "screens/Popover.h"
+#include "screens/StringTunerPopover.h"
 #include "screens/tests/ScreenTestKit.h"
 
 #include <QPushButton>
@@ -168,6 +169,31 @@ private Q_SLOTS:
         QCOMPARE(s.strums(), (std::map<std::string, int>{{"Electric Guitar", 1}}));
         QCOMPARE(s.screen->currentChord2()->keyNote() % 12, 4);
         QVERIFY(!s.screen->searchPending());
+    }
+
+    void theTuneButtonsOpenTheStringTunerOnTheirOwnInstrument() {
+        Comparison s("Ukulele", "Electric Guitar");
+        QTest::mouseClick(s.screen->tune2Button(), Qt::LeftButton);
+        QVERIFY(s.screen->stringTuningPopover());
+        auto* panel = qobject_cast<StringTunerPopover*>(s.screen->stringTuningPopover()->panel());
+        QVERIFY(panel);
+        QCOMPARE(panel->fretboard(), &s.screen->fretboard2());
+        QTest::mouseClick(panel->downButton(0), Qt::LeftButton); // the guitar's high E down
+        QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        s.settle();
+        QTRY_VERIFY(!s.screen->stringTuningPopover());
+        QVERIFY(s.world.shared->selection().alternateTuning2());
+        QVERIFY(!s.world.shared->selection().alternateTuning());
+        QCOMPARE(s.world.shared->engines().engine("Electric Guitar")->actualStringReferenceNote(0),
+                 63);
+        QCOMPARE(s.world.shared->engines().engine("Ukulele")->actualStringReferenceNote(0), 67);
+
+        QTest::mouseClick(s.screen->tune1Button(), Qt::LeftButton);
+        panel = qobject_cast<StringTunerPopover*>(s.screen->stringTuningPopover()->panel());
+        QVERIFY(panel);
+        QCOMPARE(panel->fretboard(), &s.screen->fretboard());
+        s.screen->stringTuningPopover()->cancel();
+        QTRY_VERIFY(!s.screen->stringTuningPopover());
     }
 
     void theSecondInstrumentHasItsOwnPopoverTuningAndFlag() {
