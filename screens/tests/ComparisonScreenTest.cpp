@@ -178,14 +178,14 @@ private Q_SLOTS:
         auto* panel = qobject_cast<StringTunerPopover*>(s.screen->stringTuningPopover()->panel());
         QVERIFY(panel);
         QCOMPARE(panel->fretboard(), &s.screen->fretboard2());
-        QTest::mouseClick(panel->downButton(0), Qt::LeftButton); // the guitar's high E down
+        QTest::mouseClick(panel->downButton(0), Qt::LeftButton); // the guitar's low E down to E♭
         QTest::mouseClick(panel->okButton(), Qt::LeftButton);
         s.settle();
         QTRY_VERIFY(!s.screen->stringTuningPopover());
         QVERIFY(s.world.shared->selection().alternateTuning2());
         QVERIFY(!s.world.shared->selection().alternateTuning());
         QCOMPARE(s.world.shared->engines().engine("Electric Guitar")->actualStringReferenceNote(0),
-                 63);
+                 39);
         QCOMPARE(s.world.shared->engines().engine("Ukulele")->actualStringReferenceNote(0), 67);
 
         QTest::mouseClick(s.screen->tune1Button(), Qt::LeftButton);
