@@ -125,10 +125,25 @@ void ComparisonViewController::buildPanel() {
     panel->addWidget(selection, 1);
     panel->addWidget(group2, 1);
 
-    // The base put the fretboard's scroll area at the top of the screen's column.
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->addLayout(panel, 1);
-    layout->addWidget(scroll2_);
+    // Two necks and the panel between them are taller than a laptop's window: the three go on
+    // one page that scrolls up and down, each neck keeping its height. The base put the first
+    // neck at the top of the screen's column; it moves onto the page.
+    auto* column = static_cast<QVBoxLayout*>(this->layout());
+    column->removeWidget(scroll_);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("comparisonPage"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll_);
+    pageLayout->addLayout(panel, 1);
+    pageLayout->addWidget(scroll2_);
+    pageScroll_ = new QScrollArea(this);
+    pageScroll_->setObjectName(QStringLiteral("comparisonPageScroll"));
+    pageScroll_->setWidgetResizable(true);
+    pageScroll_->setFrameShape(QFrame::NoFrame);
+    pageScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageScroll_->setWidget(page);
+    column->addWidget(pageScroll_, 1);
 
     openStringTuner = [this](bool second) {
         presentStringTuner(shared_.engines().engine(second ? shared_.currentInstrument2()

@@ -103,6 +103,7 @@ private:
     ChordOnlyPickerControlView* voicings2_ = nullptr;
     QLabel* chordLabel_ = nullptr;
     QPushButton* instrument2Button_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr; // both necks and the panel, scrolling up and down
     QPushButton* tune1Button_ = nullptr;
     QPushButton* tune2Button_ = nullptr;
     QPushButton* capo2Button_ = nullptr;

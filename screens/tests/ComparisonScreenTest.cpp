@@ -13,6 +13,7 @@
 #include "screens/tests/ScreenTestKit.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace veltano;
@@ -226,6 +227,25 @@ private Q_SLOTS:
         QVERIFY(s.screen->instrument2Button()->text().contains("Mandolin"));
         QCOMPARE(s.strums(), (std::map<std::string, int>{{"Mandolin", 1}}));
         QVERIFY(!s.world.shared->selection().alternateTuning2());
+    }
+
+    void bothNecksKeepTheirHeightInTheDefaultWindow() {
+        // The tool area of the default 1200 × 760 window: the page scrolls, nothing overlaps.
+        Comparison s("Electric Guitar", "Ukulele");
+        s.screen->resize(1184, 640);
+        s.settle();
+        auto* first = s.screen->findChild<QScrollArea*>("fretboardScroll");
+        auto* second = s.screen->findChild<QScrollArea*>("fretboardScroll2");
+        auto* page = s.screen->findChild<QWidget*>("comparisonPage");
+        QVERIFY(first && second && page);
+        QCOMPARE(first->height(), first->maximumHeight());
+        QCOMPARE(second->height(), second->maximumHeight());
+        QPushButton* middle = s.screen->instrument2Button();
+        const QRect button(middle->mapTo(page, QPoint(0, 0)), middle->size());
+        QVERIFY(first->geometry().bottom() < button.top());
+        QVERIFY(button.bottom() < second->geometry().top());
+        QVERIFY(page->height() > s.screen->height()); // reached by scrolling
+        QVERIFY(!s.picture("comparison-default-window").isEmpty());
     }
 
     void picturesOfTheComparisonScreen() {
