@@ -192,7 +192,10 @@ void SongWriterViewController::buildSongPanel() {
         small.setPointSize(7);
         degree->setFont(small);
         degree->setAttribute(Qt::WA_TransparentForMouseEvents);
-        degree->move(b->minimumWidth() - 14, 2);
+        // Held in the top right corner however wide the row makes the button.
+        auto* corner = new QHBoxLayout(b);
+        corner->setContentsMargins(0, 2, 4, 0);
+        corner->addWidget(degree, 0, Qt::AlignTop | Qt::AlignRight);
         (primary ? primaryRow : altRow)->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, k] { playChordButton(k); });
         chordButtons_[static_cast<std::size_t>(k)] = b;
@@ -242,11 +245,12 @@ void SongWriterViewController::buildSongPanel() {
                                   QStringLiteral("metronomeButton"), true);
     saveButton_ = makeButton(tr("Save"), tr("Save the song (Ctrl+S)"), songGroup,
                              QStringLiteral("saveButton"));
-    detailButton_ = makeButton(tr("Song Detail"), tr("Show the song instead of the fretboard"),
-                               songGroup, QStringLiteral("detailButton"), true);
-    songListButton_ = makeButton(tr("Song List"), tr("Open, rename or delete stored songs"),
+    detailButton_ =
+        makeButton(tr("Detail"), tr("Song detail: show the song instead of the fretboard"),
+                   songGroup, QStringLiteral("detailButton"), true);
+    songListButton_ = makeButton(tr("List"), tr("Song list: open, rename or delete stored songs"),
                                  songGroup, QStringLiteral("songListButton"), true);
-    exportButton_ = makeButton(tr("Export MIDI"), tr("Export the song as a Standard MIDI File"),
+    exportButton_ = makeButton(tr("Export…"), tr("Export the song as a Standard MIDI File"),
                                songGroup, QStringLiteral("exportButton"));
     songNameField_ = new QLineEdit(songGroup);
     songNameField_->setObjectName(QStringLiteral("songName"));
@@ -257,19 +261,21 @@ void SongWriterViewController::buildSongPanel() {
     songNameField_->setFont(nameFont);
     auto* instrument = instrumentButton();
     auto* songLayout = new QGridLayout(songGroup);
+    // Three columns, so that every text stays whole at the default window size; the name field
+    // sits beside the button that saves it.
     songLayout->addWidget(recordButton_, 0, 0);
     songLayout->addWidget(playButton_, 0, 1);
     songLayout->addWidget(pauseButton_, 0, 2);
-    songLayout->addWidget(stopButton_, 0, 3);
-    songLayout->addWidget(repeatButton_, 1, 0);
-    songLayout->addWidget(showScaleButton_, 1, 1);
-    songLayout->addWidget(metronomeButton_, 1, 2);
-    songLayout->addWidget(saveButton_, 1, 3);
-    songLayout->addWidget(detailButton_, 2, 0);
-    songLayout->addWidget(songListButton_, 2, 1);
-    songLayout->addWidget(exportButton_, 2, 2);
-    songLayout->addWidget(instrument, 2, 3);
-    songLayout->addWidget(songNameField_, 3, 0, 1, 4);
+    songLayout->addWidget(stopButton_, 1, 0);
+    songLayout->addWidget(repeatButton_, 1, 1);
+    songLayout->addWidget(showScaleButton_, 1, 2);
+    songLayout->addWidget(metronomeButton_, 2, 0);
+    songLayout->addWidget(detailButton_, 2, 1);
+    songLayout->addWidget(songListButton_, 2, 2);
+    songLayout->addWidget(exportButton_, 3, 0);
+    songLayout->addWidget(instrument, 3, 1, 1, 2);
+    songLayout->addWidget(songNameField_, 4, 0, 1, 2);
+    songLayout->addWidget(saveButton_, 4, 2);
 
     auto* chordColumn = new QVBoxLayout;
     chordColumn->addWidget(chordsGroup);
@@ -449,7 +455,10 @@ void SongWriterViewController::refresh() {
     setFretboardDisplayMode(board);
     board.moveCapo(shared_.capoPosition());
     setLit(minorButton_, type == "Minor");
-    instrumentButton()->setText(tr("Instrument: %1").arg(qs(instrument)));
+    // The name alone: the panel is narrow, and the tooltip says what the button is.
+    instrumentButton()->setText(qs(instrument));
+    instrumentButton()->setToolTip(
+        tr("Instrument: %1. Choose the instrument and its sound").arg(qs(instrument)));
     instrumentButton()->setEnabled(true);
     updateChordProgressions();
     updateScaleNoteText();
