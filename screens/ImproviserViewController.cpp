@@ -67,10 +67,10 @@ QGroupBox* jamGroup(const QString& caption, QWidget* parent) {
     return g;
 }
 
-constexpr int kWheelTextInset = 8; // px kept clear each side of a wheel row's text
+constexpr int kWheelTextInset = 3; // px kept clear each side of a wheel row's text
 
 QFont wheelRowFont(bool selected) {
-    QFont f = Theme::textFont(12);
+    QFont f = Theme::textFont(11);
     f.setBold(selected);
     return f;
 }
@@ -85,7 +85,7 @@ void setWheelTexts(PickerWheel* wheel, const QStringList& texts) {
     }
     wheel->setProperty("rowTexts", texts);
     wheel->setMinimumWidth(
-        std::max(wheel->minimumSizeHint().width(), widest + 2 * kWheelTextInset + 4));
+        std::max(wheel->minimumSizeHint().width(), widest + 2 * kWheelTextInset + 2));
 }
 
 } // namespace
@@ -320,6 +320,7 @@ void ImproviserViewController::buildJamPanel() {
     auto* nextPosition =
         jamButton(tr("Position ▶"), tr("The next position"), "advanceScaleButton", scale);
     auto* wheels = new QHBoxLayout;
+    wheels->setSpacing(2);
     wheels->addWidget(keyWheel_, 2);
     wheels->addWidget(scaleWheel_, 4);
     wheels->addWidget(positionWheel_, 3);

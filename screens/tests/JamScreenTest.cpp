@@ -198,7 +198,7 @@ private Q_SLOTS:
         s.screen->resize(1184, 640);
         s.settle();
         QCOMPARE(s.screen->width(), 1184); // the panel's minimum fits
-        QFont bold = Theme::textFont(12);  // a selected row's font
+        QFont bold = Theme::textFont(11);  // a selected row's font
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         auto* position = s.screen->findChild<PickerWheel*>("positionWheel");
@@ -212,8 +212,8 @@ private Q_SLOTS:
             const QStringList texts = wheel->property("rowTexts").toStringList();
             QVERIFY2(!texts.isEmpty(), name);
             for (const QString& t : texts) {
-                // 8 px clear each side of the text, as the rows are painted.
-                QVERIFY2(metrics.horizontalAdvance(t) + 16 <= wheel->width(),
+                // 3 px clear each side of the text, as the rows are painted.
+                QVERIFY2(metrics.horizontalAdvance(t) + 6 <= wheel->width(),
                          qPrintable(QString(name) + " \"" + t + "\""));
             }
         }

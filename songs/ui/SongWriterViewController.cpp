@@ -6,6 +6,7 @@
 #include "fretboard/FretboardView.h"
 #include "fretboard/PianoKey.h"
 #include "screens/ChordPatternPickerControlView.h"
+#include "screens/PickerWheel.h"
 #include "screens/Popover.h"
 #include "songs/SongMidiExport.h"
 #include "songs/ui/TableListViewController.h"
@@ -124,7 +125,7 @@ void SongWriterViewController::buildSongPanel() {
         b->setAutoRepeat(true);
         b->setAutoRepeatDelay(kKeyRepeatMs);
         b->setAutoRepeatInterval(kKeyRepeatMs);
-        b->setFixedWidth(40);
+        b->setFixedWidth(32);
     }
     keyLabel_ = new QLabel(keyGroup);
     keyLabel_->setObjectName(QStringLiteral("keyLabel"));
@@ -133,7 +134,7 @@ void SongWriterViewController::buildSongPanel() {
     keyFont.setPointSize(22);
     keyFont.setBold(true);
     keyLabel_->setFont(keyFont);
-    keyLabel_->setMinimumWidth(70);
+    keyLabel_->setMinimumWidth(56);
     minorButton_ = makeButton(tr("Minor"), tr("Minor key (on) or major key (off)"), keyGroup,
                               QStringLiteral("minorButton"), true);
     scaleNotesLabel_ = new QLabel(keyGroup);
@@ -141,11 +142,12 @@ void SongWriterViewController::buildSongPanel() {
     scaleNotesLabel_->setWordWrap(true);
     scaleNotesLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* keyLayout = new QGridLayout(keyGroup);
+    // Minor under the key rather than beside it keeps the column narrow.
     keyLayout->addWidget(rewindButton_, 0, 0);
     keyLayout->addWidget(keyLabel_, 0, 1);
     keyLayout->addWidget(advanceButton_, 0, 2);
-    keyLayout->addWidget(minorButton_, 0, 3);
-    keyLayout->addWidget(scaleNotesLabel_, 1, 0, 1, 4);
+    keyLayout->addWidget(minorButton_, 1, 0, 1, 3);
+    keyLayout->addWidget(scaleNotesLabel_, 2, 0, 1, 3);
 
     // Mode selection.
     auto* modeGroup = makeGroup(tr("MODE SELECTION"), this);
@@ -175,15 +177,17 @@ void SongWriterViewController::buildSongPanel() {
     auto* altGroup = makeGroup(tr("ALTERNATE CHORDS FOR SCALE"), this);
     auto* primaryRow = new QHBoxLayout(chordsGroup);
     auto* altRow = new QHBoxLayout(altGroup);
+    primaryRow->setSpacing(3);
+    altRow->setSpacing(3);
     for (int k = 0; k < kChordButtons; ++k) {
         const bool primary = k < kPrimaryButtons;
         QWidget* group = primary ? chordsGroup : altGroup;
         auto* b = makeButton(QString(), tr("Play this chord (recorded while recording)"), group,
                              QStringLiteral("chord%1").arg(kFirstChordTag + k));
-        b->setMinimumSize(74, 40);
+        b->setMinimumSize(64, 40);
         b->setProperty("tag", kFirstChordTag + k);
         QFont f = b->font();
-        f.setPointSize(12);
+        f.setPointSize(11);
         f.setBold(true);
         b->setFont(f);
         auto* degree = new QLabel(QString::number(primary ? k + 1 : k - kPrimaryButtons + 2), b);
@@ -224,6 +228,11 @@ void SongWriterViewController::buildSongPanel() {
             },
             [this](const std::string& pattern) { playChordSequence(pattern); }},
         patternGroup);
+    // The patterns are a few short chord names: the wheel need not be as wide as the chord
+    // screen's, and the chord rows want the room.
+    if (PickerWheel* wheel = patternPicker_->wheel(0)) {
+        wheel->setMinimumWidth(150);
+    }
     auto* patternLayout = new QVBoxLayout(patternGroup);
     patternLayout->addWidget(patternPicker_);
 
