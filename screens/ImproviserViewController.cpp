@@ -301,6 +301,7 @@ void ImproviserViewController::buildJamPanel() {
     modes_ = new QButtonGroup(scale);
     modes_->setExclusive(true);
     auto* modeRow = new QHBoxLayout;
+    modeRow->setSpacing(3); // the four modes set the column's narrowest width
     const std::array<QString, 4> modeTitles = {tr("Scales"), tr("Scales Auto"), tr("Chord Tones"),
                                                tr("Chords")};
     const std::array<const char*, 4> modeNames = {"modeScales", "modeScalesAuto", "modeChordTones",
