@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,6 +65,27 @@ QPushButton* jamButton(const QString& text, const QString& tip, const char* name
 QGroupBox* jamGroup(const QString& caption, QWidget* parent) {
     auto* g = new QGroupBox(caption, parent);
     return g;
+}
+
+constexpr int kWheelTextInset = 3; // px kept clear each side of a wheel row's text
+
+QFont wheelRowFont(bool selected) {
+    QFont f = Theme::textFont(11);
+    f.setBold(selected);
+    return f;
+}
+
+/// Gives the wheel its rows' texts and at least the width that shows the widest of them whole
+/// when it is the selected (bold) row, so a narrow window squeezes the other wheels instead.
+void setWheelTexts(PickerWheel* wheel, const QStringList& texts) {
+    const QFontMetrics metrics(wheelRowFont(true));
+    int widest = 0;
+    for (const QString& t : texts) {
+        widest = std::max(widest, metrics.horizontalAdvance(t));
+    }
+    wheel->setProperty("rowTexts", texts);
+    wheel->setMinimumWidth(
+        std::max(wheel->minimumSizeHint().width(), widest + 2 * kWheelTextInset + 2));
 }
 
 } // namespace
@@ -244,13 +266,12 @@ void ImproviserViewController::buildJamPanel() {
         w->setRowHeight(32);
         w->setMaximumHeight(32 * 7);
         w->setRowPainter([w](QPainter& p, const QRectF& r, int row, bool selected) {
-            QFont f = Theme::textFont(12);
-            f.setBold(selected);
-            p.setFont(f);
+            p.setFont(wheelRowFont(selected));
             p.setPen(selected ? QColor(250, 250, 252) : QColor(200, 200, 208));
             const auto text = w->property("rowTexts").toStringList();
             if (row >= 0 && row < text.size()) {
-                p.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, text.at(row));
+                p.drawText(r.adjusted(kWheelTextInset, 0, -kWheelTextInset, 0), Qt::AlignCenter,
+                           text.at(row));
             }
         });
     }
@@ -259,7 +280,7 @@ void ImproviserViewController::buildJamPanel() {
     for (const auto& k : keyNames_) {
         keys << qs(k);
     }
-    keyWheel_->setProperty("rowTexts", keys);
+    setWheelTexts(keyWheel_, keys);
     keyWheel_->setRowText([this](int row) {
         return row >= 0 && row < static_cast<int>(keyNames_.size())
                    ? qs(keyNames_[static_cast<std::size_t>(row)])
@@ -280,6 +301,7 @@ void ImproviserViewController::buildJamPanel() {
     modes_ = new QButtonGroup(scale);
     modes_->setExclusive(true);
     auto* modeRow = new QHBoxLayout;
+    modeRow->setSpacing(3); // the four modes set the column's narrowest width
     const std::array<QString, 4> modeTitles = {tr("Scales"), tr("Scales Auto"), tr("Chord Tones"),
                                                tr("Chords")};
     const std::array<const char*, 4> modeNames = {"modeScales", "modeScalesAuto", "modeChordTones",
@@ -299,6 +321,7 @@ void ImproviserViewController::buildJamPanel() {
     auto* nextPosition =
         jamButton(tr("Position ▶"), tr("The next position"), "advanceScaleButton", scale);
     auto* wheels = new QHBoxLayout;
+    wheels->setSpacing(2);
     wheels->addWidget(keyWheel_, 2);
     wheels->addWidget(scaleWheel_, 4);
     wheels->addWidget(positionWheel_, 3);
@@ -841,7 +864,7 @@ void ImproviserViewController::rebuildScaleTypes() {
     for (const auto& t : scaleTypes_) {
         types << qs(t);
     }
-    scaleWheel_->setProperty("rowTexts", types);
+    setWheelTexts(scaleWheel_, types);
     scaleWheel_->setRowCount(static_cast<int>(scaleTypes_.size()));
     const std::string type = shared_.selection().scaleType();
     auto it = std::find(scaleTypes_.begin(), scaleTypes_.end(), type);
@@ -863,7 +886,7 @@ void ImproviserViewController::rebuildPositions() {
     for (std::size_t i = 0; i < scales_.size(); ++i) {
         positions << (i + 1 == scales_.size() ? tr("Whole Neck") : tr("Position %1").arg(i + 1));
     }
-    positionWheel_->setProperty("rowTexts", positions);
+    setWheelTexts(positionWheel_, positions);
     positionWheel_->setRowCount(static_cast<int>(scales_.size()));
     QStringList notes;
     for (const auto& n : engine->scaleNotesOfKey(key, shared_.selection().scaleType())) {

@@ -192,6 +192,38 @@ private Q_SLOTS:
         QVERIFY(!s.screen->button("playButton")->isChecked());
     }
 
+    void theScaleOptionsShowTheirTextsWholeAtTheDefaultWindowSize() {
+        // The tool area of a main window at its default size.
+        JamScreen s;
+        s.screen->resize(1184, 640);
+        s.settle();
+        QCOMPARE(s.screen->width(), 1184); // the panel's minimum fits
+        QFont bold = Theme::textFont(11);  // a selected row's font
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        auto* position = s.screen->findChild<PickerWheel*>("positionWheel");
+        QVERIFY(position);
+        const QStringList positions = position->property("rowTexts").toStringList();
+        QVERIFY(positions.contains("Whole Neck"));
+        QVERIFY(positions.contains("Position 1"));
+        for (const char* name : {"keyWheel", "scaleWheel", "positionWheel"}) {
+            auto* wheel = s.screen->findChild<PickerWheel*>(name);
+            QVERIFY2(wheel, name);
+            const QStringList texts = wheel->property("rowTexts").toStringList();
+            QVERIFY2(!texts.isEmpty(), name);
+            for (const QString& t : texts) {
+                // 3 px clear each side of the text, as the rows are painted.
+                QVERIFY2(metrics.horizontalAdvance(t) + 6 <= wheel->width(),
+                         qPrintable(QString(name) + " \"" + t + "\""));
+            }
+        }
+        for (QPushButton* b : position->parentWidget()->findChildren<QPushButton*>()) {
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(),
+                     qPrintable(b->text()));
+        }
+        JamScreen::save(s.screen.get(), "jam-1184.png");
+    }
+
     void pausesTheTempoAndTheLoop() {
         JamScreen s;
         s.openPiece("Waltz in G");

@@ -6,6 +6,7 @@
 #include "fretboard/FretboardView.h"
 #include "fretboard/PianoKey.h"
 #include "screens/ChordPatternPickerControlView.h"
+#include "screens/PickerWheel.h"
 #include "screens/Popover.h"
 #include "songs/SongMidiExport.h"
 #include "songs/ui/TableListViewController.h"
@@ -124,7 +125,7 @@ void SongWriterViewController::buildSongPanel() {
         b->setAutoRepeat(true);
         b->setAutoRepeatDelay(kKeyRepeatMs);
         b->setAutoRepeatInterval(kKeyRepeatMs);
-        b->setFixedWidth(40);
+        b->setFixedWidth(32);
     }
     keyLabel_ = new QLabel(keyGroup);
     keyLabel_->setObjectName(QStringLiteral("keyLabel"));
@@ -133,7 +134,7 @@ void SongWriterViewController::buildSongPanel() {
     keyFont.setPointSize(22);
     keyFont.setBold(true);
     keyLabel_->setFont(keyFont);
-    keyLabel_->setMinimumWidth(70);
+    keyLabel_->setMinimumWidth(56);
     minorButton_ = makeButton(tr("Minor"), tr("Minor key (on) or major key (off)"), keyGroup,
                               QStringLiteral("minorButton"), true);
     scaleNotesLabel_ = new QLabel(keyGroup);
@@ -141,11 +142,12 @@ void SongWriterViewController::buildSongPanel() {
     scaleNotesLabel_->setWordWrap(true);
     scaleNotesLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* keyLayout = new QGridLayout(keyGroup);
+    // Minor under the key rather than beside it keeps the column narrow.
     keyLayout->addWidget(rewindButton_, 0, 0);
     keyLayout->addWidget(keyLabel_, 0, 1);
     keyLayout->addWidget(advanceButton_, 0, 2);
-    keyLayout->addWidget(minorButton_, 0, 3);
-    keyLayout->addWidget(scaleNotesLabel_, 1, 0, 1, 4);
+    keyLayout->addWidget(minorButton_, 1, 0, 1, 3);
+    keyLayout->addWidget(scaleNotesLabel_, 2, 0, 1, 3);
 
     // Mode selection.
     auto* modeGroup = makeGroup(tr("MODE SELECTION"), this);
@@ -175,15 +177,17 @@ void SongWriterViewController::buildSongPanel() {
     auto* altGroup = makeGroup(tr("ALTERNATE CHORDS FOR SCALE"), this);
     auto* primaryRow = new QHBoxLayout(chordsGroup);
     auto* altRow = new QHBoxLayout(altGroup);
+    primaryRow->setSpacing(3);
+    altRow->setSpacing(3);
     for (int k = 0; k < kChordButtons; ++k) {
         const bool primary = k < kPrimaryButtons;
         QWidget* group = primary ? chordsGroup : altGroup;
         auto* b = makeButton(QString(), tr("Play this chord (recorded while recording)"), group,
                              QStringLiteral("chord%1").arg(kFirstChordTag + k));
-        b->setMinimumSize(74, 40);
+        b->setMinimumSize(64, 40);
         b->setProperty("tag", kFirstChordTag + k);
         QFont f = b->font();
-        f.setPointSize(12);
+        f.setPointSize(11);
         f.setBold(true);
         b->setFont(f);
         auto* degree = new QLabel(QString::number(primary ? k + 1 : k - kPrimaryButtons + 2), b);
@@ -192,7 +196,10 @@ void SongWriterViewController::buildSongPanel() {
         small.setPointSize(7);
         degree->setFont(small);
         degree->setAttribute(Qt::WA_TransparentForMouseEvents);
-        degree->move(b->minimumWidth() - 14, 2);
+        // Held in the top right corner however wide the row makes the button.
+        auto* corner = new QHBoxLayout(b);
+        corner->setContentsMargins(0, 2, 4, 0);
+        corner->addWidget(degree, 0, Qt::AlignTop | Qt::AlignRight);
         (primary ? primaryRow : altRow)->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, k] { playChordButton(k); });
         chordButtons_[static_cast<std::size_t>(k)] = b;
@@ -221,6 +228,11 @@ void SongWriterViewController::buildSongPanel() {
             },
             [this](const std::string& pattern) { playChordSequence(pattern); }},
         patternGroup);
+    // The patterns are a few short chord names: the wheel need not be as wide as the chord
+    // screen's, and the chord rows want the room.
+    if (PickerWheel* wheel = patternPicker_->wheel(0)) {
+        wheel->setMinimumWidth(150);
+    }
     auto* patternLayout = new QVBoxLayout(patternGroup);
     patternLayout->addWidget(patternPicker_);
 
@@ -242,11 +254,12 @@ void SongWriterViewController::buildSongPanel() {
                                   QStringLiteral("metronomeButton"), true);
     saveButton_ = makeButton(tr("Save"), tr("Save the song (Ctrl+S)"), songGroup,
                              QStringLiteral("saveButton"));
-    detailButton_ = makeButton(tr("Song Detail"), tr("Show the song instead of the fretboard"),
-                               songGroup, QStringLiteral("detailButton"), true);
-    songListButton_ = makeButton(tr("Song List"), tr("Open, rename or delete stored songs"),
+    detailButton_ =
+        makeButton(tr("Detail"), tr("Song detail: show the song instead of the fretboard"),
+                   songGroup, QStringLiteral("detailButton"), true);
+    songListButton_ = makeButton(tr("List"), tr("Song list: open, rename or delete stored songs"),
                                  songGroup, QStringLiteral("songListButton"), true);
-    exportButton_ = makeButton(tr("Export MIDI"), tr("Export the song as a Standard MIDI File"),
+    exportButton_ = makeButton(tr("Export…"), tr("Export the song as a Standard MIDI File"),
                                songGroup, QStringLiteral("exportButton"));
     songNameField_ = new QLineEdit(songGroup);
     songNameField_->setObjectName(QStringLiteral("songName"));
@@ -257,19 +270,21 @@ void SongWriterViewController::buildSongPanel() {
     songNameField_->setFont(nameFont);
     auto* instrument = instrumentButton();
     auto* songLayout = new QGridLayout(songGroup);
+    // Three columns, so that every text stays whole at the default window size; the name field
+    // sits beside the button that saves it.
     songLayout->addWidget(recordButton_, 0, 0);
     songLayout->addWidget(playButton_, 0, 1);
     songLayout->addWidget(pauseButton_, 0, 2);
-    songLayout->addWidget(stopButton_, 0, 3);
-    songLayout->addWidget(repeatButton_, 1, 0);
-    songLayout->addWidget(showScaleButton_, 1, 1);
-    songLayout->addWidget(metronomeButton_, 1, 2);
-    songLayout->addWidget(saveButton_, 1, 3);
-    songLayout->addWidget(detailButton_, 2, 0);
-    songLayout->addWidget(songListButton_, 2, 1);
-    songLayout->addWidget(exportButton_, 2, 2);
-    songLayout->addWidget(instrument, 2, 3);
-    songLayout->addWidget(songNameField_, 3, 0, 1, 4);
+    songLayout->addWidget(stopButton_, 1, 0);
+    songLayout->addWidget(repeatButton_, 1, 1);
+    songLayout->addWidget(showScaleButton_, 1, 2);
+    songLayout->addWidget(metronomeButton_, 2, 0);
+    songLayout->addWidget(detailButton_, 2, 1);
+    songLayout->addWidget(songListButton_, 2, 2);
+    songLayout->addWidget(exportButton_, 3, 0);
+    songLayout->addWidget(instrument, 3, 1, 1, 2);
+    songLayout->addWidget(songNameField_, 4, 0, 1, 2);
+    songLayout->addWidget(saveButton_, 4, 2);
 
     auto* chordColumn = new QVBoxLayout;
     chordColumn->addWidget(chordsGroup);
@@ -449,7 +464,10 @@ void SongWriterViewController::refresh() {
     setFretboardDisplayMode(board);
     board.moveCapo(shared_.capoPosition());
     setLit(minorButton_, type == "Minor");
-    instrumentButton()->setText(tr("Instrument: %1").arg(qs(instrument)));
+    // The name alone: the panel is narrow, and the tooltip says what the button is.
+    instrumentButton()->setText(qs(instrument));
+    instrumentButton()->setToolTip(
+        tr("Instrument: %1. Choose the instrument and its sound").arg(qs(instrument)));
     instrumentButton()->setEnabled(true);
     updateChordProgressions();
     updateScaleNoteText();

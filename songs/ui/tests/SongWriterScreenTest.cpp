@@ -335,6 +335,39 @@ private Q_SLOTS:
         QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-electric-guitar.png"));
     }
 
+    void everyTextOfThePanelIsWholeAtTheDefaultWindowSize() {
+        // The tool area of a main window at its default size, with the longest instrument name.
+        FretboardWorld world;
+        SongScreen s(world, "Electric Guitar");
+        auto& screen = *s.screen;
+        screen.resize(1184, 640);
+        s.settle();
+        QCOMPARE(screen.width(), 1184); // the panel's minimum fits
+        QCOMPARE(screen.instrumentButton()->text(), QString("Electric Guitar"));
+        int checked = 0;
+        for (const char* group : {"KEY SELECTION", "MODE SELECTION", "PRIMARY CHORDS FOR SCALE",
+                                  "ALTERNATE CHORDS FOR SCALE", "SONG CONTROLS"}) {
+            auto* box = screen.findChild<QWidget*>(group);
+            QVERIFY2(box, group);
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                if (!b->isVisible() || b->text().isEmpty()) {
+                    continue;
+                }
+                const int text = b->fontMetrics().horizontalAdvance(b->text());
+                const QString what = b->objectName() + " \"" + b->text() + "\"";
+                QVERIFY2(text + 8 <= b->width(), qPrintable(what));
+                if (auto* degree = b->findChild<QLabel*>("degree")) {
+                    // The centred name stays clear of the degree in the corner.
+                    QVERIFY2((b->width() + text) / 2 < degree->geometry().left(), qPrintable(what));
+                    QVERIFY2(degree->geometry().right() < b->width(), qPrintable(what));
+                }
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 20);
+        QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-1184.png"));
+    }
+
     void aPatternPlaysOnTheMetronomesBeats() {
         FretboardWorld world;
         SongScreen s(world, "Ukulele");
