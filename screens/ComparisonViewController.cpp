@@ -8,6 +8,7 @@
 #include "screens/ChordOnlyPickerControlView.h"
 #include "screens/ComparisonChordPickerControlView.h"
 #include "screens/InstrumentSelectionViewController.h"
+#include "screens/PanelControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,14 +28,6 @@ namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    b->setMinimumHeight(28);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
 }
 
 } // namespace

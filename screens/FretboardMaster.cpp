@@ -5,6 +5,7 @@
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/StringButton.h"
+#include "screens/PanelControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,14 +25,6 @@ namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    b->setMinimumHeight(30);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
 }
 
 SevenSegmentPanel* makePanel(int digits, QWidget* parent, const QString& name) {

@@ -12,6 +12,7 @@
 #include "screens/FreqViewController.h"
 #include "screens/InstrumentListViewController.h"
 #include "screens/MainViewPickerControlView.h"
+#include "screens/PanelControls.h"
 #include "screens/Popover.h"
 #include "screens/ScaleTable.h"
 #include "screens/StringTunerPopover.h"
@@ -45,22 +46,6 @@ std::string trimmed(const std::string& s) {
         return {};
     }
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent,
-                        bool checkable = false) {
-    auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    b->setCheckable(checkable);
-    b->setMinimumHeight(28);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-QGroupBox* makeGroup(const QString& caption, QWidget* parent) {
-    auto* g = new QGroupBox(caption, parent);
-    g->setObjectName(caption);
-    return g;
 }
 
 } // namespace

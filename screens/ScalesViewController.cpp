@@ -4,6 +4,7 @@
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/ScaleView.h"
+#include "screens/PanelControls.h"
 #include "screens/ScaleAndKeyPickerControlView.h"
 
 #include <QGridLayout>
@@ -24,16 +25,6 @@ namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent,
-                        bool checkable = false) {
-    auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    b->setCheckable(checkable);
-    b->setMinimumHeight(28);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "fretboard/FretboardView.h"
 #include "fretboard/PianoKey.h"
 #include "screens/ChordPatternPickerControlView.h"
+#include "screens/PanelControls.h"
 #include "screens/PickerWheel.h"
 #include "screens/Popover.h"
 #include "songs/SongMidiExport.h"
@@ -34,6 +35,13 @@ namespace veltano {
 
 namespace {
 
+QPushButton* songButton(const QString& text, const QString& tip, QWidget* parent,
+                        const QString& name, bool checkable = false) {
+    auto* b = makeButton(text, tip, parent, checkable, 30);
+    b->setObjectName(name);
+    return b;
+}
+
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -41,23 +49,6 @@ QString qs(const std::string& s) {
 constexpr int kSaveFlashMs = 200;       // ms the save button glows red for an unchanged song
 constexpr int kClearHighlightMs = 2000; // ms after playback stops
 constexpr int kKeyRepeatMs = 300;       // ms between key steps while a key button is held
-
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent,
-                        const QString& name, bool checkable = false) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCheckable(checkable);
-    b->setMinimumHeight(30);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-QGroupBox* makeGroup(const QString& caption, QWidget* parent) {
-    auto* g = new QGroupBox(caption, parent);
-    g->setObjectName(caption);
-    return g;
-}
 
 } // namespace
 
@@ -117,9 +108,9 @@ void SongWriterViewController::buildSongPanel() {
 
     // Key selection.
     auto* keyGroup = makeGroup(tr("KEY SELECTION"), this);
-    rewindButton_ = makeButton(QStringLiteral("◀"), tr("The previous key (hold to run)"), keyGroup,
+    rewindButton_ = songButton(QStringLiteral("◀"), tr("The previous key (hold to run)"), keyGroup,
                                QStringLiteral("rewindNote"));
-    advanceButton_ = makeButton(QStringLiteral("▶"), tr("The next key (hold to run)"), keyGroup,
+    advanceButton_ = songButton(QStringLiteral("▶"), tr("The next key (hold to run)"), keyGroup,
                                 QStringLiteral("advanceNote"));
     for (QPushButton* b : {rewindButton_, advanceButton_}) {
         b->setAutoRepeat(true);
@@ -135,7 +126,7 @@ void SongWriterViewController::buildSongPanel() {
     keyFont.setBold(true);
     keyLabel_->setFont(keyFont);
     keyLabel_->setMinimumWidth(56);
-    minorButton_ = makeButton(tr("Minor"), tr("Minor key (on) or major key (off)"), keyGroup,
+    minorButton_ = songButton(tr("Minor"), tr("Minor key (on) or major key (off)"), keyGroup,
                               QStringLiteral("minorButton"), true);
     scaleNotesLabel_ = new QLabel(keyGroup);
     scaleNotesLabel_->setObjectName(QStringLiteral("scaleNotes"));
@@ -151,12 +142,12 @@ void SongWriterViewController::buildSongPanel() {
 
     // Mode selection.
     auto* modeGroup = makeGroup(tr("MODE SELECTION"), this);
-    modesButton_ = makeButton(tr("Modes"), tr("Play in a mode of the scale"), modeGroup,
+    modesButton_ = songButton(tr("Modes"), tr("Play in a mode of the scale"), modeGroup,
                               QStringLiteral("modesButton"), true);
-    modeMinus_ = makeButton(QStringLiteral("−"), tr("The previous mode"), modeGroup,
+    modeMinus_ = songButton(QStringLiteral("−"), tr("The previous mode"), modeGroup,
                             QStringLiteral("modeMinus"));
     modePlus_ =
-        makeButton(QStringLiteral("+"), tr("The next mode"), modeGroup, QStringLiteral("modePlus"));
+        songButton(QStringLiteral("+"), tr("The next mode"), modeGroup, QStringLiteral("modePlus"));
     modeMinus_->setFixedWidth(36);
     modePlus_->setFixedWidth(36);
     modeLabel_ = new QLabel(modeGroup);
@@ -182,7 +173,7 @@ void SongWriterViewController::buildSongPanel() {
     for (int k = 0; k < kChordButtons; ++k) {
         const bool primary = k < kPrimaryButtons;
         QWidget* group = primary ? chordsGroup : altGroup;
-        auto* b = makeButton(QString(), tr("Play this chord (recorded while recording)"), group,
+        auto* b = songButton(QString(), tr("Play this chord (recorded while recording)"), group,
                              QStringLiteral("chord%1").arg(kFirstChordTag + k));
         b->setMinimumSize(64, 40);
         b->setProperty("tag", kFirstChordTag + k);
@@ -204,7 +195,7 @@ void SongWriterViewController::buildSongPanel() {
         connect(b, &QPushButton::clicked, this, [this, k] { playChordButton(k); });
         chordButtons_[static_cast<std::size_t>(k)] = b;
     }
-    add7thButton_ = makeButton(tr("7th"), tr("Show the seventh chords of the key"), altGroup,
+    add7thButton_ = songButton(tr("7th"), tr("Show the seventh chords of the key"), altGroup,
                                QStringLiteral("add7thButton"), true);
     add7thButton_->setMinimumSize(60, 40);
     altRow->addWidget(add7thButton_);
@@ -238,28 +229,28 @@ void SongWriterViewController::buildSongPanel() {
 
     // Song controls.
     auto* songGroup = makeGroup(tr("SONG CONTROLS"), this);
-    recordButton_ = makeButton(tr("● Record"), tr("Record chords and notes as a new song"),
+    recordButton_ = songButton(tr("● Record"), tr("Record chords and notes as a new song"),
                                songGroup, QStringLiteral("recordButton"), true);
-    playButton_ = makeButton(tr("▶ Play"), tr("Play the song with its timing"), songGroup,
+    playButton_ = songButton(tr("▶ Play"), tr("Play the song with its timing"), songGroup,
                              QStringLiteral("playButton"), true);
-    pauseButton_ = makeButton(tr("❚❚ Pause"), tr("Pause the recording or the playback"), songGroup,
+    pauseButton_ = songButton(tr("❚❚ Pause"), tr("Pause the recording or the playback"), songGroup,
                               QStringLiteral("pauseButton"), true);
-    stopButton_ = makeButton(tr("■ Stop"), tr("Stop recording or playing"), songGroup,
+    stopButton_ = songButton(tr("■ Stop"), tr("Stop recording or playing"), songGroup,
                              QStringLiteral("stopButton"));
-    repeatButton_ = makeButton(tr("↻ Repeat"), tr("Play the song again when it ends"), songGroup,
+    repeatButton_ = songButton(tr("↻ Repeat"), tr("Play the song again when it ends"), songGroup,
                                QStringLiteral("repeatButton"), true);
-    showScaleButton_ = makeButton(tr("Scale"), tr("Show the key's scale while the song plays"),
+    showScaleButton_ = songButton(tr("Scale"), tr("Show the key's scale while the song plays"),
                                   songGroup, QStringLiteral("showScaleButton"), true);
-    metronomeButton_ = makeButton(tr("Metronome"), tr("Start or stop the metronome"), songGroup,
+    metronomeButton_ = songButton(tr("Metronome"), tr("Start or stop the metronome"), songGroup,
                                   QStringLiteral("metronomeButton"), true);
-    saveButton_ = makeButton(tr("Save"), tr("Save the song (Ctrl+S)"), songGroup,
+    saveButton_ = songButton(tr("Save"), tr("Save the song (Ctrl+S)"), songGroup,
                              QStringLiteral("saveButton"));
     detailButton_ =
-        makeButton(tr("Detail"), tr("Song detail: show the song instead of the fretboard"),
+        songButton(tr("Detail"), tr("Song detail: show the song instead of the fretboard"),
                    songGroup, QStringLiteral("detailButton"), true);
-    songListButton_ = makeButton(tr("List"), tr("Song list: open, rename or delete stored songs"),
+    songListButton_ = songButton(tr("List"), tr("Song list: open, rename or delete stored songs"),
                                  songGroup, QStringLiteral("songListButton"), true);
-    exportButton_ = makeButton(tr("Export…"), tr("Export the song as a Standard MIDI File"),
+    exportButton_ = songButton(tr("Export…"), tr("Export the song as a Standard MIDI File"),
                                songGroup, QStringLiteral("exportButton"));
     songNameField_ = new QLineEdit(songGroup);
     songNameField_->setObjectName(QStringLiteral("songName"));
