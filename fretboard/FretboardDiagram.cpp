@@ -136,14 +136,11 @@ void FretboardDiagram::drawMain(QPainter& p) const {
         const int a = static_cast<int>(notes_.intAtIndexWithIndex(i));
         if (a == 0) {
             // An open string gets a ring before the nut, where a muted one gets its X, as chord
-            // books draw them.
-            if (!singleNoteMode_) {
-                const int h = pointsize_ / 2;
-                drawOpenStringAtPoint(
-                    p,
-                    QPointF(topLeftX_ - pointsize_, bottomRightY_ - 1 - (i * stringSpacing_ + h)),
-                    toQColor(colourScheme_.openStringColour));
-            }
+            // books draw them; a single note on an open string is shown by its ring alone.
+            const int h = pointsize_ / 2;
+            drawOpenStringAtPoint(
+                p, QPointF(topLeftX_ - pointsize_, bottomRightY_ - 1 - (i * stringSpacing_ + h)),
+                toQColor(colourScheme_.openStringColour));
             continue;
         }
         if (a == Chord::kNotPlayed || a < 0) {

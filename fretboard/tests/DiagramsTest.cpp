@@ -45,6 +45,21 @@ bool near(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue()) < 30 && a.alpha() > 200;
 }
 
+// Whether any pixel within `radius` of the centre has the colour (a ring has no colour at its
+// centre).
+bool colourAround(const QImage& img, const QPointF& centre, double radius, const QColor& colour) {
+    const QPoint c = (centre * kZoom).toPoint();
+    const int r = static_cast<int>(radius * kZoom) + 1;
+    for (int y = c.y() - r; y <= c.y() + r; ++y) {
+        for (int x = c.x() - r; x <= c.x() + r; ++x) {
+            if (img.valid(x, y) && near(img.pixelColor(x, y), colour)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QString shotDir() {
     const QString dir = QStringLiteral(VELTANO_SCREENSHOT_DIR) + "/fretboard";
     QDir().mkpath(dir);
@@ -155,6 +170,19 @@ void DiagramsTest::mutedStringsAreCrossedOnlyInChordPictures() {
                           chordPicture.notePoint(0, 0).y());
     QVERIFY(near(at(paint(chordPicture), xCentre), cross));
     QVERIFY(!near(at(paint(notePicture), xCentre), cross));
+
+    // A single note on an open string is shown by its ring, or the picture would be empty.
+    MutableIntArray open = MutableIntArray::filled(4, Chord::kNotPlayed);
+    open.setIntAtIndexWithIndex(2, 0);
+    const FretboardDiagram openNote(open, 0, 0, scheme, QRect(0, 0, 100, 40),
+                                    world->shared->instrumentModel());
+    QVERIFY(openNote.singleNoteMode());
+    const QColor ring = toQColor(scheme.openStringColour);
+    const QPointF ringCentre(openNote.topLeftX() - openNote.pointsize(),
+                             openNote.notePoint(2, 0).y());
+    QVERIFY(colourAround(paint(openNote), ringCentre, openNote.pointsize(), ring));
+    const QPointF otherString(ringCentre.x(), openNote.notePoint(1, 0).y());
+    QVERIFY(!colourAround(paint(openNote), otherString, openNote.pointsize() / 2.0, ring));
 }
 
 void DiagramsTest::scaleDotsShowRootAlternateAndOpenNotes() {
