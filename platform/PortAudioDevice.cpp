@@ -104,23 +104,10 @@ bool PortAudioDevice::open(RenderCallback callback) {
 }
 
 bool PortAudioDevice::openStream(int device, const std::string& name) {
-    PaStreamParameters out{};
-    PaAlsaStreamInfo byName{};
-    out.channelCount = 2;
-    out.sampleFormat = paFloat32;
-    if (device != paNoDevice) {
-        out.device = device;
-        out.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
-    } else {
-        // Not in PortAudio's list: ALSA opens it by name.
-        PaAlsa_InitializeStreamInfo(&byName);
-        byName.deviceString = name.c_str();
-        out.device = paUseHostApiSpecificDeviceSpecification;
-        out.hostApiSpecificStreamInfo = &byName;
-        out.suggestedLatency = kNamedDeviceLatency;
-    }
+    const portaudio::StreamChoice out(device, name, 2, paFloat32, /*input=*/false,
+                                      kNamedDeviceLatency);
     PaStream* stream = nullptr;
-    PaError e = Pa_OpenStream(&stream, nullptr, &out, AudioEngine::kSampleRate,
+    PaError e = Pa_OpenStream(&stream, nullptr, &out.parameters, AudioEngine::kSampleRate,
                               AudioEngine::kPeriodFrames, paClipOff, &streamCallback, this);
     if (e == paNoError) {
         Pa_SetStreamFinishedCallback(stream, &streamFinished);

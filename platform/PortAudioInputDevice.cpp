@@ -88,23 +88,10 @@ bool PortAudioInputDevice::open(CaptureCallback callback) {
 }
 
 bool PortAudioInputDevice::openStream(int device, const std::string& name) {
-    PaStreamParameters in{};
-    PaAlsaStreamInfo byName{};
-    in.channelCount = 1;
-    in.sampleFormat = paInt16;
-    if (device != paNoDevice) {
-        in.device = device;
-        in.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
-    } else {
-        PaAlsa_InitializeStreamInfo(&byName);
-        byName.deviceString = name.c_str();
-        in.device = paUseHostApiSpecificDeviceSpecification;
-        in.hostApiSpecificStreamInfo = &byName;
-        in.suggestedLatency = kNamedDeviceLatency;
-    }
+    const portaudio::StreamChoice in(device, name, 1, paInt16, /*input=*/true, kNamedDeviceLatency);
     PaStream* stream = nullptr;
-    PaError e = Pa_OpenStream(&stream, &in, nullptr, kSampleRate, kBufferFrames, paClipOff,
-                              &captureCallback, this);
+    PaError e = Pa_OpenStream(&stream, &in.parameters, nullptr, kSampleRate, kBufferFrames,
+                              paClipOff, &captureCallback, this);
     if (e == paNoError) {
         Pa_SetStreamFinishedCallback(stream, &captureFinished);
         running_ = true;

@@ -22,6 +22,25 @@ namespace {
 bool ready = false;
 } // namespace
 
+StreamChoice::StreamChoice(int device, const std::string& name, int channels, PaSampleFormat format,
+                           bool input, double namedDeviceLatency) {
+    parameters.channelCount = channels;
+    parameters.sampleFormat = format;
+    if (device != paNoDevice) {
+        parameters.device = device;
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+        parameters.suggestedLatency =
+            input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
+    } else {
+        // Not in PortAudio's list: ALSA opens it by name.
+        PaAlsa_InitializeStreamInfo(&byName);
+        byName.deviceString = name.c_str();
+        parameters.device = paUseHostApiSpecificDeviceSpecification;
+        parameters.hostApiSpecificStreamInfo = &byName;
+        parameters.suggestedLatency = namedDeviceLatency;
+    }
+}
+
 int ensureInitialised() {
     if (!ready) {
         const PaError e = Pa_Initialize();

@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -179,6 +181,37 @@ QListWidget::item:selected { background: %8; color: %2; padding: 3px 6px; }
              label.darker(220).name())
         .arg(rgba(withAlpha(off, 0.85f)), rgba(withAlpha(off, 0.12f)), rgba(withAlpha(on, 0.95f)),
              rgba(withAlpha(on, 0.20f)), panel.darker(125).name(), rgba(withAlpha(on, 0.45f)));
+}
+
+QIcon GenericPopoverViewController::checkMarkIcon(bool on) {
+    constexpr int kMarkSize = kCheckMarkSize;
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0}) {
+        QPixmap pm(QSize(kMarkSize, kMarkSize) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(1.5, 1.5, kMarkSize - 3, kMarkSize - 3);
+        if (on) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::alternateNote());
+            p.drawRoundedRect(box, 3.5, 3.5);
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
+            tick.lineTo(box.left() + box.width() * 0.79, box.top() + box.height() * 0.3);
+            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        } else {
+            p.setPen(QPen(Theme::named("popoverBorder", QColor(78, 78, 88)).lighter(130), 1.2));
+            p.setBrush(Theme::named("controlBackground", QColor(48, 48, 55)));
+            p.drawRoundedRect(box, 3.5, 3.5);
+        }
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 } // namespace veltano

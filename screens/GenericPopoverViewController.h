@@ -4,6 +4,7 @@
 // asks whoever shows it to close it with `closeRequested` (see Popover); Escape or a click
 // outside runs `cancelButtonPushed`.
 
+#include <QIcon>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -53,6 +54,10 @@ public:
     static QGroupBox* makeGroup(const QString& caption, QWidget* parent);
     /// A button that shows its state: a green glow when on, a red one when off.
     static QPushButton* makeToggle(const QString& text, QWidget* parent);
+    /// The mark of a list row: a green box with a tick when on, an empty box when off; drawn
+    /// for 1× and 2× screens.
+    static QIcon checkMarkIcon(bool on);
+    static constexpr int kCheckMarkSize = 18; // px
     /// A round minus or plus button of a stepper.
     static QPushButton* makeStepButton(const QString& text, const QString& toolTip,
                                        QWidget* parent);

@@ -6,48 +6,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace veltano {
-
-namespace {
-constexpr int kMarkSize = 18; // px
-
-/// The mark of a row: a green box with a tick, or an empty box; drawn for 1× and 2× screens.
-QIcon markIcon(bool on) {
-    QIcon icon;
-    for (const qreal dpr : {1.0, 2.0}) {
-        QPixmap pm(QSize(kMarkSize, kMarkSize) * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(1.5, 1.5, kMarkSize - 3, kMarkSize - 3);
-        if (on) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alternateNote());
-            p.drawRoundedRect(box, 3.5, 3.5);
-            QPainterPath tick;
-            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
-            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
-            tick.lineTo(box.left() + box.width() * 0.79, box.top() + box.height() * 0.3);
-            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(tick);
-        } else {
-            p.setPen(QPen(Theme::named("popoverBorder", QColor(78, 78, 88)).lighter(130), 1.2));
-            p.setBrush(Theme::named("controlBackground", QColor(48, 48, 55)));
-            p.drawRoundedRect(box, 3.5, 3.5);
-        }
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
-} // namespace
 
 InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& catalog,
                                                            HelpPages help, QWidget* parent)
@@ -73,7 +36,7 @@ InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& ca
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setUniformItemSizes(true);
     table_->setFont(Theme::textFont(11));
-    table_->setIconSize(QSize(kMarkSize, kMarkSize));
+    table_->setIconSize(QSize(kCheckMarkSize, kCheckMarkSize));
     for (const std::string& name : instrumentData_) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), table_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -119,8 +82,8 @@ void InstrumentListViewController::toggleSelection(int row) {
 }
 
 void InstrumentListViewController::showMark(int row) {
-    static const QIcon on = markIcon(true);
-    static const QIcon off = markIcon(false);
+    static const QIcon on = checkMarkIcon(true);
+    static const QIcon off = checkMarkIcon(false);
     QListWidgetItem* item = table_->item(row);
     item->setIcon(checked(row) ? on : off);
     item->setData(Qt::AccessibleDescriptionRole, checked(row) ? tr("offered") : tr("not offered"));

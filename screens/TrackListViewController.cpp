@@ -6,46 +6,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace veltano {
-
-namespace {
-constexpr int kMarkSize = 18; // px
-
-/// A green box with a tick for a track that sounds, an empty box for one switched off.
-QIcon markIcon(bool on) {
-    QIcon icon;
-    for (const qreal dpr : {1.0, 2.0}) {
-        QPixmap pm(QSize(kMarkSize, kMarkSize) * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(1.5, 1.5, kMarkSize - 3, kMarkSize - 3);
-        if (on) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alternateNote());
-            p.drawRoundedRect(box, 3.5, 3.5);
-            QPainterPath tick;
-            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
-            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
-            tick.lineTo(box.left() + box.width() * 0.79, box.top() + box.height() * 0.3);
-            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(tick);
-        } else {
-            p.setPen(QPen(Theme::named("popoverBorder", QColor(78, 78, 88)).lighter(130), 1.2));
-            p.setBrush(Theme::named("controlBackground", QColor(48, 48, 55)));
-            p.drawRoundedRect(box, 3.5, 3.5);
-        }
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
-} // namespace
 
 TrackListViewController::TrackListViewController(std::shared_ptr<BSequence> sequence,
                                                  HelpPages help, QWidget* parent)
@@ -66,7 +29,7 @@ TrackListViewController::TrackListViewController(std::shared_ptr<BSequence> sequ
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setUniformItemSizes(true);
     table_->setFont(Theme::textFont(11));
-    table_->setIconSize(QSize(kMarkSize, kMarkSize));
+    table_->setIconSize(QSize(kCheckMarkSize, kCheckMarkSize));
     for (const std::string& name : trackData_) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), table_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -115,8 +78,8 @@ void TrackListViewController::toggleSelection(int row) {
 }
 
 void TrackListViewController::showMark(int row) {
-    static const QIcon on = markIcon(true);
-    static const QIcon off = markIcon(false);
+    static const QIcon on = checkMarkIcon(true);
+    static const QIcon off = checkMarkIcon(false);
     QListWidgetItem* item = table_->item(row);
     item->setIcon(enabled(row) ? on : off);
     item->setData(Qt::AccessibleDescriptionRole, enabled(row) ? tr("playing") : tr("silent"));
