@@ -3,10 +3,10 @@
 // its hand-over to the main queue, the diagrams of the rows in view and the picker's paint.
 // Aim: under 50 ms either way, so a key change shows without a visible pause.
 
+#include "chords/ui/MainViewPickerControlView.h"
 #include "core/VeltanoSharedData.h"
 #include "platform/ManualMainQueue.h"
-#include "screens/MainViewController.h"
-#include "screens/MainViewPickerControlView.h"
+#include "shell/MainViewController.h"
 
 #include <QApplication>
 #include <QPixmap>

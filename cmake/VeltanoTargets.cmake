@@ -25,16 +25,28 @@ if(NOT VELTANO_SANITIZE MATCHES "^(|address|thread)$")
     message(FATAL_ERROR "VELTANO_SANITIZE must be empty, address or thread")
 endif()
 
-# veltano_library(name [UI] SOURCES ... LIBS ...)
-# Every subsystem library goes through here so that the layering rule can be checked.
+# veltano_library(name [STANDARD | UI] SOURCES ... PUBLIC_LIBS ... PRIVATE_LIBS ...)
+# Every subsystem library goes through here and says its kind, so that the layering rule can be
+# checked: STANDARD is the standard library only, UI may use widgets, and the default kind stands
+# on Qt Core and C libraries.
 function(veltano_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "STANDARD;UI" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     string(REPLACE "veltano_" "" short ${name})
     add_library(veltano::${short} ALIAS ${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     veltano_compile_options(${name})
+    if(ARG_STANDARD AND ARG_UI)
+        message(FATAL_ERROR "${name}: a library is STANDARD or UI, not both")
+    elseif(ARG_STANDARD)
+        set(kind standard)
+    elseif(ARG_UI)
+        set(kind ui)
+    else()
+        set(kind core)
+    endif()
+    set_target_properties(${name} PROPERTIES VELTANO_KIND ${kind})
     set(VELTANO_LIBRARIES ${VELTANO_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
@@ -118,17 +130,22 @@ function(_veltano_collect_links target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Layering: theory links nothing of Qt; a library without "_ui" in its name never links Qt Gui or Widgets.
+# Layering, by each library's kind: a standard library links nothing of Qt and no library of
+# another kind; a library without widgets links neither Qt Gui, Widgets or Svg nor a UI library.
 function(veltano_check_dependency_rule)
     foreach(t IN LISTS VELTANO_LIBRARIES)
+        get_target_property(kind ${t} VELTANO_KIND)
         set(deps "")
         _veltano_collect_links(${t} deps)
         foreach(d IN LISTS deps)
-            if(t STREQUAL "veltano_theory" AND d MATCHES "Qt|veltano_(platform|core)")
+            set(dkind "")
+            if(TARGET ${d} AND d IN_LIST VELTANO_LIBRARIES)
+                get_target_property(dkind ${d} VELTANO_KIND)
+            endif()
+            if(kind STREQUAL "standard" AND (d MATCHES "Qt" OR (dkind AND NOT dkind STREQUAL "standard")))
                 message(FATAL_ERROR "Layering: ${t} must not link ${d} (standard library only)")
             endif()
-            if(NOT t MATCHES "_ui$" AND NOT t STREQUAL "veltano_screens" AND NOT t STREQUAL "veltano_fretboard"
-               AND d MATCHES "Qt6::(Gui|Widgets)|_ui$")
+            if(kind STREQUAL "core" AND (d MATCHES "Qt6::(Gui|Widgets|Svg)" OR dkind STREQUAL "ui"))
                 message(FATAL_ERROR "Layering: ${t} has no user interface and must not link ${d}")
             endif()
         endforeach()

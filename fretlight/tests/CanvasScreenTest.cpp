@@ -4,14 +4,14 @@
 
 #include "FretlightTestKit.h"
 #include "core/Settings.h"
-#include "core/ui/Theme.h"
 #include "fretboard/FretboardModel.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/StringButton.h"
 #include "fretlight/ui/FretboardCanvasViewController.h"
 #include "fretlight/ui/SimulatedFretlightWindow.h"
-#include "screens/FretlightConfigViewController.h"
-#include "screens/SettingsViewController.h"
+#include "kit/Theme.h"
+#include "shell/FretlightConfigViewController.h"
+#include "shell/SettingsViewController.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 
 #include "fretlight/GameOfLife.h"
 #include "fretlight/TriangleWave.h"
-#include "screens/MainViewController.h"
+#include "shell/MainViewController.h"
 
 #include <cstdint>
 #include <memory>

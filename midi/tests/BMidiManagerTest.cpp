@@ -8,15 +8,10 @@
 #include "midi/BChannelEvent.h"
 #include "midi/BMidiNote.h"
 #include "midi/BTempoEvent.h"
-#include "midi/ImproviserLibrary.h"
 #include "midi/tests/SmfBytes.h"
 #include "platform/MediaClock.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
-#include <fstream>
 
 namespace veltano {
 namespace {
@@ -335,38 +330,6 @@ TEST_F(MidiReader, ReadsEveryShippedPiece) {
         EXPECT_GT(markers(*s).size(), 3u) << name;
         EXPECT_TRUE(s->keySignature) << name;
     }
-}
-
-TEST(ImproviserLibrary, ListsPiecesAndInboxFilesByTheirRealPaths) {
-    struct Name {
-        const char* file;
-        const char* shown;
-    };
-    for (const Name& n : std::vector<Name>{{"Blues.fli", "Blues"},
-                                           {"Song.midi", "Song"},
-                                           {"Odd.MID", "Odd"},
-                                           {".mid", ".mid"},
-                                           {"no extension", "no extension"},
-                                           {"a.midi.fli", "a"}}) {
-        EXPECT_EQ(ImproviserLibrary::displayName(n.file), n.shown) << n.file;
-    }
-    QTemporaryDir dir;
-    const std::string inbox = dir.path().toStdString();
-    for (const char* file : {"Song.midi", "tune.mid", "notes.txt", "%s%n.mid", "Song.MID"}) {
-        std::ofstream(inbox + "/" + file) << "x";
-    }
-    const auto files = ImproviserLibrary::inboxFiles(inbox);
-    ASSERT_EQ(files.size(), 3u); // "mid" and "midi" exactly
-    EXPECT_EQ(files[0].name, "%s%n");
-    EXPECT_EQ(files[0].path, inbox + "/%s%n.mid");
-    EXPECT_EQ(files[1].name, "Song");
-    EXPECT_EQ(files[1].extension, "midi");
-    EXPECT_EQ(files[2].name, "tune");
-    EXPECT_TRUE(ImproviserLibrary::inboxFiles(inbox + "/missing").empty());
-    const auto pieces = ImproviserLibrary::shippedPieces(VELTANO_IMPROVISER_DIR);
-    ASSERT_GE(pieces.size(), 8u);
-    EXPECT_EQ(pieces[0].name, "Blues in A");
-    EXPECT_EQ(pieces[0].extension, "fli");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "songs/ui/SongView.h"
 
 #include "core/VeltanoSharedData.h"
-#include "core/ui/IconCache.h"
+#include "kit/IconCache.h"
 #include "songs/ui/SongDetailView.h"
 #include "theory/Instrument.h"
 

@@ -9,10 +9,10 @@
 // what it plays. Recording happens on the main thread at the moment of the click; voicing searches
 // run on the chord-calculation queue and come back through the main queue.
 
-#include "screens/KeyChangeViewController.h"
-#include "screens/MainViewController.h"
+#include "shell/MainViewController.h"
 #include "songs/SongStore.h"
 #include "songs/SongWriterModel.h"
+#include "songs/ui/KeyChangeViewController.h"
 #include "songs/ui/SongListTableViewController.h"
 #include "songs/ui/SongView.h"
 #include "theory/Scale.h"

@@ -2,7 +2,7 @@
 // The song list popover: the heading "SONG LIST", the table of songs, OK and Cancel. OK shows the
 // song of the chosen row in the detail view; Cancel only closes.
 
-#include "screens/GenericPopoverViewController.h"
+#include "kit/GenericPopoverViewController.h"
 
 #include <functional>
 #include <string>

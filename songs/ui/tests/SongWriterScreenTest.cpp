@@ -4,12 +4,12 @@
 // strip, played back with its timing, transposed in the key popover and moved to another
 // instrument; a store that cannot save says so. Pictures of the screen for review.
 
-#include "core/ui/Theme.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
-#include "screens/ChordPatternPickerControlView.h"
-#include "screens/KeyChangeViewController.h"
-#include "screens/Popover.h"
+#include "kit/Popover.h"
+#include "kit/Theme.h"
+#include "songs/ui/ChordPatternPickerControlView.h"
+#include "songs/ui/KeyChangeViewController.h"
 #include "songs/ui/SongDetailView.h"
 #include "songs/ui/SongListTableViewController.h"
 #include "songs/ui/SongWriterViewController.h"

@@ -1,0 +1,86 @@
+#pragma once
+// The note finder's key and scale picker: a key wheel and a scale-type wheel, both repeating their
+// lists so they turn endlessly. A choice writes the key or scale type into the selection and tells
+// the note finder ("com.orvanta.SelectedNewKey") on the next turn of the main queue, so the wheel
+// has finished moving before the screen redraws.
+
+#include "kit/PickerViewContainer.h"
+#include "theory/Scale.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltano {
+
+class BundleTables;
+class NotificationCenter;
+class Selection;
+class Settings;
+class TaskQueue;
+
+class ScaleAndKeyOnlyPickerView : public PickerViewContainer {
+    Q_OBJECT
+public:
+    static constexpr const char* kSelectedNewKey = "com.orvanta.SelectedNewKey";
+    static constexpr int kRepeatedRows = 500;
+    enum Component { Key = 0, Type = 1 };
+
+    struct Context {
+        const BundleTables& tables;
+        const Settings& settings;
+        Selection& selection;
+        NotificationCenter& center;
+        /// The main queue: where the notification and the re-selection after `refresh` wait.
+        TaskQueue& mainQueue;
+        /// The scales of the current key and type on the current instrument; may be empty.
+        std::function<std::vector<Scale>()> scales;
+        /// The owner's `setCurrentScale`; may be empty.
+        std::function<void(const Scale&)> setCurrentScale;
+    };
+
+    explicit ScaleAndKeyOnlyPickerView(Context context, QWidget* parent = nullptr);
+
+    int numberOfComponents() const override { return 2; }
+    int componentWidth(int component) const override { return component == Key ? 70 : 312; }
+    int customColumnWidth(int component) const override { return componentWidth(component); }
+    int numberOfRows(int component) const override;
+    int cycleLength(int component) const override;
+    void paintRow(QPainter& p, const QRectF& r, int row, int component,
+                  bool selected) const override;
+    QString rowText(int row, int component) const override;
+
+    void processSelectRow(int row, int component) override;
+    void reselectRow() override;
+    /// The key wheel is put ten repetitions in, so it can turn a long way either way.
+    void selectRow(int row, int component, bool animated) override;
+
+    /// Drops the scale-type list and the scales, reloads the wheels and, on the next turn of the
+    /// main queue, puts them on the selection's key and scale type.
+    void refresh();
+    /// Hands the owner the scale at the selection's position, when the picker holds it.
+    void selectScale();
+
+    /// The scales the owner shows for the positions.
+    void setPickerScales(std::vector<Scale> scales) { pickerScales_ = std::move(scales); }
+    const std::vector<Scale>& pickerScales() const { return pickerScales_; }
+    /// The scale at a row of the current scales; past the end the first one; none when empty.
+    std::optional<Scale> scaleValueArrayForRow(int row) const;
+
+    const std::vector<std::string>& pickerNotes() const;
+    const std::vector<std::string>& pickerScaleType() const;
+    int pickerNoteCount() const { return static_cast<int>(pickerNotes().size()); }
+    int pickerScaleTypeCount() const { return static_cast<int>(pickerScaleType().size()); }
+
+private:
+    const std::vector<Scale>& currentScaleArray() const;
+
+    Context ctx_;
+    mutable std::optional<std::vector<std::string>> notes_;
+    mutable std::optional<std::vector<std::string>> types_;
+    mutable std::optional<std::vector<Scale>> scales_;
+    std::vector<Scale> pickerScales_;
+};
+
+} // namespace veltano

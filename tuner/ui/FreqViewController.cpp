@@ -1,0 +1,264 @@
+#include "tuner/ui/FreqViewController.h"
+
+#include "audio/AudioController.h"
+#include "audio/FrequencyTools.h"
+#include "audio/PitchDetector.h"
+#include "core/AppQueues.h"
+#include "core/EngineRegistry.h"
+#include "core/InstrumentCatalog.h"
+#include "core/Selection.h"
+#include "core/Settings.h"
+#include "kit/Popover.h"
+#include "kit/SevenSegmentPanel.h"
+#include "theory/InstrumentToolsModel.h"
+#include "tuner/ui/InstrumentTunerView.h"
+#include "tuner/ui/StringTunerPopover.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace veltano {
+
+namespace {
+constexpr int kDisplayDigits = 5; // up to 4500.0 Hz
+} // namespace
+
+const QStringList& FreqViewController::noteNames() {
+    static const QStringList names = {
+        "C",
+        QString::fromUtf8("C\u266F/D\u266D"),
+        "D",
+        QString::fromUtf8("D\u266F/E\u266D"),
+        "E",
+        "F",
+        QString::fromUtf8("F\u266F/G\u266D"),
+        "G",
+        QString::fromUtf8("G\u266F/A\u266D"),
+        "A",
+        QString::fromUtf8("A\u266F/B\u266D"),
+        "B",
+    };
+    return names;
+}
+
+FreqViewController::FreqViewController(TunerPieces pieces, QWidget* parent)
+    : GenericPopoverViewController(tr("Instrument Tuner"), QStringLiteral("Instrument Tuner"),
+                                   pieces.help, parent),
+      pieces_(std::move(pieces)) {
+    setObjectName("freqViewController");
+    meter_ = new InstrumentTunerView(pieces_.settings.referenceFrequency(), this);
+    meter_->setMinimumSize(meter_->sizeHint());
+    body()->addWidget(meter_, 1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    display_ = new SevenSegmentPanel(this);
+    display_->setObjectName("frequencyDisplay");
+    display_->setFixedSize(128, 38);
+    display_->setUpDigits(kDisplayDigits);
+    display_->setToolTip(tr("Measured frequency (Hz)"));
+    row->addWidget(display_);
+    auto* hz = new QLabel(tr("Hz"), this);
+    row->addWidget(hz);
+    instrumentLabel_ = new QLabel(this);
+    instrumentLabel_->setObjectName("instrumentLabel");
+    row->addWidget(instrumentLabel_, 1, Qt::AlignCenter);
+    tuningButton_ = new QPushButton(tr("String Tuning…"), this);
+    tuningButton_->setObjectName("stringTuningButton");
+    tuningButton_->setToolTip(tr("Retune the strings of the current instrument"));
+    connect(tuningButton_, &QPushButton::clicked, this, &FreqViewController::showStringTuner);
+    row->addWidget(tuningButton_);
+    detachButton_ = new QPushButton(tr("Open in a Window"), this);
+    detachButton_->setObjectName("detachButton");
+    detachButton_->setToolTip(tr("Keep the tuner open in a window of its own"));
+    detachButton_->hide();
+    connect(detachButton_, &QPushButton::clicked, this, &FreqViewController::detachRequested);
+    row->addWidget(detachButton_);
+    body()->addLayout(row);
+
+    timer_.setSingleShot(true);
+    timer_.setInterval(kSilenceMs);
+    connect(&timer_, &QTimer::timeout, this, &FreqViewController::handleTimer);
+    connect(meter_, &InstrumentTunerView::cleared, this,
+            [this] { pieces_.notifications.post(kClearTuner); });
+    showInstrument();
+}
+
+FreqViewController::~FreqViewController() {
+    if (appeared_) {
+        viewWillDisappear();
+    }
+}
+
+std::shared_ptr<InstrumentToolsModel> FreqViewController::engine() const {
+    return pieces_.engines.engine(pieces_.selection.currentInstrument());
+}
+
+void FreqViewController::showInstrument() {
+    const auto model = engine();
+    const std::string name = pieces_.selection.currentInstrument();
+    QString text = QString::fromStdString(name);
+    if (model->numberOfStrings() > 0) {
+        text += QString::fromUtf8("  \u00B7  ") + QString::fromStdString(model->tuningName());
+    }
+    instrumentLabel_->setText(text);
+    if (const auto instrument = pieces_.catalog.find(name)) {
+        meter_->setInstrument(QString::fromStdString(instrument->icon));
+    }
+    meter_->setStringForNote(
+        [model](int note) { return model->openStringNumberForMIDINote(note); });
+    tuningButton_->setEnabled(model->numberOfStrings() > 0);
+}
+
+int FreqViewController::baseNoteForCurrentInstrument() const {
+    const auto model = engine();
+    const int strings = model->numberOfStrings();
+    if (strings <= 0) {
+        return -1;
+    }
+    int lowest = 128;
+    for (int i = 0; i < strings; ++i) {
+        lowest = std::min(lowest, model->actualStringReferenceNote(i));
+    }
+    return lowest;
+}
+
+float FreqViewController::getLowBoundFrequencyForBaseNote(int note) const {
+    return FrequencyTools::getLowBoundFrequencyForBaseNote(note, pieces_.capture.sampleRate(),
+                                                           pieces_.settings.referenceFrequency());
+}
+
+void FreqViewController::showEvent(QShowEvent* event) {
+    GenericPopoverViewController::showEvent(event);
+    if (!appeared_) {
+        viewWillAppear();
+    }
+}
+
+void FreqViewController::hideEvent(QHideEvent* event) {
+    GenericPopoverViewController::hideEvent(event);
+    if (appeared_) {
+        viewWillDisappear();
+    }
+}
+
+void FreqViewController::viewWillAppear() {
+    appeared_ = true;
+    pieces_.notifications.post(kOpenTuner);
+    closing_ = false;
+    showInstrument();
+    meter_->setReferenceFrequency(pieces_.settings.referenceFrequency());
+    const int base = baseNoteForCurrentInstrument();
+    // An instrument without strings (the keyboard) listens over the widest band.
+    const int bandNote = base < 0 ? kDefaultBaseNote : base - 2;
+    pitchDetector_ = PitchDetector::create(
+        static_cast<float>(pieces_.capture.sampleRate()), getLowBoundFrequencyForBaseNote(bandNote),
+        PitchDetector::kHighBound, this, &pieces_.queues.high(), &pieces_.queues.main());
+    pieces_.capture.setDelegate(this);
+    const bool listening = pieces_.capture.startAudioCapture();
+    meter_->setValue(0);
+    meter_->showNoMicrophone(!listening);
+    backgroundToken_ = pieces_.notifications.addObserver(
+        kEnterBackground, [this](const Notification&) { clearState(); });
+}
+
+void FreqViewController::viewWillDisappear() {
+    appeared_ = false;
+    timer_.stop();
+    clearState();
+    closing_ = true;
+    clearHistory();
+    backgroundToken_.reset();
+    pieces_.notifications.post(kCloseTuner);
+}
+
+void FreqViewController::clearState() {
+    if (pieces_.capture.delegate() == this) {
+        pieces_.capture.stopAudioCapture();
+        pieces_.capture.setDelegate(nullptr);
+    }
+    if (pitchDetector_) {
+        // An analysis still running keeps the detector alive; its result goes nowhere.
+        pitchDetector_->setDelegate(nullptr);
+        pitchDetector_.reset();
+    }
+}
+
+void FreqViewController::clearHistory() {
+    medianPitchFollowFast_.clear();
+    meter_->clear();
+    // Built again: a decimal point, once lit, stays lit until then.
+    display_->setUpDigits(kDisplayDigits);
+}
+
+void FreqViewController::handleTimer() {
+    clearHistory();
+    timer_.stop();
+}
+
+void FreqViewController::receivedAudioSamples(const std::int16_t* samples, int length) {
+    if (pitchDetector_) {
+        pitchDetector_->addSamples(samples, length);
+    }
+}
+
+void FreqViewController::captureLost() {
+    timer_.stop();
+    clearHistory();
+    meter_->showNoMicrophone(true);
+}
+
+void FreqViewController::updatedPitch(float frequency) {
+    timer_.stop();
+    if (closing_) {
+        return;
+    }
+    timer_.start();
+    medianPitchFollowFast_.addNumber(frequency);
+    const double m = medianPitchFollowFast_.median();
+    if (!(m > 0)) {
+        return;
+    }
+    const double ref = pieces_.settings.referenceFrequency();
+    const int octave = FrequencyTools::octave(m, ref);
+    const int note = FrequencyTools::midiNoteForFrequency(m, ref);
+    if (note < 0) {
+        return;
+    }
+    const QString name = noteNames().at(note % 12);
+    const int cents =
+        FrequencyTools::centsFromReference(m, FrequencyTools::frequencyForMidiNote(note, ref));
+    meter_->setValue(static_cast<float>(cents));
+    meter_->setNote(name);
+    meter_->setOctave(octave);
+    meter_->setFrequency(static_cast<float>(m));
+    display_->setDisplayValue(QString::asprintf("%.1f", m));
+}
+
+void FreqViewController::showStringTuner() {
+    if (tunerPopover_) {
+        tunerPopover_->cancel();
+        return;
+    }
+    auto* panel = new StringTunerPopover(engine(), pieces_.help, nullptr);
+    panel->setDelegate(this);
+    tunerPopover_ = Popover::present(panel, tuningButton_);
+}
+
+void FreqViewController::setDetachable(bool detachable) {
+    detachButton_->setVisible(detachable);
+}
+
+void FreqViewController::tuneComplete(FretboardView*, StringTunerPopover*, bool modified) {
+    pieces_.selection.setAlternateTuning(modified);
+    showInstrument();
+    // Screens that show the instrument take the new tuning as they take a new instrument.
+    pieces_.notifications.post(Selection::kInstrumentChanged,
+                               pieces_.selection.currentInstrument());
+}
+
+} // namespace veltano
