@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "audio/SoundServices.h"
+#include "chords/ui/ChordsViewController.h"
 #include "comparison/ui/ComparisonViewController.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -124,7 +125,7 @@ int main(int argc, char* argv[]) {
 
     ScreenRegistry registry;
     registry.registerScreen("ChordsVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
-        return new MainViewController(s, parent);
+        return new ChordsViewController(s, parent);
     });
     registry.registerScreen("FretboardCanvasVC",
                             [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {

@@ -3,10 +3,10 @@
 // its hand-over to the main queue, the diagrams of the rows in view and the picker's paint.
 // Aim: under 50 ms either way, so a key change shows without a visible pause.
 
+#include "chords/ui/ChordsViewController.h"
 #include "chords/ui/MainViewPickerControlView.h"
 #include "core/VeltanoSharedData.h"
 #include "platform/ManualMainQueue.h"
-#include "shell/MainViewController.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -29,7 +29,7 @@ struct Bench {
         shared->settings().setAdvanced(true);
         shared->settings().setShowInversions(true);
         shared->setCurrentInstrument("Electric Guitar");
-        screen = std::make_unique<MainViewController>(*shared);
+        screen = std::make_unique<ChordsViewController>(*shared);
         screen->resize(1400, 720);
         screen->screenWillAppear();
         settle();
@@ -53,7 +53,7 @@ struct Bench {
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualMainQueue> work = std::make_shared<ManualMainQueue>(clock);
     std::unique_ptr<VeltanoSharedData> shared;
-    std::unique_ptr<MainViewController> screen;
+    std::unique_ptr<ChordsViewController> screen;
 };
 
 Bench& bench() {

@@ -1,11 +1,9 @@
 #include "shell/MainViewController.h"
 
 #include "audio/AudioController.h"
-#include "chords/ui/MainViewPickerControlView.h"
 #include "core/FretlightMirror.h"
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
-#include "fretboard/ChordView.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
 #include "kit/PanelControls.h"
@@ -14,46 +12,17 @@
 #include "shell/AppDelegate.h"
 #include "shell/InstrumentListViewController.h"
 #include "shell/ScaleTable.h"
-#include "theory/RecognitionRecord.h"
 #include "tuner/ui/FreqViewController.h"
 #include "tuner/ui/StringTunerPopover.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace veltano {
-
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
-
-MainViewController::MainViewController(VeltanoSharedData& shared, QWidget* parent)
-    : MainViewController(shared, QStringLiteral("ChordsVC"), QStringLiteral("Chords"), parent) {
-    setObjectName(QStringLiteral("ChordScreen"));
-}
 
 MainViewController::MainViewController(VeltanoSharedData& shared, const QString& identifier,
                                        const QString& context, QWidget* parent)
@@ -64,9 +33,21 @@ MainViewController::MainViewController(VeltanoSharedData& shared, const QString&
         // its own.
         view_ = std::make_shared<FretboardView>(shared, shared.currentInstrument());
     }
-    // Other tools keep the chord controls (the shared menu items and reports reach them) out of
-    // sight, and lay out their own panel under the fretboard.
-    buildPanel(identifier == QLatin1String("ChordsVC"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("fretboardScroll"));
+    scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll_);
+
+    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
+    instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
+    connect(instrumentButton_, &QPushButton::clicked, this,
+            [this] { toggleInstrumentSelection(); });
+
+    // A switched-on option reads at a glance: the selected colour fills its button.
+    setStyleSheet(
+        QStringLiteral("QPushButton:checked { background-color: rgb(60, 132, 249); color: white; "
+                       "border: 1px solid rgb(120, 170, 255); border-radius: 3px; }"));
 }
 
 MainViewController::~MainViewController() {
@@ -87,135 +68,6 @@ MainViewController::~MainViewController() {
     }
 }
 
-void MainViewController::buildPanel(bool chordPanel) {
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("fretboardScroll"));
-    scroll_->setMinimumHeight(static_cast<int>(VeltanoSharedData::fretboardHeight()) + 20);
-
-    auto diagram = [this](const Chord& chord, QSize size, qreal ratio) {
-        std::unique_ptr<ChordView> v(ChordView::initFretboardDiagWithChordAndTransform(
-            shared_, QRect(QPoint(0, 0), size), chord, QTransform()));
-        return v->pixmap(1.0, ratio);
-    };
-    picker_ = new MainViewPickerControlView(
-        MainViewPickerControlView::Context{shared_.tables(), shared_.theory(), shared_.settings(),
-                                           shared_.selection(), shared_.notifications(), diagram},
-        this);
-
-    auto* selection = makeGroup(tr("CHORD SELECTION"), this);
-    selectorCaption_ = new QLabel(tr("CHORD SELECTOR"), selection);
-    selectorCaption_->setObjectName(QStringLiteral("selectorCaption"));
-    auto* selectionLayout = new QVBoxLayout(selection);
-    selectionLayout->addWidget(selectorCaption_);
-    selectionLayout->addWidget(picker_, 1);
-
-    auto* playing = makeGroup(tr("CHORD PLAYING"), this);
-    playButton_ = makeButton(tr("▶ Play"), tr("Strum the chord again (Space)"), playing);
-    upButton_ = makeButton(tr("▲ Previous"), tr("The previous voicing (Up)"), playing);
-    downButton_ = makeButton(tr("▼ Next"), tr("The next voicing (Down)"), playing);
-    homeButton_ = makeButton(tr("⌂ Easiest"), tr("The easiest voicing (Home)"), playing);
-    majorButton_ = makeButton(tr("Major"), tr("Choose the major chord"), playing);
-    minorButton_ = makeButton(tr("Minor"), tr("Choose the minor chord"), playing);
-    auto* playingLayout = new QGridLayout(playing);
-    playingLayout->addWidget(playButton_, 0, 0, 1, 2);
-    playingLayout->addWidget(upButton_, 1, 0);
-    playingLayout->addWidget(downButton_, 1, 1);
-    playingLayout->addWidget(homeButton_, 2, 0, 1, 2);
-    playingLayout->addWidget(majorButton_, 3, 0);
-    playingLayout->addWidget(minorButton_, 3, 1);
-
-    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
-    instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
-    connect(instrumentButton_, &QPushButton::clicked, this,
-            [this] { toggleInstrumentSelection(); });
-
-    auto* options = makeGroup(tr("CHORD OPTIONS"), this);
-    optionsCaption_ = new QLabel(tr("CHORD TONES"), options);
-    optionsCaption_->setObjectName(QStringLiteral("optionsCaption"));
-    transposerButton_ = makeButton(tr("Chord Tones"),
-                                   tr("Show every tone of the chord on the neck"), options, true);
-    detectiveButton_ =
-        makeButton(tr("Chord Detective"),
-                   tr("Touch notes on the fretboard and get the chord named"), options, true);
-    fingeringButton_ =
-        makeButton(tr("Fingering"), tr("Show finger numbers instead of note names"), options, true);
-    notesButton_ =
-        makeButton(tr("Notes"), tr("Show the notes of the key, all notes, or none"), options, true);
-    octaveDown_ = makeButton(tr("Octave −"), tr("Keyboard detective: one octave down"), options);
-    octaveUp_ = makeButton(tr("Octave +"), tr("Keyboard detective: one octave up"), options);
-    auto* optionsLayout = new QGridLayout(options);
-    optionsLayout->addWidget(optionsCaption_, 0, 0, 1, 2);
-    optionsLayout->addWidget(transposerButton_, 1, 0);
-    optionsLayout->addWidget(detectiveButton_, 1, 1);
-    optionsLayout->addWidget(fingeringButton_, 2, 0);
-    optionsLayout->addWidget(notesButton_, 2, 1);
-    optionsLayout->addWidget(octaveDown_, 3, 0);
-    optionsLayout->addWidget(octaveUp_, 3, 1);
-
-    detectiveLabel_ = new QLabel(this);
-    detectiveLabel_->setObjectName(QStringLiteral("chordDetectiveResult"));
-    detectiveLabel_->setWordWrap(true);
-    QFont big = detectiveLabel_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.8);
-    big.setBold(true);
-    detectiveLabel_->setFont(big);
-    detectiveLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    noteDetailsLabel_ = new QLabel(this);
-    noteDetailsLabel_->setObjectName(QStringLiteral("chordNoteDetails"));
-    noteDetailsLabel_->setWordWrap(true);
-    noteDetailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont detail = noteDetailsLabel_->font();
-    detail.setPointSizeF(detail.pointSizeF() * 1.2);
-    noteDetailsLabel_->setFont(detail);
-
-    auto* chordName = makeGroup(tr("CHORD"), this);
-    auto* names = new QVBoxLayout(chordName);
-    names->addWidget(instrumentButton_);
-    names->addWidget(detectiveLabel_);
-    names->addWidget(noteDetailsLabel_);
-    names->addStretch();
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(playing);
-    buttons->addWidget(options);
-    buttons->addStretch();
-
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(selection, 6);
-    panel->addLayout(buttons, 3);
-    panel->addWidget(chordName, 3);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll_);
-    if (chordPanel) {
-        layout->addLayout(panel, 1);
-    } else {
-        auto* holder = new QWidget(this);
-        holder->setObjectName(QStringLiteral("hiddenChordPanel"));
-        holder->setLayout(panel);
-        holder->hide();
-    }
-
-    // A switched-on option reads at a glance: the selected colour fills its button.
-    setStyleSheet(
-        QStringLiteral("QPushButton:checked { background-color: rgb(60, 132, 249); color: white; "
-                       "border: 1px solid rgb(120, 170, 255); border-radius: 3px; }"));
-
-    connect(playButton_, &QPushButton::clicked, this, [this] { playChordButtonPushed(); });
-    connect(upButton_, &QPushButton::clicked, this, [this] { upButtonPushed(); });
-    connect(downButton_, &QPushButton::clicked, this, [this] { downButtonPushed(); });
-    connect(homeButton_, &QPushButton::clicked, this, [this] { homeButtonPushed(); });
-    connect(majorButton_, &QPushButton::clicked, this, [this] { majorButtonPushed(); });
-    connect(minorButton_, &QPushButton::clicked, this, [this] { minorButtonPushed(); });
-    connect(transposerButton_, &QPushButton::clicked, this,
-            [this] { togglechordTransposerAndToneButton(); });
-    connect(detectiveButton_, &QPushButton::clicked, this, [this] { toggleNoteDetectionMode(); });
-    connect(fingeringButton_, &QPushButton::clicked, this, [this] { updateChordFingering(); });
-    connect(notesButton_, &QPushButton::clicked, this, [this] { switchShowNotesMode(); });
-    connect(octaveDown_, &QPushButton::clicked, this, [this] { changeOctave(-1); });
-    connect(octaveUp_, &QPushButton::clicked, this, [this] { changeOctave(1); });
-}
-
 std::shared_ptr<InstrumentToolsModel> MainViewController::engine() const {
     return shared_.engines().engine(view_->model().instrument());
 }
@@ -224,38 +76,10 @@ std::shared_ptr<InstrumentToolsModel> MainViewController::engine() const {
 
 void MainViewController::screenWillAppear() {
     ToolScreen::screenWillAppear();
-    octave_ = 0;
     shared_.selection().setChordTransposerOptionSelected(false);
-    chordTransposeOptionEnabled_ = false;
-    chordDetectorOn_ = false;
-    detectedChordKey_.clear();
-    detectedChordType_.clear();
     view_->model().setupNoteSelectionMode(false);
-
-    QPointer<MainViewController> self(this);
-    auto& center = shared_.notifications();
-    auto onMain = [self](auto call) {
-        return [self, call](const Notification& n) {
-            if (self) {
-                call(*self, n);
-            }
-        };
-    };
     tokens_.clear();
-    tokens_.push_back(center.addObserver(
-        MainViewPickerControlView::kUpdateChordValues,
-        onMain([](MainViewController& s, const Notification&) { s.updateChordValues(); })));
-    tokens_.push_back(center.addObserver(MainViewPickerControlView::kChordSelected,
-                                         onMain([](MainViewController& s, const Notification& n) {
-                                             if (const auto* chord =
-                                                     std::any_cast<Chord>(&n.object)) {
-                                                 s.newChordSelected(*chord);
-                                             }
-                                         })));
-    observeBeatsAndPulses();
-
-    // The search refresh starts strums its first voicing when it lands; choosing the voicing row
-    // here as well would strum the previous list first.
+    observeWhileInFront();
     refresh();
     MenuController::shared().setMenuData({{"Fretboard", {"Chord Fingering"}}});
     configureMenuItemStatus();
@@ -293,125 +117,13 @@ void MainViewController::screenWillDisappear() {
     ToolScreen::screenWillDisappear();
     tokens_.clear();
     MenuController::shared().reverseChanges();
-    if (chordDetectorOn_) {
-        chordDetectorOn_ = false;
-        setupChordDetection();
-    }
     shared_.selection().setChordToneOptionSelected(false);
-    highlight(transposerButton_, false);
-    ++generation_; // a search still running belongs to a screen no longer in front
-    searchPending_ = false;
-}
-
-void MainViewController::showEvent(QShowEvent* event) {
-    ToolScreen::showEvent(event);
-    if (!viewFullyRendered_) {
-        viewFullyRendered_ = true;
-        // The first voicing sounds once the screen is there to be seen: now, when its search
-        // landed before the window showed; else when the search lands.
-        if (!searchPending_ && !currentChordArray_.empty()) {
-            playCurrentChordValues();
-        }
-    }
-}
-
-void MainViewController::refresh() {
-    FretboardModel& board = view_->model();
-    view_->setViewControllerAndScrolView(this, scroll_);
-    if (chordTransposeOptionEnabled_) {
-        highlight(transposerButton_, shared_.selection().chordTransposerOptionSelected());
-    }
-    scroll_->setFixedHeight(view_->height() + scroll_->horizontalScrollBar()->sizeHint().height());
-    const std::string instrument = shared_.currentInstrument();
-    if (board.instrument() != instrument) {
-        board.setInstrument(instrument);
-    }
-    board.moveCapo(shared_.capoPosition());
-    updateChordValues();
-    picker_->refresh();
-    shared_.selection().setAlternateTuning(engine()->loadStringNoteModifiers());
-    updateTransposerStatus();
-    updateNavBar();
-    detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType()));
-    noteDetailsLabel_->clear();
-    highlight(fingeringButton_, shared_.showChordFingering());
-    showOrHideNotes(board);
-}
-
-// ---- Voicings ----
-
-void MainViewController::updateChordValues() {
-    if (!picker_) {
-        return; // a screen without the chord picker searches its own way
-    }
-    const std::uint64_t generation = ++generation_;
-    searchPending_ = true;
-    const auto model = engine();
-    const std::string key = shared_.currentKey();
-    const std::string type = shared_.chordType();
-    const int capo = std::max(0, shared_.capoPosition());
-    const int strings = model->numberOfStrings();
-    const bool transposed = shared_.selection().chordTransposerOptionSelected();
-    QPointer<MainViewController> self(this);
-    auto alive = alive_;
-    TaskQueue& main = shared_.queues().main();
-    shared_.queues().chordCalc().post([=, &main] {
-        auto list = transposed ? model->chordsForNoteNameWithOffset(key, type, capo, strings)
-                               : model->chordsForNoteName(key, type, capo, strings);
-        std::vector<Chord> voicings = list ? *list : std::vector<Chord>{};
-        main.post([self, alive, generation, voicings = std::move(voicings)]() mutable {
-            if (*alive && self) {
-                self->applyVoicings(generation, std::move(voicings));
-            }
-        });
-    });
-}
-
-void MainViewController::applyVoicings(std::uint64_t generation, std::vector<Chord> voicings) {
-    if (generation != generation_) {
-        return; // the user has moved on since this search began
-    }
-    searchPending_ = false;
-    currentChordArray_ = std::move(voicings);
-    shared_.selection().setCurrentlySelectedChord(0);
-    picker_->setVoicings(currentChordArray_);
-    picker_->showKey(shared_.currentKey());
-    updateShowNotesMode();
-    FretboardModel& board = view_->model();
-    if (!chordDetectorOn_) {
-        board.clearFretboardButtonStatus();
-        showOrHideNotes(board);
-    }
-    if (currentChordArray_.empty()) {
-        currentChord_.reset();
-        detectiveLabel_->setText(tr("No voicing of %1 %2 fits this instrument")
-                                     .arg(qs(shared_.currentKey()), qs(shared_.chordType())));
-        noteDetailsLabel_->clear();
-    }
-    shared_.notifications().post(kCompletedUpdatedChordValues);
-    if (!chordDetectorOn_) {
-        playCurrentChordValues();
-    }
-}
-
-void MainViewController::playCurrentChordValues() {
-    if (viewFullyRendered_) {
-        picker_->playSelection(0, MainViewPickerControlView::Voicing);
-    }
 }
 
 // ---- Playing ----
 
-void MainViewController::newChordSelected(const Chord& chord) {
-    detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType() + " "));
-    playChord(chord, false);
-    currentChord_ = chord;
-    detectChord();
-}
-
 void MainViewController::playChord(const Chord& chord, bool reverse) {
     FretboardModel& board = view_->model();
-    selectedFrets_ = chord.notes();
     playNotes(chord.notes(), reverse, &board, kStrumDelayMs);
     if (shared_.selection().chordToneOptionSelected()) {
         if (const auto definition = chord.chordDefinition()) {
@@ -504,51 +216,10 @@ void MainViewController::playNotes(const MutableIntArray& notes, bool reverse,
     }
 }
 
-// ---- Buttons ----
-
-void MainViewController::playChordButtonPushed() {
-    if (chordDetectorOn_) {
-        playNotes(selectedFrets_, false, &view_->model(), 0);
-        return;
-    }
-    picker_->reselectRow();
-}
-
-void MainViewController::upButtonPushed() {
-    picker_->playSelection(shared_.selection().currentlySelectedChord() - 1,
-                           MainViewPickerControlView::Voicing);
-}
-
-void MainViewController::downButtonPushed() {
-    picker_->playSelection(shared_.selection().currentlySelectedChord() + 1,
-                           MainViewPickerControlView::Voicing);
-}
-
-void MainViewController::homeButtonPushed() {
-    picker_->playSelection(0, MainViewPickerControlView::Voicing);
-}
-
-void MainViewController::majorButtonPushed() {
-    chooseChordType(shared_.tr("Major"));
-}
-
-void MainViewController::minorButtonPushed() {
-    chooseChordType(shared_.tr("Minor"));
-}
-
-void MainViewController::chooseChordType(const std::string& name) {
-    if (picker_->showType(name, true)) {
-        picker_->processSelectRow(picker_->selectedRowInComponent(MainViewPickerControlView::Type),
-                                  MainViewPickerControlView::Type);
-    }
-}
+// ---- Shared choices ----
 
 void MainViewController::updateChordFingering() {
     shared_.setShowChordFingering(!shared_.showChordFingering());
-    if (shared_.context() != "Scales" && currentChord_) {
-        showChordOnFretboard(view_->model(), *currentChord_);
-    }
-    highlight(fingeringButton_, shared_.showChordFingering());
     configureMenuItemStatus();
 }
 
@@ -557,36 +228,7 @@ void MainViewController::switchShowNotesMode() {
     settings.setShowNotesMode((settings.showNotesMode() + 1) % 3);
     updateShowNotesMode();
     setFretboardDisplayMode(view_->model());
-    if (currentChord_ && !chordDetectorOn_) {
-        showChordOnFretboard(view_->model(), *currentChord_);
-    }
     configureMenuItemStatus();
-}
-
-void MainViewController::togglechordTransposerAndToneButton() {
-    Selection& s = shared_.selection();
-    if (chordTransposeOptionEnabled_) {
-        s.setChordTransposerOptionSelected(!s.chordTransposerOptionSelected());
-        updateChordValues();
-        setUpTransposerButton();
-    } else {
-        s.setChordToneOptionSelected(!s.chordToneOptionSelected());
-        updateChordValues();
-        setUpChordToneButton();
-    }
-}
-
-void MainViewController::toggleNoteDetectionMode() {
-    chordDetectorOn_ = !chordDetectorOn_;
-    selectedFrets_ = MutableIntArray::filled(12, FretboardModel::kNotPlayed);
-    setupChordDetection();
-}
-
-void MainViewController::changeOctave(int by) {
-    octave_ = std::clamp(octave_ + by, -4, 4);
-    noteDetailsLabel_->setText(octave_ > 0   ? QStringLiteral("+%1").arg(octave_)
-                               : octave_ < 0 ? QString::number(octave_)
-                                             : QString());
 }
 
 void MainViewController::highlight(QPushButton* button, bool on) {
@@ -616,7 +258,6 @@ void MainViewController::showOrHideNotes(FretboardModel& fretboard) {
             shared_.tables().chordTypeDefinitionsRaw().find(shared_.chordType())) {
         fretboard.showButtonsScaleDef(shared_.currentKey(), **definition, false);
     }
-    highlight(notesButton_, shared_.settings().showNotesMode() != 0);
 }
 
 void MainViewController::showOrHideNotesForScale(FretboardModel& fretboard) {
@@ -638,7 +279,6 @@ void MainViewController::updateShowNotesMode() {
     const int mode = std::clamp(shared_.settings().showNotesMode(), 0, 2);
     MenuController::shared().setTitleForCategory("Fretboard", "Fretboard Notes",
                                                  shared_.tr(kTitles[mode]));
-    highlight(notesButton_, mode > 0);
 }
 
 void MainViewController::configureMenuItemStatus() {
@@ -651,217 +291,14 @@ void MainViewController::configureMenuItemStatus() {
     menu.setCheckedForCategory("Fretboard", "Metromome", metronomeRunning_);
 }
 
-// ---- Transposer and chord tones ----
-
-void MainViewController::updateTransposerStatus() {
-    if (!optionsCaption_) {
-        return;
-    }
-    if (shared_.capoPosition() < 1) {
-        chordTransposeOptionEnabled_ = false;
-        optionsCaption_->setText(tr("CHORD TONES"));
-        selectorCaption_->setText(tr("CHORD SELECTOR"));
-        transposerButton_->setText(tr("Chord Tones"));
-        transposerButton_->setToolTip(tr("Show every tone of the chord on the neck"));
-        highlight(transposerButton_, shared_.selection().chordToneOptionSelected());
-    } else {
-        chordTransposeOptionEnabled_ = true;
-        selectorCaption_->setText(tr("CHORD SELECTOR"));
-        optionsCaption_->setText(tr("TRANSPOSER"));
-        transposerButton_->setText(tr("Transposer"));
-        transposerButton_->setToolTip(tr("Chord shapes relative to the capo, named as they sound"));
-        setUpTransposerButton();
-    }
-}
-
-void MainViewController::setUpTransposerButton() {
-    showOption(shared_.selection().chordTransposerOptionSelected());
-}
-
-void MainViewController::setUpChordToneButton() {
-    showOption(shared_.selection().chordToneOptionSelected());
-    selectorCaption_->setText(tr("CHORD SELECTOR"));
-}
-
-void MainViewController::showOption(bool on) {
-    // An option on names every note on the neck; off, the notes mode decides again.
-    FretboardModel& board = view_->model();
-    if (on) {
-        board.setClearFretboardMode(3);
-    } else {
-        setFretboardDisplayMode(board);
-    }
-    showOrHideNotes(board);
-    highlight(transposerButton_, on);
-}
-
 // ---- Fretboard reports ----
 
-void MainViewController::moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) {
+void MainViewController::moveCapoPositionFromFretboard(int fret, FretboardModel*) {
     shared_.setCapoPosition(fret);
-    if (chordDetectorOn_ && fretboard) {
-        fretboard->setupNoteSelectionMode(true);
-    }
-    if (fret >= 0 && shared_.selection().chordToneOptionSelected()) {
+    if (fret >= 0) {
         shared_.selection().setChordToneOptionSelected(false);
-        setUpChordToneButton();
     }
-    if (chordDetectorOn_) {
-        setupChordDetection();
-    }
-    updateTransposerStatus();
     configureMenuItemStatus();
-}
-
-void MainViewController::updateAfterCapoMove(FretboardModel* fretboard) {
-    if (fretboard) {
-        showOrHideNotes(*fretboard);
-    }
-    if (!chordDetectorOn_) {
-        updateChordValues();
-    }
-}
-
-void MainViewController::selectedNoteOnFretboard(int string, int note) {
-    if (!chordDetectorOn_ || string < 0 || string >= selectedFrets_.count()) {
-        return;
-    }
-    selectedFrets_.setIntAtIndexWithIndex(string,
-                                          note == FretboardModel::kNotPlayed
-                                              ? FretboardModel::kNotPlayed
-                                              : note - engine()->actualStringReferenceNote(string));
-    updateChordDetectorText();
-}
-
-// ---- Chord Detective ----
-
-void MainViewController::setupChordDetection() {
-    FretboardModel& board = view_->model();
-    if (chordDetectorOn_) {
-        board.setupNoteSelectionMode(true);
-        board.setClearFretboardMode(3);
-        showOrHideNotes(board);
-        detectiveLabel_->setText(tr("Chord Detective On"));
-        noteDetailsLabel_->clear();
-        notesButton_->setEnabled(false);
-        highlight(detectiveButton_, true);
-    } else {
-        board.setupNoteSelectionMode(false);
-        setFretboardDisplayMode(board);
-        notesButton_->setEnabled(true);
-        highlight(detectiveButton_, false);
-        if (!detectedChordKey_.empty() && !detectedChordType_.empty()) {
-            // The picker moves to the chord found; one search follows, so one list and one strum.
-            const bool key = picker_->showKey(detectedChordKey_);
-            const bool type = picker_->showType(detectedChordType_, false);
-            if (key) {
-                shared_.setCurrentKey(detectedChordKey_);
-            }
-            if (type) {
-                shared_.setChordType(detectedChordType_);
-            }
-            detectedChordKey_.clear();
-            detectedChordType_.clear();
-            if (key || type) {
-                detectiveLabel_->setText(tr("Chord Detective Off"));
-                picker_->initiateUpdate();
-                return;
-            }
-        }
-        showOrHideNotes(board);
-        detectiveLabel_->setText(tr("Chord Detective Off"));
-        if (currentChord_) {
-            board.showNotePositions(&*currentChord_);
-        }
-    }
-    highlight(notesButton_, shared_.settings().showNotesMode() != 0);
-}
-
-void MainViewController::updateChordDetectorText() {
-    detectChord();
-    if (!chordDetectorOn_) {
-        detectiveLabel_->setText(qs(shared_.currentKey() + " " + shared_.chordType()));
-    }
-}
-
-std::string MainViewController::detectChord() {
-    FretboardModel& board = view_->model();
-    const auto model = engine();
-    const auto results = model->chordRecogniser(board.selectedNotes());
-    detectedChordKey_.clear();
-    detectedChordType_.clear();
-    for (const auto& r : results) {
-        if (r.key && detectedChordKey_.empty()) {
-            detectedChordKey_ = r.key->substr(0, r.key->find('/'));
-            detectedChordType_ = trimmed(" " + r.modifier + " " + r.type);
-        }
-    }
-    const std::string text = chordNameForArrayOfChords(results, shared_.theory());
-    setChordDetectorText(text);
-    std::string notes;
-    if (!chordDetectorOn_ && !detectedChordKey_.empty() && !detectedChordType_.empty()) {
-        notes = model->chordDetailString(detectedChordKey_, detectedChordType_);
-    }
-    if (notes.empty()) {
-        notes = model->selectedNoteText(board.selectedNotes());
-    }
-    setChordNoteText(notes);
-    return text;
-}
-
-void MainViewController::setChordDetectorText(const std::string& text) {
-    if (!detectiveLabel_) {
-        return;
-    }
-    detectiveLabel_->setText(qs(text));
-    const auto model = engine();
-    std::string key = shared_.currentKey();
-    if (shared_.selection().chordTransposerOptionSelected() && shared_.capoPosition() > 0) {
-        key = model->realNoteName(model->noteNumberForString(key) + shared_.capoPosition());
-    }
-    setChordNoteText(model->chordDetailString(key, shared_.chordType()));
-}
-
-void MainViewController::setChordNoteText(const std::string& text) {
-    if (!noteDetailsLabel_) {
-        return;
-    }
-    noteDetailsLabel_->setText(qs(text));
-}
-
-void MainViewController::keyBoardKeyDown(PianoKey* key) {
-    if (!key) {
-        return;
-    }
-    selectedKeys_.push_back(key->noteNumber());
-    if (chordDetectorOn_ && selectedKeys_.size() >= 2) {
-        detectKeyboardChord();
-    }
-}
-
-void MainViewController::keyBoardKeyUp(PianoKey* key) {
-    if (!key) {
-        return;
-    }
-    const auto it = std::find(selectedKeys_.begin(), selectedKeys_.end(), key->noteNumber());
-    if (it != selectedKeys_.end()) {
-        selectedKeys_.erase(it);
-    }
-}
-
-void MainViewController::detectKeyboardChord() {
-    if (selectedKeys_.empty()) {
-        return;
-    }
-    // The lowest key held is the bass, whatever order the keys went down in.
-    const auto lowest = std::min_element(selectedKeys_.begin(), selectedKeys_.end());
-    std::vector<int> values;
-    for (auto it = selectedKeys_.begin(); it != selectedKeys_.end(); ++it) {
-        const int pc = ((*it % 12) + 12) % 12;
-        values.push_back(it == lowest ? pc + 10000 : pc);
-    }
-    const auto results = engine()->chordRecogniserRaw(values);
-    detectiveLabel_->setText(qs(chordNameForArrayOfChords(results, shared_.theory())));
 }
 
 // ---- Menu ----
@@ -1127,43 +564,15 @@ void MainViewController::updateNavBar() {
     if (!instrumentButton_) {
         return;
     }
-    instrumentButton_->setText(tr("Instrument: %1").arg(qs(shared_.currentInstrument())));
+    instrumentButton_->setText(
+        tr("Instrument: %1").arg(QString::fromStdString(shared_.currentInstrument())));
 }
 
 void MainViewController::instrumentSelected(const std::string& name) {
     shared_.settings().setCurrentInstrument(name);
     shared_.setCurrentInstrument(name);
-    if (chordDetectorOn_) {
-        chordDetectorOn_ = false;
-        setupChordDetection();
-    }
     view_->model().updateInContext(this, shared_.currentInstrument());
     refresh();
-}
-
-// ---- Keys ----
-
-void MainViewController::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        playChordButtonPushed();
-        return;
-    default:
-        ToolScreen::keyPressEvent(event);
-    }
-}
-
-QString MainViewController::detectiveText() const {
-    return detectiveLabel_->text();
-}
-QString MainViewController::noteDetailsText() const {
-    return noteDetailsLabel_->text();
-}
-QString MainViewController::optionsCaption() const {
-    return optionsCaption_->text();
-}
-QString MainViewController::selectorCaption() const {
-    return selectorCaption_->text();
 }
 
 } // namespace veltano

@@ -2,6 +2,7 @@
 // in turn as the main window does: each takes the neck into its own scroll area and leaves it
 // clean for the next (no question marks of the game, no found notes, no scale still playing).
 
+#include "chords/ui/ChordsViewController.h"
 #include "comparison/ui/ComparisonViewController.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/tests/FretboardTestKit.h"
@@ -9,7 +10,6 @@
 #include "kit/Theme.h"
 #include "notefinder/ui/NoteFinderViewController.h"
 #include "scales/ui/ScalesViewController.h"
-#include "shell/MainViewController.h"
 
 #include <QScrollArea>
 #include <QtTest>
@@ -57,7 +57,7 @@ private Q_SLOTS:
         };
         QWidget window;
         window.resize(1400, 1000);
-        auto* chords = new MainViewController(*world.shared, &window);
+        auto* chords = new ChordsViewController(*world.shared, &window);
         auto* scales = new ScalesViewController(*world.shared, &window);
         auto* finder = new NoteFinderViewController(*world.shared, &window);
         auto* comparison = new ComparisonViewController(*world.shared, &window);

@@ -34,7 +34,9 @@ QString qs(const std::string& s) {
 
 ComparisonViewController::ComparisonViewController(VeltanoSharedData& shared, QWidget* parent)
     : MainViewController(shared, QStringLiteral("ComparisonVC"), QStringLiteral("Comparison"),
-                         parent) {
+                         parent),
+      search1_(shared.queues().chordCalc(), shared.queues().main()),
+      search2_(shared.queues().chordCalc(), shared.queues().main()) {
     setObjectName(QStringLiteral("ComparisonScreen"));
     view2_ = fretboardView2(shared);
     if (!view2_) {
@@ -45,7 +47,6 @@ ComparisonViewController::ComparisonViewController(VeltanoSharedData& shared, QW
 }
 
 ComparisonViewController::~ComparisonViewController() {
-    *alive_ = false;
     if (view2_ && view2_->model().viewController() == this) {
         view2_->model().setViewController(nullptr);
     }
@@ -191,9 +192,8 @@ void ComparisonViewController::screenWillAppear() {
 }
 
 void ComparisonViewController::screenWillDisappear() {
-    ++generation1_;
-    ++generation2_;
-    pending1_ = pending2_ = false;
+    search1_.cancel();
+    search2_.cancel();
     if (instrumentPopover2_) {
         instrumentPopover2_->cancel();
     }
@@ -285,8 +285,6 @@ void ComparisonViewController::updateChordValues2() {
 }
 
 void ComparisonViewController::search(bool second) {
-    const std::uint64_t generation = second ? ++generation2_ : ++generation1_;
-    (second ? pending2_ : pending1_) = true;
     const std::string instrument =
         second ? shared_.currentInstrument2() : shared_.currentInstrument();
     const auto model = shared_.engines().engine(instrument);
@@ -295,26 +293,16 @@ void ComparisonViewController::search(bool second) {
     const int capo =
         std::max(0, second ? shared_.selection().capoPosition2() : shared_.capoPosition());
     const int strings = model->numberOfStrings();
-    QPointer<ComparisonViewController> self(this);
-    auto alive = alive_;
-    TaskQueue& main = shared_.queues().main();
-    shared_.queues().chordCalc().post([=, &main] {
-        auto list = model->chordsForNoteName(key, type, capo, strings);
-        std::vector<Chord> voicings = list ? *list : std::vector<Chord>{};
-        main.post([self, alive, second, generation, voicings = std::move(voicings)]() mutable {
-            if (*alive && self) {
-                self->apply(second, generation, std::move(voicings));
-            }
-        });
-    });
+    (second ? search2_ : search1_)
+        .run<std::vector<Chord>>(
+            [=] {
+                auto list = model->chordsForNoteName(key, type, capo, strings);
+                return list ? *list : std::vector<Chord>{};
+            },
+            [this, second](std::vector<Chord> voicings) { apply(second, std::move(voicings)); });
 }
 
-void ComparisonViewController::apply(bool second, std::uint64_t generation,
-                                     std::vector<Chord> voicings) {
-    if (generation != (second ? generation2_ : generation1_)) {
-        return; // the key, type, capo or instrument changed since this search began
-    }
-    (second ? pending2_ : pending1_) = false;
+void ComparisonViewController::apply(bool second, std::vector<Chord> voicings) {
     ChordOnlyPickerControlView* picker = second ? voicings2_ : voicings1_;
     FretboardModel& fretboard = board(second);
     (second ? chordArray2_ : chordArray1_) = voicings;

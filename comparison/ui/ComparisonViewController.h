@@ -8,6 +8,7 @@
 // an earlier key, type, capo or instrument is dropped by its generation number, and the wheels'
 // lists change on the main thread only.
 
+#include "platform/BackgroundSearch.h"
 #include "shell/MainViewController.h"
 #include "theory/Chord.h"
 
@@ -58,7 +59,7 @@ public:
     void selectedNewChord(ChordOnlyPickerControlView* picker);
     void selectedChord(int row, ChordOnlyPickerControlView* picker);
     void replayCurrentSelection(ChordOnlyPickerControlView* picker);
-    bool searchPending() const { return pending1_ || pending2_; }
+    bool searchPending() const { return search1_.pending() || search2_.pending(); }
 
     // ---- Instruments, capo, display ----
     void showInstrumentPopover2();
@@ -92,7 +93,7 @@ protected:
 private:
     void buildPanel();
     void search(bool second);
-    void apply(bool second, std::uint64_t generation, std::vector<Chord> voicings);
+    void apply(bool second, std::vector<Chord> voicings);
     void updateLabels();
     FretboardModel& board(bool second) const;
 
@@ -115,9 +116,8 @@ private:
     /// The capo of instrument 2 moved: the fretboard's request for instrument 1's voicings that
     /// follows at once is not for instrument 1.
     bool capo2Moved_ = false;
-    std::uint64_t generation1_ = 0, generation2_ = 0;
-    bool pending1_ = false, pending2_ = false;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    /// One search per instrument: a new one for instrument 2 leaves instrument 1's running.
+    BackgroundSearch search1_, search2_;
 };
 
 } // namespace veltano

@@ -279,6 +279,12 @@ void FretboardCanvasViewController::screenWillDisappear() {
     board.clearFretboardButtonStatus();
 }
 
+void FretboardCanvasViewController::updateAfterCapoMove(FretboardModel* fretboard) {
+    if (fretboard) {
+        showOrHideNotes(*fretboard);
+    }
+}
+
 void FretboardCanvasViewController::refresh() {
     FretboardModel& board = view_->model();
     view_->setViewControllerAndScrolView(this, scroll_);

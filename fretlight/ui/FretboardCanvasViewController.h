@@ -39,7 +39,8 @@ public:
     void screenWillDisappear() override;
     void refresh() override;
     /// The canvas shows no chords: the fretboard's requests for voicings are answered by nothing.
-    void updateChordValues() override {}
+    /// A capo move marks the key's notes again.
+    void updateAfterCapoMove(FretboardModel* fretboard) override;
 
     // ---- Painting ----
     void stringButtonPushed(StringButton* button);

@@ -72,7 +72,6 @@ public:
     // ---- Fretboard reports ----
     void stringSelected(int string, StringButton* button) override;
     void moveCapoPositionFromFretboard(int fret, FretboardModel* fretboard) override;
-    void updateAfterCapoMove(FretboardModel*) override {}
     /// After a retuning the note buttons name the new open note.
     void updateChordValues() override { labelButtons(); }
     using MainViewController::instrumentSelected;

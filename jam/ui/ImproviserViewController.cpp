@@ -95,15 +95,12 @@ ImproviserViewController::ImproviserViewController(VeltanoSharedData& shared,
                                                    AudioManager::LoadVoice loadVoice,
                                                    QWidget* parent)
     : MainViewController(shared, QStringLiteral("JamVC"), QStringLiteral("Jam"), parent),
-      midiManager_(nullptr, shared.tables().generalMidi()) {
+      midiManager_(nullptr, shared.tables().generalMidi()),
+      chordSearch_(shared.queues().chordCalc(), shared.queues().main()) {
     setObjectName(QStringLiteral("JamScreen"));
-    // The chord screen's own panel is not part of this tool.
+    // The instrument follows the piece's tracks here, not a button of its own.
+    instrumentButton()->hide();
     auto* base = static_cast<QVBoxLayout*>(layout());
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w != scroll_) {
-            w->hide();
-        }
-    }
     if (QLayoutItem* chordPanel = base->takeAt(1)) {
         delete chordPanel;
     }
@@ -491,6 +488,13 @@ void ImproviserViewController::screenWillDisappear() {
     jamTokens_.clear();
     ToolScreen::screenWillDisappear();
     MenuController::shared().reverseChanges();
+}
+
+void ImproviserViewController::updateAfterCapoMove(FretboardModel* fretboard) {
+    if (fretboard) {
+        fretboard->clearFretboardButtonStatus();
+        showOrHideNotes(*fretboard);
+    }
 }
 
 void ImproviserViewController::refresh() {
@@ -981,36 +985,39 @@ void ImproviserViewController::updateFretboard(const std::string& root, const st
     if (!resolved) {
         return; // a chord the tables do not know leaves the fretboard as it is
     }
-    const std::uint64_t generation = ++chordGeneration_;
     const int mode = displayMode_;
     const int capo = shared_.capoPosition();
     const int strings = shared_.numberOfStrings();
-    QPointer<ImproviserViewController> self(this);
-    auto alive = jamAlive_;
     auto definition = shared_.getChordTypeDefinition(resolved->second);
-    shared_.queues().chordCalc().post([=, &shared = shared_] {
-        const auto voicings =
-            engine->chordsForNoteName(resolved->first, resolved->second, capo, strings, 8);
-        if (!voicings || voicings->empty()) {
-            return;
-        }
-        const Chord best = voicings->front();
+    struct Shown {
+        std::optional<Chord> best;
         std::shared_ptr<const ChordTone> tone;
-        if (mode == ChordTones) {
-            tone = engine->chordToneForNote(best.keyNote(), resolved->second, definition);
-        }
-        shared.queues().main().post([=] {
-            if (!*alive || !self || generation != self->chordGeneration_ ||
-                self->displayMode_ != mode) {
+    };
+    chordSearch_.run<Shown>(
+        [=] {
+            Shown shown;
+            const auto voicings =
+                engine->chordsForNoteName(resolved->first, resolved->second, capo, strings, 8);
+            if (!voicings || voicings->empty()) {
+                return shown;
+            }
+            shown.best = voicings->front();
+            if (mode == ChordTones) {
+                shown.tone =
+                    engine->chordToneForNote(shown.best->keyNote(), resolved->second, definition);
+            }
+            return shown;
+        },
+        [this, mode](Shown shown) {
+            if (!shown.best || displayMode_ != mode) {
                 return;
             }
             if (mode == Chords) {
-                self->showChordOnFretboard(self->view_->model(), best);
-            } else if (tone) {
-                self->view_->model().showChordTone(*tone);
+                showChordOnFretboard(view_->model(), *shown.best);
+            } else if (shown.tone) {
+                view_->model().showChordTone(*shown.tone);
             }
         });
-    });
 }
 
 void ImproviserViewController::handleChord(const std::string& root, const std::string& type) {

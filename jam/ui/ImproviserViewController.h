@@ -14,6 +14,7 @@
 #include "jam/ui/OpenFileViewController.h"
 #include "midi/AudioManager.h"
 #include "midi/BMidiManager.h"
+#include "platform/BackgroundSearch.h"
 #include "shell/MainViewController.h"
 #include "theory/Scale.h"
 
@@ -51,6 +52,8 @@ public:
     void screenWillDisappear() override;
     void refresh() override;
     bool processMenuItem(const QString& item) override;
+    /// A capo move clears the neck's marks and marks the key's notes again.
+    void updateAfterCapoMove(FretboardModel* fretboard) override;
 
     // ---- Files ----
     /// The file browser (stops playback first).
@@ -150,10 +153,11 @@ private:
     std::vector<std::string> keyNames_;
     std::vector<std::string> scaleTypes_;
     std::vector<Scale> scales_;
-    std::uint64_t chordGeneration_ = 0;
     QString fileDialogAnswer_;
     std::vector<NotificationCenter::Token> jamTokens_;
     std::shared_ptr<std::atomic<bool>> jamAlive_ = std::make_shared<std::atomic<bool>>(true);
+    /// The voicing a chord marker shows; an answer for an earlier marker is dropped.
+    BackgroundSearch chordSearch_;
 
     QLabel* titleLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;

@@ -54,7 +54,8 @@ constexpr int kKeyRepeatMs = 300;       // ms between key steps while a key butt
 
 SongWriterViewController::SongWriterViewController(VeltanoSharedData& shared, QWidget* parent)
     : MainViewController(shared, QStringLiteral("SongWriterVC"), QStringLiteral("Song Writer"),
-                         parent) {
+                         parent),
+      chordSearch_(shared.queues().chordCalc(), shared.queues().main()) {
     setObjectName(QStringLiteral("SongWriterScreen"));
     store_ = std::make_unique<SongStore>(shared_.objectStore());
     SongWriterModel::Environment env;
@@ -603,6 +604,13 @@ SongWriterViewController::notesOfScaleString(const std::vector<std::string>& not
     return out;
 }
 
+void SongWriterViewController::updateAfterCapoMove(FretboardModel* fretboard) {
+    if (fretboard) {
+        showOrHideNotes(*fretboard);
+    }
+    updateChordValues();
+}
+
 void SongWriterViewController::updateChordValues() {
     // A capo move or a new key: the chords of the key are named again for the fretboard.
     updateScaleNotes();
@@ -739,26 +747,26 @@ void SongWriterViewController::playChordButton(int index) {
     model_->recordNotes(title);
     const auto engine = boardEngine();
     const int capo = std::max(0, shared_.capoPosition());
-    const std::uint64_t generation = ++chordGeneration_;
-    QPointer<SongWriterViewController> self(this);
-    auto alive = alive_;
-    TaskQueue& main = shared_.queues().main();
-    shared_.queues().chordCalc().post([=, &main] {
-        std::optional<Chord> chord;
-        if (const auto parts = engine->determineNoteAndchordType(title)) {
+    chordSearch_.run<std::optional<Chord>>(
+        [=]() -> std::optional<Chord> {
+            const auto parts = engine->determineNoteAndchordType(title);
+            if (!parts) {
+                return std::nullopt;
+            }
             const auto list = engine->chordsForNoteName(parts->first, parts->second, capo,
                                                         engine->numberOfStrings());
-            if (list && !list->empty()) {
-                chord = list->front();
-                chord->setRootName(parts->first);
+            if (!list || list->empty()) {
+                return std::nullopt;
             }
-        }
-        main.post([self, alive, generation, title, chord] {
-            if (*alive && self && chord && generation == self->chordGeneration_) {
-                self->playSongChord(title, *chord);
+            Chord chord = list->front();
+            chord.setRootName(parts->first);
+            return chord;
+        },
+        [this, title](std::optional<Chord> chord) {
+            if (chord) {
+                playSongChord(title, *chord);
             }
         });
-    });
 }
 
 void SongWriterViewController::playSongChord(const std::string& name, const Chord& chord) {
@@ -1252,14 +1260,12 @@ void SongWriterViewController::handleNote(const Value& event, int position) {
 // ---- Fretboard reports ----
 
 void SongWriterViewController::selectedNoteOnFretboard(int string, int note) {
-    MainViewController::selectedNoteOnFretboard(string, note);
     if (note >= 0 && !model_->playing()) {
         model_->recordNote(note, string);
     }
 }
 
 void SongWriterViewController::keyBoardKeyDown(PianoKey* key) {
-    MainViewController::keyBoardKeyDown(key);
     if (key && !model_->playing()) {
         model_->recordNote(key->noteNumber(), 0);
     }

@@ -9,6 +9,7 @@
 // what it plays. Recording happens on the main thread at the moment of the click; voicing searches
 // run on the chord-calculation queue and come back through the main queue.
 
+#include "platform/BackgroundSearch.h"
 #include "shell/MainViewController.h"
 #include "songs/SongStore.h"
 #include "songs/SongWriterModel.h"
@@ -130,6 +131,8 @@ public:
     // ---- Fretboard reports ----
     void selectedNoteOnFretboard(int string, int note) override;
     void keyBoardKeyDown(PianoKey* key) override;
+    /// A capo move marks the key's notes and names the key's chords for the fretboard again.
+    void updateAfterCapoMove(FretboardModel* fretboard) override;
 
     // ---- What a test or the window reads ----
     bool showSongDetail() const { return showSongDetail_; }
@@ -188,7 +191,8 @@ private:
     std::optional<Scale> scale_;
     bool showScales_ = false;
     bool showSongDetail_ = false;
-    std::uint64_t chordGeneration_ = 0;
+    /// The voicing a chord button plays; an answer for an earlier button is dropped.
+    BackgroundSearch chordSearch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<NotificationCenter::Token> tokens_;
     QString lastAlert_;

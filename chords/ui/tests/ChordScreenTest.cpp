@@ -2,13 +2,13 @@
 // voicings stepped through and strummed, Chord Detective on the fretboard and the keyboard, the
 // capo, the instrument changed, and a picture of the screen for review.
 
+#include "chords/ui/ChordsViewController.h"
 #include "chords/ui/MainViewPickerControlView.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
 #include "kit/Popover.h"
 #include "kit/Theme.h"
 #include "metronome/MetronomeServices.h"
-#include "shell/MainViewController.h"
 #include "tuner/ui/StringTunerPopover.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ struct ChordScreen {
         world.shared->setCurrentInstrument(instrument);
         world.shared->setCurrentKey("C");
         world.shared->setChordType("Major");
-        screen = std::make_unique<MainViewController>(*world.shared);
+        screen = std::make_unique<ChordsViewController>(*world.shared);
         screen->resize(1400, 720);
         screen->fretboard().model().setSound(world.sound);
         screen->show();
@@ -97,7 +97,7 @@ struct ChordScreen {
         board().touchEnded(std::nullopt);
     }
     FretboardWorld world;
-    std::unique_ptr<MainViewController> screen;
+    std::unique_ptr<ChordsViewController> screen;
 };
 
 } // namespace
@@ -196,8 +196,8 @@ private Q_SLOTS:
         s.settle();
         QVERIFY(s.screen->currentChordArray().empty());
         for (auto press :
-             {&MainViewController::playChordButtonPushed, &MainViewController::upButtonPushed,
-              &MainViewController::downButtonPushed, &MainViewController::homeButtonPushed}) {
+             {&ChordsViewController::playChordButtonPushed, &ChordsViewController::upButtonPushed,
+              &ChordsViewController::downButtonPushed, &ChordsViewController::homeButtonPushed}) {
             (s.screen.get()->*press)();
         }
         s.settle();
