@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(chords->currentChord().has_value());
 
         bring(game); // again, after every other screen
-        QVERIFY(game->isStopped());
+        QVERIFY(game->game().isStopped());
         shown->screenWillDisappear();
     }
 };

@@ -57,29 +57,18 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 FretboardMaster::FretboardMaster(VeltanoSharedData& shared, QWidget* parent)
     : MainViewController(shared, QStringLiteral("FretboardGameVC"),
-                         QStringLiteral("Fretboard Game"), parent) {
+                         QStringLiteral("Fretboard Game"), parent),
+      game_(shared.settings()) {
     setObjectName(QStringLiteral("FretboardGameScreen"));
-    const Settings& settings = shared_.settings();
-    noteRaceMode_ = settings.noteRaceMode();
-    minutes_ = settings.gameMinutes();
-    seconds_ = settings.gameSeconds();
-    // A stored length out of range (hand-edited, or older) comes back within the bounds.
-    duration_ = std::clamp(minutes_ * 60000 + seconds_ * 1000, kShortestGameMs, kLongestGameMs);
-    timeLeftInMs_ = duration_;
-    timeAtSelection_ = duration_;
-    bestScore_ = settings.bestScore();
     storedKey_ = shared_.currentKey();
-    inPlay_.fill(true);
-    buttonNames_.reserve(kNoteButtons);
     buildPanel();
     updateTotalTimeText();
     updateTimerText();
     updateCounts();
 }
 
-FretboardMaster::~FretboardMaster() {
-    ++stepToken_;
-}
+// The steps still waiting on the queue die with the game they belong to.
+FretboardMaster::~FretboardMaster() = default;
 
 void FretboardMaster::buildPanel() {
     auto* displays = new QGroupBox(tr("FRETBOARD GAME"), this);
@@ -230,7 +219,7 @@ void FretboardMaster::screenWillAppear() {
         }));
     hidden_ = false;
     FretboardModel& board = view_->model();
-    bestPanel_->setDisplayValue(QString::number(bestScore_));
+    bestPanel_->setDisplayValue(QString::number(game_.bestScore()));
     board.clearFretboardButtonStatus();
     board.clearFretboardButtonLabels(true);
     view_->setViewControllerAndScrolView(this, scroll_);
@@ -244,7 +233,7 @@ void FretboardMaster::screenWillAppear() {
 
 void FretboardMaster::screenWillDisappear() {
     stop();
-    ++stepToken_;
+    game_.cancelSteps();
     hidden_ = true;
     FretboardModel& board = view_->model();
     board.setStringSelectionMode(false);
@@ -265,7 +254,8 @@ void FretboardMaster::screenWillDisappear() {
 }
 
 void FretboardMaster::refresh() {
-    resetCounters();
+    game_.refresh();
+    showCounters();
     FretboardModel& board = view_->model();
     board.setupNoteSelectionMode(false);
     view_->setViewControllerAndScrolView(this, scroll_);
@@ -276,9 +266,7 @@ void FretboardMaster::refresh() {
     }
     board.moveCapo(-1);
     labelButtons();
-    timeAtSelection_ = duration_;
     updateTimerText();
-    isRunning_ = false;
     startButton_->setText(tr("▶ Start"));
     board.setStringSelectionMode(true);
     updateNavBar();
@@ -313,25 +301,11 @@ bool FretboardMaster::processMenuItem(const QString& item) {
 // ---- Note buttons ----
 
 void FretboardMaster::labelButtons() {
-    const auto model = shared_.engines().engine(shared_.currentInstrument());
-    referenceNote_ = model->actualStringReferenceNote(0);
-    lowInstrument_ = referenceNote_ < kLowInstrumentNote;
-    const int offset =
-        std::clamp(static_cast<int>(shared_.settings().fretboardGameStartNoteOffset()), 0, 11);
-    buttonNames_.clear();
-    for (int i = 0; i < kNoteButtons; ++i) {
-        const std::string name = model->realNoteName(referenceNote_ + i + offset);
-        buttonNames_.push_back(name);
-        noteButtons_[static_cast<std::size_t>(i)]->setText(qs(name));
+    game_.labelButtons(*shared_.engines().engine(shared_.currentInstrument()));
+    const auto& names = game_.buttonNames();
+    for (std::size_t i = 0; i < noteButtons_.size() && i < names.size(); ++i) {
+        noteButtons_[i]->setText(qs(names[i]));
     }
-}
-
-bool FretboardMaster::checkEnabled(const std::string& title) const {
-    if (!shared_.settings().limitToScaleForFretboardGame()) {
-        return true;
-    }
-    const auto scale = engine()->notesOfMajorKey(shared_.currentKey());
-    return std::find(scale.begin(), scale.end(), title) != scale.end();
 }
 
 void FretboardMaster::glow(QPushButton* button, const char* name) {
@@ -340,24 +314,22 @@ void FretboardMaster::glow(QPushButton* button, const char* name) {
     button->style()->polish(button);
 }
 
-void FretboardMaster::disableButton(QPushButton* button) {
-    button->setEnabled(false);
-}
-
 void FretboardMaster::enableAllButtons() {
-    for (int i = 0; i < kNoteButtons; ++i) {
-        QPushButton* b = noteButtons_[static_cast<std::size_t>(i)];
+    const auto enabled = game_.enabledButtons(*engine(), shared_.currentKey());
+    for (std::size_t i = 0; i < noteButtons_.size(); ++i) {
+        QPushButton* b = noteButtons_[i];
         b->show();
         glow(b, "");
-        b->setEnabled(checkEnabled(buttonNames_[static_cast<std::size_t>(i)]));
+        b->setEnabled(enabled[i]);
     }
 }
 
 void FretboardMaster::noteRaceButtonRefresh() {
     view_->model().clearFretboardButtonStateToOn();
-    for (int i = 0; i < kNoteButtons; ++i) {
-        QPushButton* b = noteButtons_[static_cast<std::size_t>(i)];
-        const bool asked = buttonNames_[static_cast<std::size_t>(i)] == currentNote_;
+    const auto& names = game_.buttonNames();
+    for (std::size_t i = 0; i < noteButtons_.size(); ++i) {
+        QPushButton* b = noteButtons_[i];
+        const bool asked = i < names.size() && names[i] == game_.currentNote();
         glow(b, asked ? "green" : "red");
         b->setEnabled(asked);
     }
@@ -376,56 +348,50 @@ void FretboardMaster::selectNote(int index) {
         return;
     }
     QPushButton* button = noteButtons_[static_cast<std::size_t>(index)];
-    if (isRunning_ && !answered_ && !noteRaceMode_) {
-        answered_ = true;
-        const std::string& title = buttonNames_[static_cast<std::size_t>(index)];
-        if (title == currentNote_) {
-            ++correct_;
-            glow(button, "green");
-            view_->model().clearNote(string_, fret_);
-            score_ += (timeLeftInMs_ - timeAtSelection_ + 10000) / 100;
-            updateCounts();
-            enableAllButtons();
-            momentary(rightAnswerButton_);
-            later(0.3, [this] { selectRandomFretboardNote(); });
-        } else {
-            ++wrong_;
-            score_ -= 10;
-            glow(button, "red");
-            updateCounts();
-            momentary(wrongAnswerButton_);
-            const std::uint64_t question = question_;
-            QPointer<QPushButton> pressed(button);
-            later(0.5, [this, question, pressed] {
-                if (question == question_ && pressed) {
-                    disableButton(pressed);
-                }
-            });
-            answered_ = false;
-        }
+    switch (game_.answer(index)) {
+    case FretboardGame::Answer::Right:
+        glow(button, "green");
+        view_->model().clearNote(game_.askedString(), game_.askedFret());
+        updateCounts();
+        enableAllButtons();
+        momentary(rightAnswerButton_);
+        later(0.3, [this] { selectRandomFretboardNote(); });
+        break;
+    case FretboardGame::Answer::Wrong: {
+        glow(button, "red");
+        updateCounts();
+        momentary(wrongAnswerButton_);
+        // The button goes out until the next question.
+        const std::uint64_t question = game_.question();
+        QPointer<QPushButton> pressed(button);
+        later(0.5, [this, question, pressed] {
+            if (question == game_.question() && pressed) {
+                pressed->setEnabled(false);
+            }
+        });
+        break;
     }
-    const int offset =
-        std::clamp(static_cast<int>(shared_.settings().fretboardGameStartNoteOffset()), 0, 11);
-    playNote(referenceNote_ + index + (lowInstrument_ ? 12 : 0) + offset);
+    case FretboardGame::Answer::Ignored:
+        break;
+    }
+    playNote(game_.buttonNote(index));
 }
 
 // ---- Start, pause, stop ----
 
 void FretboardMaster::startButtonPushed() {
-    if (isStopped_ && !isRunning_) {
-        resetCounters();
-    }
-    if (isRunning_) {
+    if (game_.isRunning()) {
         pause();
         return;
+    }
+    if (game_.isStopped()) {
+        game_.resetCounters();
+        showCounters();
     }
     FretboardModel& board = view_->model();
     timePanel_->dimDisplay(false);
     board.setStringSelectionMode(false);
-    // A resume starts a step sequence of its own.
-    ++stepToken_;
-    if (noteRaceMode_) {
-        clearRaceNoteStrings();
+    if (game_.noteRaceMode()) {
         selectRandomNoteRaceNote();
         board.clearFretboardButtonStatus();
         board.clearFretboardButtonLabels(true);
@@ -437,40 +403,37 @@ void FretboardMaster::startButtonPushed() {
     instrumentButton()->setEnabled(false);
     optionsButton_->setEnabled(false);
     showDisabledStrings();
-    scorePanel_->setDisplayValue(QString::number(score_));
-    isRunning_ = true;
+    scorePanel_->setDisplayValue(QString::number(game_.score()));
     startButton_->setText(tr("❚❚ Pause"));
     glow(startButton_, "green");
+    // A resume starts a step sequence of its own.
+    game_.start();
     startTimer();
-    isStopped_ = false;
 }
 
 void FretboardMaster::pause() {
+    game_.pause();
     enableAllButtons();
     instrumentButton()->setEnabled(true);
     timePanel_->dimDisplay(true);
-    isRunning_ = false;
-    ++stepToken_; // the countdown and any waiting step end here
     startButton_->setText(tr("▶ Resume"));
     glow(startButton_, "amber");
-    if (!noteRaceMode_) {
-        view_->model().clearNote(string_, fret_);
+    if (!game_.noteRaceMode()) {
+        view_->model().clearNote(game_.askedString(), game_.askedFret());
     }
 }
 
 void FretboardMaster::stop() {
     FretboardModel& board = view_->model();
-    if (!isStopped_ && !noteRaceMode_) {
-        board.clearNote(string_, fret_);
+    if (!game_.isStopped() && !game_.noteRaceMode()) {
+        board.clearNote(game_.askedString(), game_.askedFret());
     }
+    const bool best = game_.stop();
     board.setStringSelectionMode(false);
     instrumentButton()->setEnabled(true);
     optionsButton_->setEnabled(true);
-    colour(timePanel_, kBlue);
-    timerColour_ = TimerColour::Blue;
+    showTimerColour();
     timePanel_->dimDisplay(false);
-    isRunning_ = false;
-    ++stepToken_;
     startButton_->setText(tr("▶ Start"));
     glow(startButton_, "");
     if (!hidden_) {
@@ -478,13 +441,10 @@ void FretboardMaster::stop() {
         board.refreshFretboard();
         showOrHideNotesForScale(board);
     }
-    if (score_ > bestScore_) {
-        bestScore_ = score_;
-        bestPanel_->setDisplayValue(QString::number(bestScore_));
-        shared_.settings().setBestScore(bestScore_);
+    if (best) {
+        bestPanel_->setDisplayValue(QString::number(game_.bestScore()));
     }
     showDisabledStrings();
-    isStopped_ = true;
     enableAllButtons();
 }
 
@@ -494,14 +454,11 @@ void FretboardMaster::refreshButtonPushed() {
     showDisabledStrings();
 }
 
-void FretboardMaster::resetCounters() {
-    duration_ = std::clamp(minutes_ * 60000 + seconds_ * 1000, kShortestGameMs, kLongestGameMs);
-    timeLeftInMs_ = duration_;
+void FretboardMaster::showCounters() {
     view_->model().clearFretboardButtonLabels(false);
     if (auto light = view_->model().fretlightIfOn()) {
         light->clearAndSend();
     }
-    correct_ = wrong_ = score_ = 0;
     updateCounts();
     updateTimerText();
     updateTotalTimeText();
@@ -511,63 +468,59 @@ void FretboardMaster::resetCounters() {
 // ---- Time ----
 
 void FretboardMaster::later(double seconds, std::function<void()> step) {
-    QPointer<FretboardMaster> self(this);
-    const std::uint64_t token = stepToken_;
-    shared_.queues().main().postAfter(seconds, [self, token, step = std::move(step)] {
-        if (self && self->stepToken_ == token) {
-            step();
-        }
-    });
+    shared_.queues().main().postAfter(seconds, game_.onlyIfCurrent(std::move(step)));
 }
 
 void FretboardMaster::startTimer() {
     later(1.0, [this] {
         decrementTimer();
-        if (isRunning_) {
+        if (game_.isRunning()) {
             startTimer();
         }
     });
 }
 
 void FretboardMaster::decrementTimer() {
-    timeLeftInMs_ -= 1000;
-    if (timeLeftInMs_ <= duration_ / 4) {
-        timerColour_ = timeLeftInMs_ <= duration_ / 10 ? TimerColour::Red : TimerColour::Amber;
-        colour(timePanel_, timerColour_ == TimerColour::Red ? kRed : kAmber);
-    }
-    if (timeLeftInMs_ < 1) {
-        timeLeftInMs_ = 0;
+    const bool over = game_.advanceClock(1000);
+    showTimerColour();
+    if (over) {
         stop();
     }
     updateTimerText();
 }
 
 void FretboardMaster::addTimeButtonDown() {
-    duration_ = std::min(duration_ + kTimeStepMs, kLongestGameMs);
-    updateTotalTimeText();
-    applyTimeChange();
+    game_.lengthen();
+    showTimeChange();
 }
 
 void FretboardMaster::subtractTimeButtonDown() {
-    duration_ = duration_ < 45001 ? kShortestGameMs : duration_ - kTimeStepMs;
-    updateTotalTimeText();
-    applyTimeChange();
+    game_.shorten();
+    showTimeChange();
 }
 
-void FretboardMaster::applyTimeChange() {
-    shared_.settings().setGameMinutes(static_cast<std::int8_t>(minutes_));
-    shared_.settings().setGameSeconds(static_cast<std::int8_t>(seconds_));
-    if (!isStopped_) {
-        return; // the game under way keeps its clock; the next one takes the new length
-    }
-    timeLeftInMs_ = duration_;
-    colour(timePanel_, kBlue);
-    timerColour_ = TimerColour::Blue;
+void FretboardMaster::showTimeChange() {
+    updateTotalTimeText();
+    showTimerColour();
     updateTimerText();
 }
 
+void FretboardMaster::showTimerColour() {
+    switch (game_.timerColour()) {
+    case FretboardGame::TimerColour::Blue:
+        colour(timePanel_, kBlue);
+        break;
+    case FretboardGame::TimerColour::Amber:
+        colour(timePanel_, kAmber);
+        break;
+    case FretboardGame::TimerColour::Red:
+        colour(timePanel_, kRed);
+        break;
+    }
+}
+
 QString FretboardMaster::timeText() const {
-    const int left = std::max(0, timeLeftInMs_);
+    const int left = std::max(0, game_.timeLeftInMs());
     return QStringLiteral("%1%2")
         .arg(left / 60000, 2, 10, QLatin1Char(' '))
         .arg((left / 1000) % 60, 2, 10, QLatin1Char('0'));
@@ -575,8 +528,8 @@ QString FretboardMaster::timeText() const {
 
 QString FretboardMaster::totalTimeText() const {
     return QStringLiteral("%1:%2")
-        .arg(minutes_, 2, 10, QLatin1Char(' '))
-        .arg(seconds_, 2, 10, QLatin1Char('0'));
+        .arg(game_.lengthMinutes(), 2, 10, QLatin1Char(' '))
+        .arg(game_.lengthSeconds(), 2, 10, QLatin1Char('0'));
 }
 
 void FretboardMaster::updateTimerText() {
@@ -585,17 +538,17 @@ void FretboardMaster::updateTimerText() {
 }
 
 void FretboardMaster::updateTotalTimeText() {
-    minutes_ = duration_ / 60000;
-    seconds_ = (duration_ / 1000) % 60;
-    minutesPanel_->setDisplayValue(QStringLiteral("%1").arg(minutes_, 2, 10, QLatin1Char(' ')));
-    secondsPanel_->setDisplayValue(QStringLiteral("%1").arg(seconds_, 2, 10, QLatin1Char('0')));
+    minutesPanel_->setDisplayValue(
+        QStringLiteral("%1").arg(game_.lengthMinutes(), 2, 10, QLatin1Char(' ')));
+    secondsPanel_->setDisplayValue(
+        QStringLiteral("%1").arg(game_.lengthSeconds(), 2, 10, QLatin1Char('0')));
 }
 
 void FretboardMaster::updateCounts() {
-    correctPanel_->setDisplayValue(QStringLiteral("%1").arg(correct_ % 100, 2));
-    wrongPanel_->setDisplayValue(QStringLiteral("%1").arg(wrong_ % 100, 2));
-    scorePanel_->setDisplayValue(QString::number(score_));
-    bestPanel_->setDisplayValue(QString::number(bestScore_));
+    correctPanel_->setDisplayValue(QStringLiteral("%1").arg(game_.correct() % 100, 2));
+    wrongPanel_->setDisplayValue(QStringLiteral("%1").arg(game_.wrong() % 100, 2));
+    scorePanel_->setDisplayValue(QString::number(game_.score()));
+    bestPanel_->setDisplayValue(QString::number(game_.bestScore()));
 }
 
 void FretboardMaster::momentary(QPushButton* indicator) {
@@ -611,110 +564,34 @@ void FretboardMaster::momentary(QPushButton* indicator) {
 
 // ---- Questions ----
 
-std::uint32_t FretboardMaster::random() {
-    return random_ ? random_() : static_cast<std::uint32_t>(engine_());
-}
-
-int FretboardMaster::maxFret() const {
-    const int supported = view_->model().supportedFrets();
-    return std::clamp(static_cast<int>(shared_.settings().maxFretForGame()), 1,
-                      std::max(1, supported));
+FretboardGame::Neck FretboardMaster::neck() const {
+    const FretboardModel& board = view_->model();
+    return {board.numberOfStrings(), board.supportedFrets(), board.isABanjo5String(),
+            shared_.capoPosition()};
 }
 
 void FretboardMaster::selectRandomFretboardNote() {
     FretboardModel& board = view_->model();
-    ++question_;
-    if (shared_.capoPosition() > 10) {
-        shared_.setCapoPosition(10);
-        board.moveCapo(10);
+    if (shared_.capoPosition() > FretboardGame::kHighestCapo) {
+        shared_.setCapoPosition(FretboardGame::kHighestCapo);
+        board.moveCapo(FretboardGame::kHighestCapo);
     }
-    const auto model = engine();
-    const std::string key = shared_.currentKey();
-    const bool limit = shared_.settings().limitToScaleForFretboardGame();
-    const auto scale = model->notesOfMajorKey(key);
-    const int highest = maxFret();
-    const int strings = std::min(board.numberOfStrings(), kMaxStrings);
-
-    // Every fret a question may land on, per string in play; with the scale limit only the
-    // scale's notes, unless that leaves nothing to ask.
-    auto candidates = [&](bool scaleOnly) {
-        std::vector<std::vector<int>> frets(static_cast<std::size_t>(strings));
-        for (int s = 0; s < strings; ++s) {
-            if (!inPlay_[static_cast<std::size_t>(s)]) {
-                continue;
-            }
-            int lowest = std::max(0, shared_.capoPosition());
-            if (board.isABanjo5String() && s == 0 && lowest < 6) {
-                lowest = 5; // the short string starts at the fifth fret
-            }
-            // A lowest fret above the highest leaves the lowest alone.
-            const int top = std::max(lowest, std::min(highest, board.supportedFrets()));
-            for (int f = lowest; f <= top; ++f) {
-                const std::string name =
-                    model->realNoteNameForKeyName(model->actualStringReferenceNote(s) + f, key);
-                if (!scaleOnly || std::find(scale.begin(), scale.end(), name) != scale.end()) {
-                    frets[static_cast<std::size_t>(s)].push_back(f);
-                }
-            }
-        }
-        return frets;
-    };
-    auto frets = candidates(limit);
-    std::vector<int> playable;
-    for (int s = 0; s < strings; ++s) {
-        if (!frets[static_cast<std::size_t>(s)].empty()) {
-            playable.push_back(s);
-        }
-    }
-    if (playable.empty() && limit) {
-        frets = candidates(false);
-        for (int s = 0; s < strings; ++s) {
-            if (!frets[static_cast<std::size_t>(s)].empty()) {
-                playable.push_back(s);
-            }
-        }
-    }
-    if (playable.empty()) {
+    if (!game_.drawQuestion(neck(), *engine(), shared_.currentKey())) {
         return;
     }
-    string_ = playable[random() % playable.size()];
-    const auto& onString = frets[static_cast<std::size_t>(string_)];
-    fret_ = onString[random() % onString.size()];
-    currentNote_ =
-        model->realNoteNameForKeyName(model->actualStringReferenceNote(string_) + fret_, key);
-    board.highlitedNote(string_, fret_);
-    timeAtSelection_ = timeLeftInMs_;
-    board.resetOriginForFret(fret_);
-    answered_ = false;
+    board.highlitedNote(game_.askedString(), game_.askedFret());
+    board.resetOriginForFret(game_.askedFret());
 }
 
 void FretboardMaster::selectRandomNoteRaceNote() {
-    ++question_;
     enableAllButtons();
-    clearRaceNoteStrings();
-    const auto& names = shared_.tables().noteNamesAll();
-    if (!names.empty()) {
-        std::string next = names[random() % names.size()];
-        for (int tries = 0; next == currentNote_ && names.size() > 1 && tries < 64; ++tries) {
-            next = names[random() % names.size()];
-        }
-        if (next == currentNote_ && names.size() > 1) {
-            next = names[(std::find(names.begin(), names.end(), next) - names.begin() + 1) %
-                         static_cast<long>(names.size())];
-        }
-        currentNote_ = next;
-    }
-    timeAtSelection_ = timeLeftInMs_;
+    game_.drawRaceNote(shared_.tables().noteNamesAll());
     FretboardModel& board = view_->model();
     // The neck and the buttons spell notes as the asked name does.
-    shared_.setCurrentKey(currentNote_);
+    shared_.setCurrentKey(game_.currentNote());
     board.updateFretboardButtonDefaults();
-    const auto model = engine();
-    playNote(
-        referenceNote_ - referenceNote_ % 12 + model->noteNumberForString(currentNote_) +
-        (lowInstrument_ ? 12 : 0) +
-        std::clamp(static_cast<int>(shared_.settings().fretboardGameStartNoteOffset()), 0, 11));
-    board.resetOriginForFret(fret_);
+    playNote(game_.raceNoteToSound(*engine()));
+    board.resetOriginForFret(game_.askedFret());
     board.setClearFretboardMode(3);
     labelButtons();
     noteRaceButtonRefresh();
@@ -722,7 +599,7 @@ void FretboardMaster::selectRandomNoteRaceNote() {
 }
 
 void FretboardMaster::stringButtonPushed(StringButton* touched) {
-    if (!noteRaceMode_ || !touched) {
+    if (!game_.noteRaceMode() || !touched) {
         return;
     }
     // The touch was reported through the queue: the button must still belong to the neck.
@@ -743,47 +620,30 @@ void FretboardMaster::stringButtonPushed(StringButton* touched) {
 }
 
 void FretboardMaster::checkNoteRaceNote(StringButton& button, int string) {
-    if (!isRunning_ || string < 0 || string >= kMaxStrings) {
+    FretboardModel& board = view_->model();
+    const auto touch = game_.raceTouch(string, button.title(), board.numberOfStrings());
+    if (touch == FretboardGame::RaceTouch::Ignored) {
         return;
     }
-    if (found_[static_cast<std::size_t>(string)] || !inPlay_[static_cast<std::size_t>(string)]) {
-        return; // a string already found, or out of play, neither scores nor costs
-    }
-    FretboardModel& board = view_->model();
-    if (button.title() == currentNote_) {
-        ++correct_;
-        score_ += 10;
-        updateCounts();
-        momentary(rightAnswerButton_);
-        found_[static_cast<std::size_t>(string)] = true;
-        board.setButtonBackground(button, ButtonFill::root());
-        const int fret = button.fret();
-        const std::uint64_t question = question_;
-        later(2.0, [this, string, fret, question] {
-            if (question == question_) {
-                view_->model().clearNote(string, fret);
-            }
-        });
-        bool all = true;
-        for (int s = 0; s < std::min(board.numberOfStrings(), kMaxStrings); ++s) {
-            if (inPlay_[static_cast<std::size_t>(s)] && !found_[static_cast<std::size_t>(s)]) {
-                all = false;
-            }
-        }
-        if (all) {
-            score_ += (timeLeftInMs_ - timeAtSelection_ + 12000) / 100;
-            updateCounts();
-            clearRaceNoteStrings();
-            selectRandomNoteRaceNote();
-            board.clearFretboardButtonStatus();
-            board.clearFretboardButtonLabels(true);
-            showDisabledStrings();
-        }
-    } else {
-        ++wrong_;
-        score_ -= 10;
-        updateCounts();
+    updateCounts();
+    if (touch == FretboardGame::RaceTouch::Wrong) {
         momentary(wrongAnswerButton_);
+        return;
+    }
+    momentary(rightAnswerButton_);
+    board.setButtonBackground(button, ButtonFill::root());
+    const int fret = button.fret();
+    const std::uint64_t question = game_.question();
+    later(2.0, [this, string, fret, question] {
+        if (question == game_.question()) {
+            view_->model().clearNote(string, fret);
+        }
+    });
+    if (touch == FretboardGame::RaceTouch::AllFound) {
+        selectRandomNoteRaceNote();
+        board.clearFretboardButtonStatus();
+        board.clearFretboardButtonLabels(true);
+        showDisabledStrings();
     }
 }
 
@@ -791,22 +651,19 @@ void FretboardMaster::checkNoteRaceNote(StringButton& button, int string) {
 
 void FretboardMaster::clearStrings() {
     view_->model().clearFretboardButtonLabels(true);
-    inPlay_.fill(true);
-}
-
-void FretboardMaster::clearRaceNoteStrings() {
-    found_.fill(false);
+    game_.allStringsInPlay();
 }
 
 void FretboardMaster::stringSelected(int string, StringButton* button) {
-    if (string < 0 || string >= kMaxStrings) {
+    if (string < 0 || string >= FretboardGame::kMaxStrings) {
         return;
     }
-    inPlay_[static_cast<std::size_t>(string)] = !inPlay_[static_cast<std::size_t>(string)];
-    checkAvailableString();
     FretboardModel& board = view_->model();
+    if (game_.toggleString(string, board.numberOfStrings())) {
+        board.clearFretboardButtonStatusForString(0);
+    }
     board.clearFretboardButtonStatusForString(string);
-    if (inPlay_[static_cast<std::size_t>(string)]) {
+    if (game_.stringInPlay(string)) {
         if (button) {
             board.setButtonBackground(*button, ButtonFill::plain());
         }
@@ -815,21 +672,10 @@ void FretboardMaster::stringSelected(int string, StringButton* button) {
     }
 }
 
-void FretboardMaster::checkAvailableString() {
-    const int strings = std::min(view_->model().numberOfStrings(), kMaxStrings);
-    for (int s = 0; s < strings; ++s) {
-        if (inPlay_[static_cast<std::size_t>(s)]) {
-            return;
-        }
-    }
-    inPlay_[0] = true; // never none: the first string comes back
-    view_->model().clearFretboardButtonStatusForString(0);
-}
-
 void FretboardMaster::showDisabledStrings() {
     FretboardModel& board = view_->model();
-    for (int s = 0; s < std::min(board.numberOfStrings(), kMaxStrings); ++s) {
-        if (!inPlay_[static_cast<std::size_t>(s)]) {
+    for (int s = 0; s < std::min(board.numberOfStrings(), FretboardGame::kMaxStrings); ++s) {
+        if (!game_.stringInPlay(s)) {
             board.assignStringButtonNotUsedImage(s);
         }
     }
@@ -838,7 +684,7 @@ void FretboardMaster::showDisabledStrings() {
 // ---- Peeking, options, instruments ----
 
 void FretboardMaster::notesButtonTouched() {
-    if (isStopped_) {
+    if (!game_.canPeek()) {
         return;
     }
     FretboardModel& board = view_->model();
@@ -851,7 +697,7 @@ void FretboardMaster::notesButtonTouched() {
 }
 
 void FretboardMaster::notesButtonReleased() {
-    if (isStopped_) {
+    if (!game_.canPeek()) {
         return;
     }
     FretboardModel& board = view_->model();
@@ -859,9 +705,9 @@ void FretboardMaster::notesButtonReleased() {
     if (auto light = board.fretlightIfOn()) {
         light->clearAndSend();
     }
-    if (!noteRaceMode_ && isRunning_) {
+    if (game_.asksAfterPeek()) {
         board.clearFretboardButtonLabels(false);
-        board.highlitedNote(string_, fret_);
+        board.highlitedNote(game_.askedString(), game_.askedFret());
     }
     showDisabledStrings();
 }
@@ -871,8 +717,8 @@ void FretboardMaster::gameOptionsButtonPushed() {
         optionsPopover_->cancel();
         return;
     }
-    if (!isStopped_) {
-        return; // a game under way, even paused, keeps its options until it ends
+    if (!game_.canChangeOptions()) {
+        return;
     }
     auto* panel = new GameOptionsViewController(shared_.tables(), shared_.settings(),
                                                 shared_.selection(), *engine(), helpPages());
@@ -894,7 +740,7 @@ void FretboardMaster::updateGameOptions(const std::string& key) {
         shared_.selection().setScaleType(shared_.tr("Major"));
     }
     storedKey_ = key;
-    noteRaceMode_ = shared_.settings().noteRaceMode();
+    game_.takeOptions();
     view_->model().updateFretboardButtonDefaults();
     labelButtons();
     enableAllButtons();

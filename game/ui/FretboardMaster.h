@@ -6,10 +6,12 @@
 // score and the time left show on seven-segment displays; the options popover sets the key, the
 // highest fret, the buttons' first note and the mode.
 //
-// The countdown and the short delayed steps (the next question, the answer lights going off)
-// run on the main queue; each carries the game's step token, so a pause, a stop or leaving the
-// screen cancels whatever is still waiting.
+// The rules (questions, scoring, the clock, the best score, the race, the step token) are the
+// FretboardGame's; this screen shows them and takes the input. The countdown and the short
+// delayed steps run on the main queue, each wrapped by the game so that a pause, a stop or
+// leaving the screen cancels whatever is still waiting.
 
+#include "game/FretboardGame.h"
 #include "game/ui/GameOptionsViewController.h"
 #include "shell/MainViewController.h"
 
@@ -18,9 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
-#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -33,16 +33,8 @@ class StringButton;
 class FretboardMaster : public MainViewController, public GameOptionsDelegate {
     Q_OBJECT
 public:
-    static constexpr int kNoteButtons = 12;
+    static constexpr int kNoteButtons = FretboardGame::kNoteButtons;
     static constexpr int kButtonNoteTagBase = 23233;
-    static constexpr int kMaxStrings = 7;
-    static constexpr int kTimeStepMs = 15000;
-    static constexpr int kShortestGameMs = 15000;
-    /// The minutes display has two digits.
-    static constexpr int kLongestGameMs = 99 * 60000 + 45000;
-    static constexpr int kLowInstrumentNote = 42; // below it the note buttons sound an octave up
-
-    enum class TimerColour { Blue, Amber, Red };
 
     explicit FretboardMaster(VeltanoSharedData& shared, QWidget* parent = nullptr);
     ~FretboardMaster() override;
@@ -80,29 +72,14 @@ public:
     void updateSettings(SettingsViewController* controller) override;
 
     /// Where the game's random numbers come from (tests give a fixed sequence).
-    void setRandom(std::function<std::uint32_t()> random) { random_ = std::move(random); }
+    void setRandom(std::function<std::uint32_t()> random) { game_.setRandom(std::move(random)); }
 
     // ---- What a test or the window reads ----
-    bool isStopped() const { return isStopped_; }
-    bool isRunning() const { return isRunning_; }
-    bool noteRaceMode() const { return noteRaceMode_; }
-    int duration() const { return duration_; }
-    int timeLeftInMs() const { return timeLeftInMs_; }
-    int score() const { return score_; }
-    int correct() const { return correct_; }
-    int wrong() const { return wrong_; }
-    int bestScore() const { return bestScore_; }
-    int askedString() const { return string_; }
-    int askedFret() const { return fret_; }
-    const std::string& currentNote() const { return currentNote_; }
+    /// The rules, for reading: the score, the clock, the asked note, the strings in play.
+    const FretboardGame& game() const { return game_; }
     const std::string& storedKey() const { return storedKey_; }
-    bool stringInPlay(int s) const {
-        return s >= 0 && s < kMaxStrings && inPlay_[static_cast<std::size_t>(s)];
-    }
-    TimerColour timerColour() const { return timerColour_; }
     QString timeText() const;
     QString totalTimeText() const;
-    const std::vector<std::string>& buttonNames() const { return buttonNames_; }
     QPushButton* noteButton(int index) const {
         return noteButtons_.at(static_cast<std::size_t>(index));
     }
@@ -118,68 +95,38 @@ private:
     void buildPanel();
     void configureNoteButtons();
     void labelButtons();
-    bool checkEnabled(const std::string& title) const;
-    void disableButton(QPushButton* button);
+    void glow(QPushButton* button, const char* colour);
     void enableAllButtons();
     void noteRaceButtonRefresh();
-    void glow(QPushButton* button, const char* colour);
 
     void pause();
     void stop();
-    void resetCounters();
+    /// The counts and the clock as a new game has them.
+    void showCounters();
     void startTimer();
     void decrementTimer();
-    void applyTimeChange();
+    void showTimeChange();
+    void showTimerColour();
     void updateTimerText();
     void updateTotalTimeText();
     void updateCounts();
 
+    FretboardGame::Neck neck() const;
     void selectRandomFretboardNote();
     void selectRandomNoteRaceNote();
     void stringButtonPushed(StringButton* button);
     void checkNoteRaceNote(StringButton& button, int string);
     void clearStrings();
-    void clearRaceNoteStrings();
-    void checkAvailableString();
     void showDisabledStrings();
     void momentary(QPushButton* indicator);
     /// Runs `step` after `seconds` on the main queue unless the game has moved on by then.
     void later(double seconds, std::function<void()> step);
-    std::uint32_t random();
-    int maxFret() const;
     int playNote(int note);
 
-    // Game state.
-    bool isStopped_ = true;
-    bool isRunning_ = false;
-    bool noteRaceMode_ = false;
-    bool answered_ = false;
+    FretboardGame game_;
     bool hidden_ = false;
-    int minutes_ = 1;
-    int seconds_ = 0;
-    int duration_ = 60000;     // ms
-    int timeLeftInMs_ = 60000; // ms
-    int timeAtSelection_ = 60000;
-    int string_ = 0;
-    int fret_ = 0;
-    int score_ = 0;
-    int correct_ = 0;
-    int wrong_ = 0;
-    int bestScore_ = 0;
-    int referenceNote_ = 0;
-    bool lowInstrument_ = false;
+    /// The player's key, given back on leaving: the note race spells by the asked note's key.
     std::string storedKey_;
-    std::string currentNote_;
-    std::array<bool, kMaxStrings> inPlay_{};
-    std::array<bool, kMaxStrings> found_{};
-    std::vector<std::string> buttonNames_;
-    TimerColour timerColour_ = TimerColour::Blue;
-    /// Bumped by pause, stop and leaving: delayed steps of an earlier token do nothing.
-    std::uint64_t stepToken_ = 0;
-    /// Bumped by each new question: a wrong button's delayed disabling belongs to its question.
-    std::uint64_t question_ = 0;
-    std::function<std::uint32_t()> random_;
-    std::mt19937 engine_{std::random_device{}()};
 
     // Controls.
     std::array<QPushButton*, kNoteButtons> noteButtons_{};

@@ -33,13 +33,14 @@ struct Game : Screen {
         screen->setRandom(Sequence{});
     }
     int buttonFor(const std::string& note) {
-        const auto& names = screen->buttonNames();
+        const auto& names = screen->game().buttonNames();
         const auto it = std::find(names.begin(), names.end(), note);
         return it == names.end() ? -1 : static_cast<int>(it - names.begin());
     }
     int wrongButton() {
         for (int i = 0; i < FretboardMaster::kNoteButtons; ++i) {
-            if (screen->buttonNames()[static_cast<std::size_t>(i)] != screen->currentNote() &&
+            if (screen->game().buttonNames()[static_cast<std::size_t>(i)] !=
+                    screen->game().currentNote() &&
                 screen->noteButton(i)->isEnabled()) {
                 return i;
             }
@@ -52,7 +53,7 @@ struct Game : Screen {
         QTest::mouseRelease(screen->noteButton(index), Qt::LeftButton);
         settle();
     }
-    void answerRight() { press(buttonFor(screen->currentNote())); }
+    void answerRight() { press(buttonFor(screen->game().currentNote())); }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) {
             wait(1.0);
@@ -89,39 +90,41 @@ private Q_SLOTS:
 
     void onFirstUseAGameLastsOneMinuteAndTheBestIsZero() {
         Game g("Ukulele");
-        QCOMPARE(g.screen->duration(), 60000);
+        QCOMPARE(g.screen->game().duration(), 60000);
         QCOMPARE(g.screen->timeText(), QString(" 100"));
-        QCOMPARE(g.screen->bestScore(), 0);
-        QVERIFY(g.screen->isStopped());
+        QCOMPARE(g.screen->game().bestScore(), 0);
+        QVERIFY(g.screen->game().isStopped());
         QVERIFY(g.board().stringSelectionMode());
     }
 
     void fasterAnswersScoreMore() {
         Game g("Ukulele");
         QTest::mouseClick(g.screen->startButton(), Qt::LeftButton);
-        QVERIFY(g.screen->isRunning());
+        QVERIFY(g.screen->game().isRunning());
         QVERIFY(!g.board().stringSelectionMode());
-        QCOMPARE(g.board().stringButton(g.screen->askedString(), g.screen->askedFret())->title(),
+        QCOMPARE(g.board()
+                     .stringButton(g.screen->game().askedString(), g.screen->game().askedFret())
+                     ->title(),
                  std::string("?"));
         g.answerRight(); // within the first second
-        QCOMPARE(g.screen->score(), 100);
-        QCOMPARE(g.screen->correct(), 1);
+        QCOMPARE(g.screen->game().score(), 100);
+        QCOMPARE(g.screen->game().correct(), 1);
         QVERIFY(g.screen->rightIndicator()->isChecked());
         g.wait(0.3); // the next question
         g.ticks(4);
         QVERIFY(!g.screen->rightIndicator()->isChecked());
         g.answerRight();
-        QCOMPARE(g.screen->score(), 160);
+        QCOMPARE(g.screen->game().score(), 160);
         g.wait(0.3);
         g.ticks(12);
         g.answerRight();
-        QCOMPARE(g.screen->score(), 140);
+        QCOMPARE(g.screen->game().score(), 140);
         g.wait(0.3);
         // Wrong: ten off, and that button is out until the next question.
         const int wrong = g.wrongButton();
         g.press(wrong);
-        QCOMPARE(g.screen->score(), 130);
-        QCOMPARE(g.screen->wrong(), 1);
+        QCOMPARE(g.screen->game().score(), 130);
+        QCOMPARE(g.screen->game().wrong(), 1);
         QVERIFY(g.screen->noteButton(wrong)->isEnabled());
         g.wait(0.5);
         QVERIFY(!g.screen->noteButton(wrong)->isEnabled());
@@ -134,48 +137,48 @@ private Q_SLOTS:
         Game g("Ukulele");
         g.screen->startButtonPushed();
         g.ticks(44);
-        QCOMPARE(g.screen->timerColour(), FretboardMaster::TimerColour::Blue);
+        QCOMPARE(g.screen->game().timerColour(), FretboardGame::TimerColour::Blue);
         g.ticks(1); // 15 s left
-        QCOMPARE(g.screen->timerColour(), FretboardMaster::TimerColour::Amber);
+        QCOMPARE(g.screen->game().timerColour(), FretboardGame::TimerColour::Amber);
         g.ticks(8);
-        QCOMPARE(g.screen->timerColour(), FretboardMaster::TimerColour::Amber);
+        QCOMPARE(g.screen->game().timerColour(), FretboardGame::TimerColour::Amber);
         g.ticks(1); // 6 s left
-        QCOMPARE(g.screen->timerColour(), FretboardMaster::TimerColour::Red);
+        QCOMPARE(g.screen->game().timerColour(), FretboardGame::TimerColour::Red);
         QCOMPARE(g.screen->timeText(), QString(" 006"));
         g.ticks(6);
-        QVERIFY(g.screen->isStopped());
-        QVERIFY(!g.screen->isRunning());
-        QCOMPARE(g.screen->timeLeftInMs(), 0);
+        QVERIFY(g.screen->game().isStopped());
+        QVERIFY(!g.screen->game().isRunning());
+        QCOMPARE(g.screen->game().timeLeftInMs(), 0);
         g.ticks(3); // nothing runs on
-        QCOMPARE(g.screen->timeLeftInMs(), 0);
+        QCOMPARE(g.screen->game().timeLeftInMs(), 0);
     }
 
     void pauseHoldsTheClockAndCancelsWaitingSteps() {
         Game g("Ukulele");
         g.screen->startButtonPushed();
         g.ticks(2);
-        const int asked = g.screen->askedString() * 100 + g.screen->askedFret();
+        const int asked = g.screen->game().askedString() * 100 + g.screen->game().askedFret();
         g.answerRight();
         QTest::mouseClick(g.screen->startButton(), Qt::LeftButton); // pause
-        QVERIFY(!g.screen->isRunning());
-        QVERIFY(!g.screen->isStopped());
-        const int left = g.screen->timeLeftInMs();
+        QVERIFY(!g.screen->game().isRunning());
+        QVERIFY(!g.screen->game().isStopped());
+        const int left = g.screen->game().timeLeftInMs();
         g.ticks(5);
-        QCOMPARE(g.screen->timeLeftInMs(), left);
+        QCOMPARE(g.screen->game().timeLeftInMs(), left);
         // The next question that was waiting did not come.
-        QCOMPARE(g.screen->askedString() * 100 + g.screen->askedFret(), asked);
-        const int score = g.screen->score();
+        QCOMPARE(g.screen->game().askedString() * 100 + g.screen->game().askedFret(), asked);
+        const int score = g.screen->game().score();
         g.screen->startButtonPushed(); // resume: same score and time, a new question
-        QVERIFY(g.screen->isRunning());
-        QCOMPARE(g.screen->score(), score);
-        QCOMPARE(g.screen->timeLeftInMs(), left);
+        QVERIFY(g.screen->game().isRunning());
+        QCOMPARE(g.screen->game().score(), score);
+        QCOMPARE(g.screen->game().timeLeftInMs(), left);
         g.ticks(1);
-        QCOMPARE(g.screen->timeLeftInMs(), left - 1000);
+        QCOMPARE(g.screen->game().timeLeftInMs(), left - 1000);
         // Reset stops and starts afresh.
         g.screen->refreshButtonPushed();
-        QVERIFY(g.screen->isStopped());
-        QCOMPARE(g.screen->score(), 0);
-        QCOMPARE(g.screen->timeLeftInMs(), 60000);
+        QVERIFY(g.screen->game().isStopped());
+        QCOMPARE(g.screen->game().score(), 0);
+        QCOMPARE(g.screen->game().timeLeftInMs(), 60000);
     }
 
     void theGameLengthStepsByFifteenSecondsWithinBounds() {
@@ -183,7 +186,7 @@ private Q_SLOTS:
         QList<int> lengths;
         for (int i = 0; i < 3; ++i) {
             g.screen->subtractTimeButtonDown();
-            lengths << g.screen->duration() / 1000;
+            lengths << g.screen->game().duration() / 1000;
         }
         QCOMPARE(lengths, (QList<int>{45, 15, 15}));
         QCOMPARE(g.world.shared->settings().gameSeconds(), 15);
@@ -191,7 +194,7 @@ private Q_SLOTS:
         for (int i = 0; i < 500; ++i) {
             g.screen->addTimeButtonDown();
         }
-        QCOMPARE(g.screen->duration(), FretboardMaster::kLongestGameMs);
+        QCOMPARE(g.screen->game().duration(), FretboardGame::kLongestGameMs);
         QCOMPARE(g.screen->totalTimeText(), QString("99:45"));
         QCOMPARE(g.world.shared->settings().gameMinutes(), 99);
     }
@@ -243,8 +246,8 @@ private Q_SLOTS:
         g.screen->startButtonPushed();
         const QStringList scale{"C", "D", "E", "F", "G", "A", "B"};
         for (int i = 0; i < 40; ++i) {
-            QVERIFY2(scale.contains(QString::fromStdString(g.screen->currentNote())),
-                     g.screen->currentNote().c_str());
+            QVERIFY2(scale.contains(QString::fromStdString(g.screen->game().currentNote())),
+                     g.screen->game().currentNote().c_str());
             g.answerRight();
             g.wait(0.3);
         }
@@ -256,11 +259,11 @@ private Q_SLOTS:
         for (int s = 1; s < g.board().numberOfStrings(); ++s) {
             g.screen->stringSelected(s, g.board().stringButton(s, 0));
         }
-        QVERIFY(g.screen->stringInPlay(0));
+        QVERIFY(g.screen->game().stringInPlay(0));
         g.screen->startButtonPushed();
         for (int i = 0; i < 30; ++i) {
-            QCOMPARE(g.screen->askedString(), 0);
-            QVERIFY(g.screen->askedFret() >= 5 && g.screen->askedFret() <= 12);
+            QCOMPARE(g.screen->game().askedString(), 0);
+            QVERIFY(g.screen->game().askedFret() >= 5 && g.screen->game().askedFret() <= 12);
             g.answerRight();
             g.wait(0.3);
         }
@@ -268,7 +271,7 @@ private Q_SLOTS:
         g.world.shared->settings().setMaxFretForGame(3);
         g.answerRight();
         g.wait(0.3);
-        QCOMPARE(g.screen->askedFret(), 5);
+        QCOMPARE(g.screen->game().askedFret(), 5);
     }
 
     void questionsStayOnTheNeckWhateverTheOptions_data() {
@@ -309,9 +312,9 @@ private Q_SLOTS:
         g.screen->startButtonPushed();
         bool reachedTop = false;
         for (int i = 0; i < 60; ++i) {
-            const int fret = g.screen->askedFret();
+            const int fret = g.screen->game().askedFret();
             QVERIFY2(fret >= lowest && fret <= highest, qPrintable(QString::number(fret)));
-            QVERIFY(g.board().stringButton(g.screen->askedString(), fret));
+            QVERIFY(g.board().stringButton(g.screen->game().askedString(), fret));
             reachedTop = reachedTop || fret == highest;
             g.answerRight();
             g.wait(0.3);
@@ -324,9 +327,9 @@ private Q_SLOTS:
         for (int s = 0; s < 4; ++s) {
             g.touch(s, 0); // string-selection mode: the open-string buttons switch strings
         }
-        QVERIFY(g.screen->stringInPlay(0));
+        QVERIFY(g.screen->game().stringInPlay(0));
         for (int s = 1; s < 4; ++s) {
-            QVERIFY(!g.screen->stringInPlay(s));
+            QVERIFY(!g.screen->game().stringInPlay(s));
         }
     }
 
@@ -342,26 +345,26 @@ private Q_SLOTS:
         g.screen->stringSelected(1, g.board().stringButton(1, 0));
         g.screen->stringSelected(2, g.board().stringButton(2, 0));
         g.screen->startButtonPushed();
-        const std::string first = g.screen->currentNote();
+        const std::string first = g.screen->game().currentNote();
         QCOMPARE(g.world.shared->currentKey(), first);
         // The asked note's button is the only one that can be pressed.
         for (int i = 0; i < FretboardMaster::kNoteButtons; ++i) {
             QCOMPARE(g.screen->noteButton(i)->isEnabled(),
-                     g.screen->buttonNames()[static_cast<std::size_t>(i)] == first);
+                     g.screen->game().buttonNames()[static_cast<std::size_t>(i)] == first);
         }
         g.ticks(3);
         const int wrongFret = (g.fretOf(0, first) + 1) % 12;
         g.touch(0, wrongFret);
-        QCOMPARE(g.screen->score(), -10);
+        QCOMPARE(g.screen->game().score(), -10);
         g.touch(0, g.fretOf(0, first));
-        QCOMPARE(g.screen->score(), 0);
+        QCOMPARE(g.screen->game().score(), 0);
         g.touch(0, g.fretOf(0, first)); // once per string
-        QCOMPARE(g.screen->score(), 0);
+        QCOMPARE(g.screen->game().score(), 0);
         g.touch(3, g.fretOf(3, first));
         // 10 for the string, and 120 less 10 per tick for the whole note.
-        QCOMPARE(g.screen->score(), 10 + 90);
-        QCOMPARE(g.screen->correct(), 2);
-        QVERIFY(g.screen->currentNote() != first);
+        QCOMPARE(g.screen->game().score(), 10 + 90);
+        QCOMPARE(g.screen->game().correct(), 2);
+        QVERIFY(g.screen->game().currentNote() != first);
         // Leaving in the middle of a race gives the player's key back.
         g.screen->screenWillDisappear();
         QCOMPARE(g.world.shared->currentKey(), std::string("D"));
@@ -382,7 +385,7 @@ private Q_SLOTS:
         QList<int> best;
         for (int answers : {2, 1, 3}) {
             play(answers);
-            best << g.screen->bestScore();
+            best << g.screen->game().bestScore();
         }
         QCOMPARE(best, (QList<int>{200, 200, 300}));
         QCOMPARE(g.world.shared->settings().bestScore(), 300);
@@ -486,7 +489,7 @@ private Q_SLOTS:
             g.screen->updateGameOptions("C");
             g.screen->startButtonPushed();
             g.ticks(50);
-            g.touch(0, g.fretOf(0, g.screen->currentNote()));
+            g.touch(0, g.fretOf(0, g.screen->game().currentNote()));
             QVERIFY(!g.picture("fretboard-game-guitar-race").isEmpty());
         }
     }
