@@ -1,38 +1,31 @@
 #include "cli/PitchCommand.h"
 
-#include "audio/FrequencyTools.h"
 #include "audio/PitchDetector.h"
 #include "audio/WavFile.h"
 #include "core/EngineRegistry.h"
 #include "core/Settings.h"
 #include "core/VeltanoSharedData.h"
+#include "tuner/TunerReading.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
-#include <cmath>
 
 namespace veltano::cli {
 
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kDefaultBaseNote = 26; // an instrument without strings: the widest band
 
-QString noteWithOctave(int midi) {
+QString noteWithOctave(const TunerReading& reading) {
     static const char* const names[] = {"C",  "C♯", "D",  "D♯", "E",  "F",
                                         "F♯", "G",  "G♯", "A",  "A♯", "B"};
-    return QString::fromUtf8(names[((midi % 12) + 12) % 12]) + QString::number(midi / 12 - 1);
+    return QString::fromUtf8(names[reading.pitchClass]) + QString::number(reading.octave);
 }
 
-struct Reading {
-    int midi;
-    double cents; // from the nearest note, with the reference A
-};
-
-Reading read(double hz, double ref) {
-    const int midi = FrequencyTools::midiNoteForFrequency(hz, ref);
-    return {midi, 1200.0 * std::log2(hz / FrequencyTools::frequencyForMidiNote(midi, ref))};
+// Every report, and so their median, is a positive frequency: it always reads.
+TunerReading read(double hz, double ref) {
+    return readPitch(hz, ref).value();
 }
 
 } // namespace
@@ -55,32 +48,26 @@ int runPitch(VeltanoSharedData& shared, const Args& args) {
         return 1;
     }
     const auto engine = shared.engines().engine(instrument);
-    int base = 128;
-    for (int i = 0; i < engine->numberOfStrings(); ++i) {
-        base = std::min(base, engine->actualStringReferenceNote(i));
-    }
     const double ref = shared.settings().referenceFrequency();
-    const int bandNote = base == 128 ? kDefaultBaseNote : base - 2;
     const auto detector = PitchDetector::create(
-        kRate, FrequencyTools::getLowBoundFrequencyForBaseNote(bandNote, kRate, ref),
-        PitchDetector::kHighBound);
+        kRate, tunerLowBound(engine->soundingOpenNotes(), kRate, ref), PitchDetector::kHighBound);
     const std::vector<PitchReport> reports = detector->analyseRecording(wav->toInt16(kRate));
 
     std::vector<double> hz;
     QJsonArray list;
     for (const PitchReport& r : reports) {
-        const Reading reading = read(r.frequency, ref);
+        const TunerReading reading = read(r.frequency, ref);
         hz.push_back(r.frequency);
         if (args.json) {
             list.append(QJsonObject{{"time", r.time},
                                     {"hz", r.frequency},
-                                    {"note", noteWithOctave(reading.midi)},
-                                    {"midi", reading.midi},
+                                    {"note", noteWithOctave(reading)},
+                                    {"midi", reading.midiNote},
                                     {"cents", reading.cents}});
         } else {
             printLine(
                 QString::asprintf("%7.3f s  %8.2f Hz  ", r.time, static_cast<double>(r.frequency)) +
-                noteWithOctave(reading.midi).leftJustified(4) +
+                noteWithOctave(reading).leftJustified(4) +
                 QString::asprintf(" %+6.1f cents", reading.cents));
         }
     }
@@ -98,18 +85,18 @@ int runPitch(VeltanoSharedData& shared, const Args& args) {
                         {"reports", list},
                         {"count", static_cast<int>(reports.size())}};
         if (median) {
-            const Reading reading = read(*median, ref);
+            const TunerReading reading = read(*median, ref);
             out["median"] = *median;
-            out["medianNote"] = noteWithOctave(reading.midi);
+            out["medianNote"] = noteWithOctave(reading);
             out["medianCents"] = reading.cents;
         } else {
             out["median"] = QJsonValue::Null;
         }
         printJson(out);
     } else if (median) {
-        const Reading reading = read(*median, ref);
+        const TunerReading reading = read(*median, ref);
         printLine(
-            QString::asprintf("median %.2f Hz  ", *median) + noteWithOctave(reading.midi) +
+            QString::asprintf("median %.2f Hz  ", *median) + noteWithOctave(reading) +
             QString::asprintf(" %+.1f cents over %zu reports", reading.cents, reports.size()));
     } else {
         printLine("no pitch found");

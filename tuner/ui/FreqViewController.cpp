@@ -1,7 +1,6 @@
 #include "tuner/ui/FreqViewController.h"
 
 #include "audio/AudioController.h"
-#include "audio/FrequencyTools.h"
 #include "audio/PitchDetector.h"
 #include "core/AppQueues.h"
 #include "core/EngineRegistry.h"
@@ -11,6 +10,7 @@
 #include "kit/Popover.h"
 #include "kit/SevenSegmentPanel.h"
 #include "theory/InstrumentToolsModel.h"
+#include "tuner/TunerReading.h"
 #include "tuner/ui/InstrumentTunerView.h"
 #include "tuner/ui/StringTunerPopover.h"
 
@@ -19,12 +19,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <chrono>
 
 namespace veltano {
 
 namespace {
 constexpr int kDisplayDigits = 5; // up to 4500.0 Hz
+
+TunerSilence::Ms steadyNow() {
+    return std::chrono::duration_cast<TunerSilence::Ms>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
 } // namespace
 
 const QStringList& FreqViewController::noteNames() {
@@ -81,7 +86,7 @@ FreqViewController::FreqViewController(TunerPieces pieces, QWidget* parent)
     body()->addLayout(row);
 
     timer_.setSingleShot(true);
-    timer_.setInterval(kSilenceMs);
+    timer_.setInterval(TunerSilence::kClearAfter);
     connect(&timer_, &QTimer::timeout, this, &FreqViewController::handleTimer);
     connect(meter_, &InstrumentTunerView::cleared, this,
             [this] { pieces_.notifications.post(kClearTuner); });
@@ -109,27 +114,8 @@ void FreqViewController::showInstrument() {
     if (const auto instrument = pieces_.catalog.find(name)) {
         meter_->setInstrument(QString::fromStdString(instrument->icon));
     }
-    meter_->setStringForNote(
-        [model](int note) { return model->openStringNumberForMIDINote(note); });
+    shownModel_ = model;
     tuningButton_->setEnabled(model->numberOfStrings() > 0);
-}
-
-int FreqViewController::baseNoteForCurrentInstrument() const {
-    const auto model = engine();
-    const int strings = model->numberOfStrings();
-    if (strings <= 0) {
-        return -1;
-    }
-    int lowest = 128;
-    for (int i = 0; i < strings; ++i) {
-        lowest = std::min(lowest, model->actualStringReferenceNote(i));
-    }
-    return lowest;
-}
-
-float FreqViewController::getLowBoundFrequencyForBaseNote(int note) const {
-    return FrequencyTools::getLowBoundFrequencyForBaseNote(note, pieces_.capture.sampleRate(),
-                                                           pieces_.settings.referenceFrequency());
 }
 
 void FreqViewController::showEvent(QShowEvent* event) {
@@ -152,12 +138,12 @@ void FreqViewController::viewWillAppear() {
     closing_ = false;
     showInstrument();
     meter_->setReferenceFrequency(pieces_.settings.referenceFrequency());
-    const int base = baseNoteForCurrentInstrument();
-    // An instrument without strings (the keyboard) listens over the widest band.
-    const int bandNote = base < 0 ? kDefaultBaseNote : base - 2;
-    pitchDetector_ = PitchDetector::create(
-        static_cast<float>(pieces_.capture.sampleRate()), getLowBoundFrequencyForBaseNote(bandNote),
-        PitchDetector::kHighBound, this, &pieces_.queues.high(), &pieces_.queues.main());
+    const double rate = pieces_.capture.sampleRate();
+    pitchDetector_ = PitchDetector::create(static_cast<float>(rate),
+                                           tunerLowBound(shownModel_->soundingOpenNotes(), rate,
+                                                         pieces_.settings.referenceFrequency()),
+                                           PitchDetector::kHighBound, this, &pieces_.queues.high(),
+                                           &pieces_.queues.main());
     pieces_.capture.setDelegate(this);
     const bool listening = pieces_.capture.startAudioCapture();
     meter_->setValue(0);
@@ -189,13 +175,20 @@ void FreqViewController::clearState() {
 }
 
 void FreqViewController::clearHistory() {
-    medianPitchFollowFast_.clear();
+    recentPitches_.clear();
+    silence_.reset();
     meter_->clear();
     // Built again: a decimal point, once lit, stays lit until then.
     display_->setUpDigits(kDisplayDigits);
 }
 
 void FreqViewController::handleTimer() {
+    // A coarse timer may fire a little early: wait out what the rule says is left.
+    const TunerSilence::Ms left = silence_.timeLeft(steadyNow());
+    if (left > TunerSilence::Ms::zero()) {
+        timer_.start(left);
+        return;
+    }
     clearHistory();
     timer_.stop();
 }
@@ -217,25 +210,21 @@ void FreqViewController::updatedPitch(float frequency) {
     if (closing_) {
         return;
     }
-    timer_.start();
-    medianPitchFollowFast_.addNumber(frequency);
-    const double m = medianPitchFollowFast_.median();
-    if (!(m > 0)) {
+    const TunerSilence::Ms now = steadyNow();
+    silence_.heard(now);
+    timer_.start(silence_.timeLeft(now));
+    const double m = recentPitches_.add(frequency);
+    const auto reading =
+        readPitch(m, pieces_.settings.referenceFrequency(), shownModel_->soundingOpenNotes());
+    // The dial names notes from MIDI 0 up.
+    if (!reading || reading->midiNote < 0) {
         return;
     }
-    const double ref = pieces_.settings.referenceFrequency();
-    const int octave = FrequencyTools::octave(m, ref);
-    const int note = FrequencyTools::midiNoteForFrequency(m, ref);
-    if (note < 0) {
-        return;
-    }
-    const QString name = noteNames().at(note % 12);
-    const int cents =
-        FrequencyTools::centsFromReference(m, FrequencyTools::frequencyForMidiNote(note, ref));
-    meter_->setValue(static_cast<float>(cents));
-    meter_->setNote(name);
-    meter_->setOctave(octave);
+    meter_->setValue(static_cast<float>(reading->dialCents()));
+    meter_->setNote(noteNames().at(reading->pitchClass));
+    meter_->setOctave(reading->dialOctave);
     meter_->setFrequency(static_cast<float>(m));
+    meter_->setString(reading->stringNumber);
     display_->setDisplayValue(QString::asprintf("%.1f", m));
 }
 

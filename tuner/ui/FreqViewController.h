@@ -13,7 +13,8 @@
 #include "kit/GenericPopoverViewController.h"
 #include "kit/Popover.h"
 #include "platform/NotificationCenter.h"
-#include "theory/FastDoubleArray.h"
+#include "tuner/RecentPitches.h"
+#include "tuner/TunerSilence.h"
 #include "tuner/ui/StringTunerPopoverDelegate.h"
 
 #include <QPointer>
@@ -76,10 +77,8 @@ public:
     /// Stops capture and lets go of the detector.
     void clearState();
     void clearHistory();
+    /// The silence timer fired: clears the display once the silence rule says so.
     void handleTimer();
-    /// The lowest note the current instrument's strings sound (with their retuning).
-    int baseNoteForCurrentInstrument() const;
-    float getLowBoundFrequencyForBaseNote(int note) const;
 
     void updatedPitch(float frequency) override;
     void receivedAudioSamples(const std::int16_t* samples, int length) override;
@@ -119,7 +118,10 @@ private:
     QPushButton* detachButton_;
     QPointer<Popover> tunerPopover_;
     std::shared_ptr<PitchDetector> pitchDetector_;
-    FastDoubleArray medianPitchFollowFast_{kMedianSize};
+    /// The instrument whose strings the dial names (the current one when last shown or retuned).
+    std::shared_ptr<InstrumentToolsModel> shownModel_;
+    RecentPitches recentPitches_;
+    TunerSilence silence_;
     QTimer timer_;
     NotificationCenter::Token backgroundToken_;
     bool closing_ = false;

@@ -1,6 +1,5 @@
 #include "tuner/ui/InstrumentTunerView.h"
 
-#include "audio/FrequencyTools.h"
 #include "kit/IconCache.h"
 #include "kit/Theme.h"
 #include "tuner/ui/TunerArc.h"
@@ -129,14 +128,10 @@ void InstrumentTunerView::setFrequency(float hz) {
     frequency_ = hz;
     freqLabel_->setText(hz > 0 ? QString::asprintf("%3.1f Hz", static_cast<double>(hz))
                                : QString());
-    QString string;
-    if (hz > 0 && stringForNote_) {
-        const int number = stringForNote_(FrequencyTools::midiNoteForFrequency(hz, reference_));
-        if (number >= 0) {
-            string = tr("String %1").arg(number);
-        }
-    }
-    stringLabel_->setText(string);
+}
+
+void InstrumentTunerView::setString(std::optional<int> number) {
+    stringLabel_->setText(number ? tr("String %1").arg(*number) : QString());
 }
 
 QString InstrumentTunerView::stringText() const {
@@ -152,7 +147,6 @@ QString InstrumentTunerView::referenceText() const {
 }
 
 void InstrumentTunerView::setReferenceFrequency(double hz) {
-    reference_ = hz;
     refLabel_->setText(QString::asprintf("%3.1f Hz", hz));
 }
 

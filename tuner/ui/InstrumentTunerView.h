@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <functional>
 #include <limits>
+#include <optional>
 
 class QLabel;
 
@@ -17,10 +17,6 @@ namespace veltano {
 class InstrumentTunerView : public QWidget {
     Q_OBJECT
 public:
-    /// The string number (1 = the highest string) an open-string MIDI note belongs to; negative
-    /// when no string sounds it.
-    using StringForNote = std::function<int(int midiNote)>;
-
     explicit InstrumentTunerView(double referenceFrequency, QWidget* parent = nullptr);
 
     /// Cents shown by the needle and the lights; below −99 (or not a number) hides both. A value
@@ -33,10 +29,11 @@ public:
     /// "Octave N", nothing for 0.
     void setOctave(int octave);
     int octave() const { return octave_; }
-    /// The frequency label, and the string label through the string function.
     void setFrequency(float hz);
     float frequency() const { return frequency_; }
-    void setStringForNote(StringForNote f) { stringForNote_ = std::move(f); }
+    /// The string label: the string number (1 = the highest string) that sounds the note shown,
+    /// none for a note no open string sounds.
+    void setString(std::optional<int> number);
     void setReferenceFrequency(double hz);
     /// The instrument's picture, by icon name.
     void setInstrument(const QString& iconName);
@@ -74,7 +71,6 @@ private:
     void paintNeedle(QPainter& p) const;
 
     QColor colour_;
-    double reference_ = 440;
     float value_ = std::numeric_limits<float>::quiet_NaN();
     int octave_ = 0;
     float frequency_ = 0;
@@ -82,7 +78,6 @@ private:
     double needleAngle_ = -45;
     QString upLed_, downLed_;
     bool noMicrophone_ = false;
-    StringForNote stringForNote_;
     QPixmap instrumentPicture_;
     QLabel *noteLabel_, *octaveLabel_, *stringLabel_, *freqLabel_, *refLabel_, *minusLabel_,
         *plusLabel_;
