@@ -50,7 +50,7 @@ int runPitch(VeltanoSharedData& shared, const Args& args) {
     const auto engine = shared.engines().engine(instrument);
     const double ref = shared.settings().referenceFrequency();
     const auto detector = PitchDetector::create(
-        kRate, tunerLowBound(engine->soundingOpenNotes(), kRate, ref), PitchDetector::kHighBound);
+        kRate, tunerLowBound(soundingOpenStrings(*engine), kRate, ref), PitchDetector::kHighBound);
     const std::vector<PitchReport> reports = detector->analyseRecording(wav->toInt16(kRate));
 
     std::vector<double> hz;

@@ -43,8 +43,19 @@ void PickerWheel::setRowHeight(int pixels) {
     update();
 }
 
-void PickerWheel::setRowCount(int rows) {
-    rowCount_ = std::max(0, rows);
+void PickerWheel::setColumn(const PickerColumn& column) {
+    const int items = column_.itemCount();
+    column_ = column;
+    column_.setItemCount(items);
+    reloadRowCount();
+}
+
+void PickerWheel::setItemCount(int items) {
+    column_.setItemCount(items);
+    reloadRowCount();
+}
+
+void PickerWheel::reloadRowCount() {
     selected_ = clampRow(selected_);
     animation_->stop();
     position_ = selected_;
@@ -52,7 +63,7 @@ void PickerWheel::setRowCount(int rows) {
 }
 
 int PickerWheel::clampRow(int row) const {
-    return rowCount_ == 0 ? 0 : std::clamp(row, 0, rowCount_ - 1);
+    return rowCount() == 0 ? 0 : std::clamp(row, 0, rowCount() - 1);
 }
 
 void PickerWheel::animateTo(double position) {
@@ -74,7 +85,7 @@ void PickerWheel::selectRow(int row, bool animated) {
 }
 
 void PickerWheel::choose(int row, bool animated) {
-    if (rowCount_ == 0) {
+    if (rowCount() == 0) {
         return;
     }
     selectRow(row, animated);
@@ -100,10 +111,11 @@ void PickerWheel::paintEvent(QPaintEvent*) {
     const QRectF band(0, middle - rowHeight_ / 2.0, width(), rowHeight_);
     p.fillRect(band, QColor(60, 132, 249, hasFocus() ? 70 : 45));
 
-    if (rowCount_ > 0 && painter_) {
+    const int rows = rowCount();
+    if (rows > 0 && painter_) {
         const int first = static_cast<int>(std::floor(position_ - middle / rowHeight_)) - 1;
         const int last = static_cast<int>(std::ceil(position_ + middle / rowHeight_)) + 1;
-        for (int row = std::max(0, first); row <= std::min(rowCount_ - 1, last); ++row) {
+        for (int row = std::max(0, first); row <= std::min(rows - 1, last); ++row) {
             const double y = middle + (row - position_) * rowHeight_ - rowHeight_ / 2.0;
             const QRectF r(0, y, width(), rowHeight_);
             // Rows fade towards the edges, as on a drum seen from the front.
@@ -137,7 +149,7 @@ void PickerWheel::mousePressEvent(QMouseEvent* event) {
 }
 
 void PickerWheel::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_ || rowCount_ == 0) {
+    if (!pressed_ || rowCount() == 0) {
         return;
     }
     const double dy = event->position().y() - pressY_;
@@ -145,7 +157,7 @@ void PickerWheel::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     dragged_ = true;
-    position_ = std::clamp(pressPosition_ - dy / rowHeight_, 0.0, rowCount_ - 1.0);
+    position_ = std::clamp(pressPosition_ - dy / rowHeight_, 0.0, rowCount() - 1.0);
     update();
 }
 
@@ -161,7 +173,7 @@ void PickerWheel::mouseReleaseEvent(QMouseEvent* event) {
     const int row = rowAtY(event->position().y());
     if (row == selected_) {
         Q_EMIT selectionTapped();
-    } else if (row >= 0 && row < rowCount_) {
+    } else if (row >= 0 && row < rowCount()) {
         choose(row, true);
     }
 }
@@ -177,13 +189,13 @@ void PickerWheel::wheelEvent(QWheelEvent* event) {
 }
 
 void PickerWheel::keyPressEvent(QKeyEvent* event) {
-    if (rowCount_ == 0) {
+    if (rowCount() == 0) {
         QWidget::keyPressEvent(event);
         return;
     }
     // Home and End go to the first and last item of the list the wheel shows.
-    const int items = cycle_ > 0 ? cycle_ : rowCount_;
-    const int start = cycle_ > 0 ? selected_ - selected_ % cycle_ : 0;
+    const int items = column_.stretchLength();
+    const int start = column_.stretchStart(selected_);
     switch (event->key()) {
     case Qt::Key_Up:
         choose(selected_ - 1, true);
@@ -217,7 +229,7 @@ void PickerWheel::keyPressEvent(QKeyEvent* event) {
         for (const bool exact : {true, false}) {
             for (int i = 1; i <= items; ++i) {
                 const int row = selected_ + i;
-                const int shown = cycle_ > 0 ? start + (row - start) % items : row % items;
+                const int shown = start + (row - start) % items;
                 const QString name = text_(shown);
                 if (exact ? name.compare(typed, Qt::CaseInsensitive) == 0
                           : name.startsWith(typed, Qt::CaseInsensitive)) {

@@ -1,9 +1,11 @@
 #pragma once
 // One wheel of a picker: a column of rows that shows a few rows around the selected one behind a
 // highlighted band. It turns with the mouse wheel, a drag, a click on a row, the arrow keys,
-// Page Up/Down, Home/End and typing a letter. A wheel can repeat a list of `cycle` items over many
-// rows (row r shows item r mod cycle), so the user can turn it endlessly. Rows are painted by the
-// owner; the wheel only scrolls and selects.
+// Page Up/Down, Home/End and typing a letter. Its PickerColumn says how the rows stand for the
+// items of a list: a row each, or the list repeated so the wheel turns endlessly. Rows are painted
+// by the owner; the wheel only scrolls and selects.
+
+#include "kit/PickerColumn.h"
 
 #include <QWidget>
 
@@ -24,20 +26,25 @@ public:
 
     explicit PickerWheel(QWidget* parent = nullptr);
 
-    void setRowCount(int rows);
+    /// How the rows stand for the items (a row each unless set); keeps the item count.
+    void setColumn(const PickerColumn& column);
+    const PickerColumn& column() const { return column_; }
+    /// The length of the list the wheel shows; the rows follow from the column.
+    void setItemCount(int items);
     /// Height of a row in pixels (kRowHeight unless the rows need more room).
     void setRowHeight(int pixels);
     int rowHeight() const { return rowHeight_; }
-    int rowCount() const { return rowCount_; }
-    /// Items of a repeated list; 0 when the rows are the items themselves.
-    void setCycle(int items) { cycle_ = items; }
-    int cycle() const { return cycle_; }
+    int rowCount() const { return column_.rowCount(); }
     void setRowPainter(RowPainter painter) { painter_ = std::move(painter); }
     void setRowText(RowText text) { text_ = std::move(text); }
 
     int selectedRow() const { return selected_; }
+    /// The item of the selected row; -1 when there is none.
+    int selectedItem() const { return column_.itemAt(selected_); }
     /// Moves the wheel without telling anyone.
     void selectRow(int row, bool animated);
+    /// Moves the wheel to an item in the column's start repetition, without telling anyone.
+    void selectItem(int item, bool animated) { selectRow(column_.startRow(item), animated); }
     /// Repaints every row (their pictures changed).
     void reloadRows() { update(); }
 
@@ -63,13 +70,14 @@ protected:
 private:
     /// The user's choice: moves there and reports it.
     void choose(int row, bool animated);
+    /// The rows changed: the selection stays on its row, or the nearest.
+    void reloadRowCount();
     int clampRow(int row) const;
     int rowAtY(double y) const;
     void animateTo(double position);
 
-    int rowCount_ = 0;
+    PickerColumn column_;
     int rowHeight_ = kRowHeight;
-    int cycle_ = 0;
     int selected_ = 0;
     double position_ = 0; // rows; the selected row sits in the middle at an integer position
     RowPainter painter_;

@@ -61,8 +61,6 @@ public:
     int stringNoteForString(int entry) const;
     /// Open note a string entry sounds: stored note + retuning (+ low-G octave).
     int actualStringReferenceNote(int entry) const;
-    /// actualStringReferenceNote of every entry, in entry order.
-    std::vector<int> soundingOpenNotes() const;
     int stringNoteModifierForString(int entry) const;
     void setStringNoteModifierForString(int entry, int semitones);
     /// Retuning of an entry, minus 12 for entry 0 while low-G mode is on.
@@ -255,6 +253,7 @@ private:
                                        std::span<const std::pair<int, int>> counts, int capo,
                                        bool innerMutes = false) const;
     const std::string& slashSuffix(SearchState& state, int pitchClass) const;
+    std::vector<int> soundingOpenNotes() const;
     std::vector<int> scaleRelative(const std::string& type) const;
     /// The note `semitones` above the key's tonic (named as the current key prefers), written as
     /// the given degree above it.

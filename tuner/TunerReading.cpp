@@ -1,6 +1,7 @@
 #include "tuner/TunerReading.h"
 
 #include "audio/FrequencyTools.h"
+#include "theory/InstrumentToolsModel.h"
 #include "theory/Pitch.h"
 
 #include <algorithm>
@@ -10,6 +11,16 @@ namespace veltano {
 
 int TunerReading::dialCents() const {
     return static_cast<int>(std::trunc(cents));
+}
+
+std::vector<int> soundingOpenStrings(const InstrumentToolsModel& instrument) {
+    std::vector<int> notes;
+    const int strings = instrument.numberOfStrings();
+    notes.reserve(static_cast<std::size_t>(std::max(strings, 0)));
+    for (int i = 0; i < strings; ++i) {
+        notes.push_back(instrument.actualStringReferenceNote(i));
+    }
+    return notes;
 }
 
 std::optional<TunerReading> readPitch(double hz, double referenceA,

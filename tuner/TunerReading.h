@@ -6,13 +6,15 @@
 //
 // An instrument's strings are given as the open notes they sound as tuned now (MIDI, the table's
 // order: lowest entry first, so string 1 is the last entry), the user's retuning included, as
-// InstrumentToolsModel::soundingOpenNotes() gives them. An empty list is an instrument without
-// strings.
+// `soundingOpenStrings` gives them. An empty list is an instrument without strings.
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace veltano {
+
+class InstrumentToolsModel;
 
 struct TunerReading {
     /// The nearest note, MIDI (69 = A4); negative below C-1 (8.18 Hz with A at 440 Hz).
@@ -32,6 +34,9 @@ struct TunerReading {
     /// The cents as the dial shows them: whole cents, truncated toward zero (7.85 shows 7).
     int dialCents() const;
 };
+
+/// The open notes an instrument's strings sound as tuned now (MIDI), in the table's order.
+std::vector<int> soundingOpenStrings(const InstrumentToolsModel& instrument);
 
 /// Reads a frequency (Hz) against the reference A (the frequency of A4, Hz), and finds the string
 /// among `openStrings` that sounds the note. Nothing for a frequency that is not a positive finite

@@ -10,8 +10,8 @@
 #include <QPixmap>
 
 #include <functional>
-#include <map>
-#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace veltano {
@@ -42,23 +42,13 @@ public:
 
     MainViewPickerControlView(Context context, QWidget* parent = nullptr);
 
-    int numberOfComponents() const override { return 3; }
-    int componentWidth(int component) const override;
-    int customColumnWidth(int component) const override { return componentWidth(component); }
-    int numberOfRows(int component) const override;
-    int cycleLength(int component) const override;
-    /// Voicing rows are taller than the phone's, so their diagrams read at a glance.
-    int rowHeight(int component) const override { return component == Voicing ? 62 : 45; }
-    void paintRow(QPainter& p, const QRectF& r, int row, int component,
-                  bool selected) const override;
-    QString rowText(int row, int component) const override;
-
-    void processSelectRow(int row, int component) override;
-    void playSelection(int row, int component) override;
+    /// Steps the voicing wheel to a row, wrapping round past either end, and hands that voicing
+    /// to the screen.
+    void playSelection(int row, int component);
     void reselectRow() override;
-    void selectRow(int row, int component, bool animated) override;
 
-    /// Drops the chord-type list and voicings, reloads the wheels and puts them on the selection.
+    /// Drops the chord-type list and the diagrams, reloads the wheels and puts them on the
+    /// selection.
     void refresh();
     /// The voicings the third wheel shows (the screen fills it after each search).
     void setVoicings(std::vector<Chord> voicings);
@@ -66,29 +56,27 @@ public:
     /// The voicing at a row; past the end the first one; nothing when there are none.
     std::optional<Chord> chordValueArrayForRow(int row) const;
 
-    const std::vector<std::string>& pickerNotes() const;
-    const std::vector<std::string>& pickerChordType() const;
+    const std::vector<std::string>& pickerNotes() const { return names(Key); }
+    const std::vector<std::string>& pickerChordType() const { return names(Type); }
     int pickerNoteCount() const { return static_cast<int>(pickerNotes().size()); }
     int pickerChordTypeCount() const { return static_cast<int>(pickerChordType().size()); }
     /// Puts the key wheel on a key, when it shows another, without telling anyone; false when the
     /// list lacks the key.
     bool showKey(const std::string& key);
-    /// Puts the type wheel on a type (second repetition) without telling anyone; false when the
-    /// list lacks the type.
+    /// Puts the type wheel on a type (in its home repetition) without telling anyone; false when
+    /// the list lacks the type.
     bool showType(const std::string& type, bool animated);
     /// Posts "com.orvanta.UpdateChordValues".
     void initiateUpdate();
     /// Posts "com.orvanta.ChordSelected" with the selected voicing.
     void notifyOfUpdate();
 
+protected:
+    void itemChosen(int item, int component) override;
+
 private:
     Context ctx_;
-    mutable std::optional<std::vector<std::string>> notes_;
-    mutable std::optional<std::vector<std::string>> types_;
     std::vector<Chord> voicings_;
-    mutable std::map<int, QPixmap> diagrams_; // by voicing index, for the ratio drawn last
-    mutable qreal diagramRatio_ = 0;
-    mutable QSize diagramSize_;
 };
 
 } // namespace veltano

@@ -9,7 +9,6 @@
 #include <QPixmap>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -32,15 +31,6 @@ public:
 
     explicit ChordOnlyPickerControlView(Context context, QWidget* parent = nullptr);
 
-    int componentWidth(int) const override { return 260; }
-    int customColumnWidth(int) const override { return 260; }
-    int numberOfRows(int) const override { return static_cast<int>(voicings_.size()); }
-    int rowHeight(int) const override { return 62; }
-    void paintRow(QPainter& p, const QRectF& r, int row, int component,
-                  bool selected) const override;
-    QString rowText(int row, int component) const override;
-
-    void processSelectRow(int row, int component) override;
     void reselectRow() override;
 
     /// The voicings the wheel shows; the wheel goes to the first without telling anyone.
@@ -49,12 +39,12 @@ public:
     /// The voicing at a row, or none.
     std::optional<Chord> chordAt(int row) const;
 
+protected:
+    void itemChosen(int item, int component) override;
+
 private:
     Context ctx_;
     std::vector<Chord> voicings_;
-    mutable std::map<int, QPixmap> diagrams_;
-    mutable qreal diagramRatio_ = 0;
-    mutable QSize diagramSize_;
 };
 
 } // namespace veltano

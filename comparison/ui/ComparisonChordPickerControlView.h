@@ -6,7 +6,6 @@
 
 #include "kit/PickerViewContainer.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,34 +35,23 @@ public:
 
     explicit ComparisonChordPickerControlView(Context context, QWidget* parent = nullptr);
 
-    int numberOfComponents() const override { return 2; }
-    int componentWidth(int component) const override { return component == Key ? 70 : 230; }
-    int customColumnWidth(int component) const override { return componentWidth(component); }
-    int numberOfRows(int component) const override;
-    int cycleLength(int component) const override;
-    void paintRow(QPainter& p, const QRectF& r, int row, int component,
-                  bool selected) const override;
-    QString rowText(int row, int component) const override;
-
-    void processSelectRow(int row, int component) override;
     void reselectRow() override;
-    /// The key wheel shows its third repetition, so it can turn either way at once.
-    void selectRow(int row, int component, bool animated) override;
 
     /// Drops the chord-type list and puts the wheels on the selection's key and type.
     void refresh();
     /// Another instrument or setting: the chord-type list is made again on next use.
-    void changedInstrument() { types_.reset(); }
+    void changedInstrument() { forgetNames(Type); }
 
-    const std::vector<std::string>& pickerNotes() const;
-    const std::vector<std::string>& pickerChordType() const;
+    const std::vector<std::string>& pickerNotes() const { return names(Key); }
+    const std::vector<std::string>& pickerChordType() const { return names(Type); }
     int pickerNoteCount() const { return static_cast<int>(pickerNotes().size()); }
     int pickerChordTypeCount() const { return static_cast<int>(pickerChordType().size()); }
 
+protected:
+    void itemChosen(int item, int component) override;
+
 private:
     Context ctx_;
-    mutable std::optional<std::vector<std::string>> notes_;
-    mutable std::optional<std::vector<std::string>> types_;
 };
 
 } // namespace veltano

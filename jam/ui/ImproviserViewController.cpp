@@ -272,7 +272,7 @@ void ImproviserViewController::buildJamPanel() {
             }
         });
     }
-    keyWheel_->setRowCount(static_cast<int>(keyNames_.size()));
+    keyWheel_->setItemCount(static_cast<int>(keyNames_.size()));
     QStringList keys;
     for (const auto& k : keyNames_) {
         keys << qs(k);
@@ -869,7 +869,7 @@ void ImproviserViewController::rebuildScaleTypes() {
         types << qs(t);
     }
     setWheelTexts(scaleWheel_, types);
-    scaleWheel_->setRowCount(static_cast<int>(scaleTypes_.size()));
+    scaleWheel_->setItemCount(static_cast<int>(scaleTypes_.size()));
     const std::string type = shared_.selection().scaleType();
     auto it = std::find(scaleTypes_.begin(), scaleTypes_.end(), type);
     if (it == scaleTypes_.end()) {
@@ -891,7 +891,7 @@ void ImproviserViewController::rebuildPositions() {
         positions << (i + 1 == scales_.size() ? tr("Whole Neck") : tr("Position %1").arg(i + 1));
     }
     setWheelTexts(positionWheel_, positions);
-    positionWheel_->setRowCount(static_cast<int>(scales_.size()));
+    positionWheel_->setItemCount(static_cast<int>(scales_.size()));
     QStringList notes;
     for (const auto& n : engine->scaleNotesOfKey(key, shared_.selection().scaleType())) {
         notes << qs(n);

@@ -1,8 +1,14 @@
-// The note finder's key and scale picker, the song writer's chord-pattern picker and its key
-// popover, driven with keys and clicks as a player would, and a picture of the popover.
+// The rule by which a wheel's rows stand for its list (a row each, or the list repeated so the
+// wheel turns endlessly) as a table of columns, the wheel's keys on it, and the cache of diagram
+// pictures; then the note finder's key and scale picker, the song writer's chord-pattern picker
+// and its key popover, driven with keys and clicks as a player would, and a picture of the
+// popover.
 
 #include "kit/tests/PopoverTestKit.h"
 
+#include "kit/DiagramCache.h"
+#include "kit/PickerColumn.h"
+#include "kit/PickerViewContainer.h"
 #include "notefinder/ui/ScaleAndKeyOnlyPickerView.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -28,6 +34,132 @@ struct KeyDelegate : KeyChangeDelegate {
     std::vector<std::string> calls;
 };
 
+using RowPairs = std::vector<std::pair<int, int>>;
+
+/// A column with a list of `items`, what its rows show, where the picker puts an item and where
+/// the wheel rests after the user chose a row. The numbers of the endless columns are those the
+/// pickers use: the chord screen's keys (2 of 10000), the scale screens' keys (10 of 500), the
+/// comparison screen's chord types (1 of 1000), the song writer's patterns (3 of 10000, blank rows
+/// while empty).
+struct ColumnCase {
+    const char* name;
+    PickerColumn column;
+    int items;
+    int rowCount;
+    RowPairs rowToItem;   // row, the item it shows (-1: none)
+    RowPairs itemToStart; // item, the row the picker shows it on
+    RowPairs settles;     // row chosen, the row the wheel rests on
+};
+
+const std::vector<ColumnCase>& columnCases() {
+    static const std::vector<ColumnCase> cases{
+        {"plain, five items",
+         PickerColumn(),
+         5,
+         5,
+         {{0, 0}, {4, 4}, {5, -1}, {-1, -1}},
+         {{0, 0}, {3, 3}},
+         {{0, 0}, {3, 3}}},
+        {"plain, empty", PickerColumn(), 0, 0, {{0, -1}}, {}, {{0, 0}}},
+        {"twelve keys, start 2 of 10000",
+         PickerColumn::endless(10000, 2),
+         12,
+         10000,
+         {{0, 0}, {29, 5}, {9999, 3}, {10000, -1}, {-1, -1}},
+         {{0, 24}, {5, 29}},
+         {{29, 17}, {17, 17}, {12, 12}, {23, 23}, {5, 17}, {11, 23}, {24, 12}, {9999, 15}}},
+        {"seventeen keys, start 10 of 500",
+         PickerColumn::endless(500, 10),
+         17,
+         500,
+         {{170, 0}, {186, 16}, {499, 6}},
+         {{0, 170}, {16, 186}},
+         {{186, 33}, {16, 33}, {17, 17}}},
+        {"forty types, start 1 of 1000",
+         PickerColumn::endless(1000, 1),
+         40,
+         1000,
+         {{999, 39}, {40, 0}},
+         {{0, 40}, {39, 79}},
+         {{79, 79}, {0, 40}, {80, 40}}},
+        {"four patterns, start 3 of 10000",
+         PickerColumn::endless(10000, 3, true),
+         4,
+         10000,
+         {{13, 1}, {12, 0}},
+         {{0, 12}},
+         {{13, 5}, {12, 4}, {7, 7}}},
+        {"no patterns: blank rows",
+         PickerColumn::endless(10000, 3, true),
+         0,
+         10000,
+         {{0, -1}, {5, -1}},
+         {{0, 0}},
+         {{5, 5}}},
+        {"empty endless list: no rows",
+         PickerColumn::endless(500, 10),
+         0,
+         0,
+         {{0, -1}},
+         {{0, 0}},
+         {{0, 0}}},
+        {"a list of one",
+         PickerColumn::endless(500, 10),
+         1,
+         500,
+         {{0, 0}, {499, 0}, {500, -1}},
+         {{0, 10}},
+         {{10, 1}, {1, 1}, {0, 1}}},
+        // Fewer rows than the start repetition needs: the last whole repetition.
+        {"start past the rows",
+         PickerColumn::endless(50, 10),
+         12,
+         50,
+         {{41, 5}, {49, 1}},
+         {{5, 41}},
+         {{41, 17}, {49, 13}}},
+        // A list longer than the rows: shown once, home is the only repetition.
+        {"list longer than the rows",
+         PickerColumn::endless(10, 2),
+         12,
+         12,
+         {{11, 11}, {12, -1}},
+         {{3, 3}},
+         {{11, 11}, {0, 0}}},
+    };
+    return cases;
+}
+
+/// A picker of one endless wheel of names and one wheel of diagrams that counts what it is told
+/// and what it paints.
+class TwoWheelPicker : public PickerViewContainer {
+public:
+    explicit TwoWheelPicker(std::vector<std::string> names) {
+        addNameColumn({.name = "Names", .width = 100, .rows = PickerColumn::endless(100, 2)},
+                      [names] { return names; });
+        addDiagramColumn(
+            {.name = "Diagrams", .width = 200, .rowHeight = 62}, {}, [this] { return diagrams; },
+            [this](const DiagramCache::Key& k) {
+                painted.push_back(k.id);
+                QPixmap p(k.size * k.ratio);
+                p.setDevicePixelRatio(k.ratio);
+                p.fill(Qt::white);
+                return p;
+            });
+    }
+    void setDiagrams(int count) {
+        diagrams = count;
+        reloadComponent(1);
+    }
+
+    int diagrams = 0;
+    std::vector<int> painted;
+    std::vector<std::pair<int, int>> chosen; // item, component
+
+protected:
+    void itemChosen(int item, int component) override { chosen.emplace_back(item, component); }
+};
+
 } // namespace
 
 class PickerTest : public QObject {
@@ -36,6 +168,211 @@ class PickerTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { PopoverWorld::installTheme(clock); }
+
+    void columnMapsRowsToItemsAndBack_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < columnCases().size(); ++i) {
+            QTest::newRow(columnCases()[i].name) << int(i);
+        }
+    }
+    void columnMapsRowsToItemsAndBack() {
+        QFETCH(int, index);
+        const ColumnCase& c = columnCases()[std::size_t(index)];
+        PickerColumn column = c.column;
+        column.setItemCount(c.items);
+        QCOMPARE(column.rowCount(), c.rowCount);
+        for (const auto& [row, item] : c.rowToItem) {
+            QVERIFY2(column.itemAt(row) == item, qPrintable(QString("row %1").arg(row)));
+        }
+        for (const auto& [item, row] : c.itemToStart) {
+            QVERIFY2(column.startRow(item) == row, qPrintable(QString("item %1").arg(item)));
+            if (c.items > 0) {
+                QCOMPARE(column.itemAt(row), item);
+                // Where the picker puts an item, it has room to turn either way.
+                QVERIFY(column.showsItem(row, item));
+            }
+        }
+        for (const auto& [row, settled] : c.settles) {
+            QVERIFY2(column.settledRow(row) == settled, qPrintable(QString("row %1").arg(row)));
+            QCOMPARE(column.itemAt(settled), column.itemAt(row));
+            if (c.items > 0) {
+                QCOMPARE(column.homeRow(column.itemAt(row)), settled);
+            }
+        }
+        // An endless wheel in its first repetition could not turn upwards.
+        if (column.isEndless() && c.items > 0 && column.rowCount() >= 2 * c.items) {
+            QVERIFY(!column.showsItem(0, 0));
+            QVERIFY(column.showsItem(c.items, 0));
+        }
+    }
+
+    void steppingPastEitherEndWrapsRound_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("one before the first") << 12 << -1 << 11;
+        QTest::newRow("one past the last") << 12 << 12 << 0;
+        QTest::newRow("twice round and one") << 12 << 25 << 1;
+        QTest::newRow("back past the first twice") << 12 << -13 << 11;
+        QTest::newRow("inside the list") << 12 << 7 << 7;
+        QTest::newRow("a list of one, back") << 1 << -1 << 0;
+        QTest::newRow("a list of one, on") << 1 << 5 << 0;
+        QTest::newRow("empty list") << 0 << 1 << -1;
+        QTest::newRow("empty list, back") << 0 << -1 << -1;
+    }
+    void steppingPastEitherEndWrapsRound() {
+        QFETCH(int, items);
+        QFETCH(int, index);
+        QFETCH(int, expected);
+        for (PickerColumn column : {PickerColumn(), PickerColumn::endless(500, 10)}) {
+            column.setItemCount(items);
+            QCOMPARE(column.wrap(index), expected);
+        }
+    }
+
+    void wheelKeysFollowItsColumn_data() {
+        QTest::addColumn<QString>("rule"); // plain, endless (2 of 100), blank (rows while empty)
+        QTest::addColumn<int>("items");    // named A, B, C…
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<int>("key"); // 0: type `typed`
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expectedRow");
+        // Home and End span the repetition the wheel stands in.
+        QTest::newRow("endless Home") << "endless" << 5 << 12 << int(Qt::Key_Home) << "" << 10;
+        QTest::newRow("endless End") << "endless" << 5 << 12 << int(Qt::Key_End) << "" << 14;
+        QTest::newRow("endless Up") << "endless" << 5 << 10 << int(Qt::Key_Up) << "" << 9;
+        QTest::newRow("endless Page Down")
+            << "endless" << 5 << 12 << int(Qt::Key_PageDown) << "" << 17;
+        // Typing looks on through the repetition and round to its start.
+        QTest::newRow("endless typing on") << "endless" << 5 << 12 << 0 << "d" << 13;
+        QTest::newRow("endless typing round") << "endless" << 5 << 12 << 0 << "a" << 10;
+        // A plain wheel stops at either end; Home and End span it all.
+        QTest::newRow("plain Up at the top") << "plain" << 5 << 0 << int(Qt::Key_Up) << "" << 0;
+        QTest::newRow("plain Down at the bottom")
+            << "plain" << 5 << 4 << int(Qt::Key_Down) << "" << 4;
+        QTest::newRow("plain End") << "plain" << 5 << 1 << int(Qt::Key_End) << "" << 4;
+        QTest::newRow("plain typing round") << "plain" << 5 << 3 << 0 << "b" << 1;
+        QTest::newRow("a list of one, Down") << "endless" << 1 << 2 << int(Qt::Key_Down) << "" << 3;
+        QTest::newRow("blank rows turn") << "blank" << 0 << 0 << int(Qt::Key_Down) << "" << 1;
+        QTest::newRow("blank rows, End") << "blank" << 0 << 0 << int(Qt::Key_End) << "" << 99;
+    }
+    void wheelKeysFollowItsColumn() {
+        QFETCH(QString, rule);
+        QFETCH(int, items);
+        QFETCH(int, startRow);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(int, expectedRow);
+        PickerWheel wheel;
+        wheel.setColumn(rule == "plain"     ? PickerColumn()
+                        : rule == "endless" ? PickerColumn::endless(100, 2)
+                                            : PickerColumn::endless(100, 2, true));
+        wheel.setItemCount(items);
+        wheel.setRowText([&wheel](int row) {
+            const int item = wheel.column().itemAt(row);
+            return item < 0 ? QString() : QString(QChar('A' + item));
+        });
+        wheel.selectRow(startRow, false);
+        QSignalSpy chosen(&wheel, &PickerWheel::rowSelected);
+        if (key != 0) {
+            QTest::keyClick(&wheel, Qt::Key(key));
+        } else {
+            QTest::keyClicks(&wheel, typed);
+        }
+        QCOMPARE(wheel.selectedRow(), expectedRow);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), expectedRow);
+        QCOMPARE(wheel.selectedItem(), wheel.column().itemAt(expectedRow));
+    }
+
+    void aChoiceSettlesInTheHomeRepetitionAndTellsTheItem() {
+        TwoWheelPicker picker({"A", "B", "C", "D", "E"});
+        PickerWheel* names = picker.wheel(0);
+        QCOMPARE(names->rowCount(), 100);
+        picker.selectItem(3, 0, false);
+        QCOMPARE(names->selectedRow(), 13); // two repetitions in
+        QCOMPARE(picker.rowText(13, 0), QString("D"));
+        // Down into the third repetition: the wheel rests on E in the second.
+        QTest::keyClick(names, Qt::Key_Down);
+        QCOMPARE(names->selectedRow(), 9);
+        // Up stays inside it.
+        QTest::keyClick(names, Qt::Key_Up);
+        QCOMPARE(names->selectedRow(), 8);
+        QCOMPARE(picker.chosen, (std::vector<std::pair<int, int>>{{4, 0}, {3, 0}}));
+        // Showing an item the wheel already shows leaves it be; another goes to the start.
+        picker.showItem(3, 0);
+        QCOMPARE(names->selectedRow(), 8);
+        picker.showItem(0, 0);
+        QCOMPARE(names->selectedRow(), 10);
+        // A diagram wheel has a row per diagram, numbered from 1.
+        picker.setDiagrams(3);
+        QCOMPARE(picker.wheel(1)->rowCount(), 3);
+        QCOMPARE(picker.rowText(2, 1), QString("3"));
+        picker.processSelectRow(2, 1);
+        picker.processSelectRow(7, 1); // no such row: nothing is told
+        QCOMPARE(picker.chosen.back(), std::make_pair(2, 1));
+        QCOMPARE(picker.chosen.size(), std::size_t(3));
+    }
+
+    void diagramsArePaintedOncePerSizeAndRatio() {
+        // Each step asks for a picture; `painted` says whether it had to be painted.
+        struct Step {
+            int id;
+            QSize size;
+            qreal ratio;
+            bool painted;
+            std::size_t kept;
+        };
+        const std::vector<Step> steps{
+            {0, {100, 50}, 1.0, true, 1},
+            {0, {100, 50}, 1.0, false, 1}, // the second request
+            {1, {100, 50}, 1.0, true, 2},
+            {1, {100, 50}, 1.0, false, 2},
+            {0, {100, 50}, 2.0, true, 1}, // another ratio: the old pictures go
+            {0, {120, 50}, 2.0, true, 1}, // another size
+            {0, {120, 50}, 2.0, false, 1},
+            {1, {100, 50}, 1.0, true, 1}, // back to the first size: painted again
+        };
+        std::vector<int> painted;
+        DiagramCache cache([&](const DiagramCache::Key& k) {
+            painted.push_back(k.id);
+            QPixmap p(k.size * k.ratio);
+            p.setDevicePixelRatio(k.ratio);
+            return p;
+        });
+        std::size_t paints = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& s = steps[i];
+            const QPixmap& picture = cache.pixmap({s.id, s.size, s.ratio});
+            paints += s.painted ? 1 : 0;
+            QVERIFY2(painted.size() == paints, qPrintable(QString("step %1").arg(i)));
+            QVERIFY2(cache.size() == s.kept, qPrintable(QString("step %1").arg(i)));
+            QCOMPARE(picture.size(), s.size * s.ratio);
+            QCOMPARE(picture.devicePixelRatio(), s.ratio);
+        }
+        cache.clear();
+        cache.pixmap({1, {100, 50}, 1.0});
+        QCOMPARE(painted.size(), paints + 1);
+    }
+
+    void aPickerPaintsEachDiagramOnceUntilItsListChanges() {
+        TwoWheelPicker picker({"A"});
+        picker.resize(320, 5 * 62);
+        picker.show();
+        picker.setDiagrams(3);
+        picker.grab();
+        std::vector<int> first = picker.painted;
+        std::sort(first.begin(), first.end());
+        QCOMPARE(first, (std::vector<int>{0, 1, 2}));
+        picker.grab();
+        QCOMPARE(picker.painted.size(), std::size_t(3)); // all from the cache
+        picker.resize(360, 5 * 62);                      // wider rows: wider pictures
+        picker.grab();
+        QCOMPARE(picker.painted.size(), std::size_t(6));
+        picker.setDiagrams(2); // a new list: painted afresh
+        picker.grab();
+        QCOMPARE(picker.painted.size(), std::size_t(8));
+    }
 
     void keyAndScaleWheelsChooseAndTellOnceOnTheNextTurn_data() {
         QTest::addColumn<int>("component");

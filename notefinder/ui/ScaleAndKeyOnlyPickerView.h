@@ -42,19 +42,7 @@ public:
 
     explicit ScaleAndKeyOnlyPickerView(Context context, QWidget* parent = nullptr);
 
-    int numberOfComponents() const override { return 2; }
-    int componentWidth(int component) const override { return component == Key ? 70 : 312; }
-    int customColumnWidth(int component) const override { return componentWidth(component); }
-    int numberOfRows(int component) const override;
-    int cycleLength(int component) const override;
-    void paintRow(QPainter& p, const QRectF& r, int row, int component,
-                  bool selected) const override;
-    QString rowText(int row, int component) const override;
-
-    void processSelectRow(int row, int component) override;
     void reselectRow() override;
-    /// The key wheel is put ten repetitions in, so it can turn a long way either way.
-    void selectRow(int row, int component, bool animated) override;
 
     /// Drops the scale-type list and the scales, reloads the wheels and, on the next turn of the
     /// main queue, puts them on the selection's key and scale type.
@@ -68,17 +56,18 @@ public:
     /// The scale at a row of the current scales; past the end the first one; none when empty.
     std::optional<Scale> scaleValueArrayForRow(int row) const;
 
-    const std::vector<std::string>& pickerNotes() const;
-    const std::vector<std::string>& pickerScaleType() const;
+    const std::vector<std::string>& pickerNotes() const { return names(Key); }
+    const std::vector<std::string>& pickerScaleType() const { return names(Type); }
     int pickerNoteCount() const { return static_cast<int>(pickerNotes().size()); }
     int pickerScaleTypeCount() const { return static_cast<int>(pickerScaleType().size()); }
+
+protected:
+    void itemChosen(int item, int component) override;
 
 private:
     const std::vector<Scale>& currentScaleArray() const;
 
     Context ctx_;
-    mutable std::optional<std::vector<std::string>> notes_;
-    mutable std::optional<std::vector<std::string>> types_;
     mutable std::optional<std::vector<Scale>> scales_;
     std::vector<Scale> pickerScales_;
 };

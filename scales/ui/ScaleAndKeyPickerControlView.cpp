@@ -5,183 +5,64 @@
 #include "core/Settings.h"
 #include "platform/TaskQueue.h"
 
-#include <QPainter>
 #include <QPointer>
-
-#include <algorithm>
 
 namespace veltano {
 
 ScaleAndKeyPickerControlView::ScaleAndKeyPickerControlView(Context context, QWidget* parent)
     : PickerViewContainer(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("scalePicker"));
-    buildWheels();
-    wheel(Key)->setAccessibleName(tr("Key"));
-    wheel(Type)->setAccessibleName(tr("Scale type"));
-    wheel(Position)->setAccessibleName(tr("Position"));
+    // The key wheel starts ten repetitions in, so it can turn a long way either way.
+    addNameColumn({.name = tr("Key"),
+                   .width = 70,
+                   .rows = PickerColumn::endless(kRepeatedRows, 10),
+                   .stopsAtOnce = true},
+                  [this] { return ctx_.tables.noteNamesAll(); });
+    addNameColumn({.name = tr("Scale type"),
+                   .width = 280,
+                   .rows = PickerColumn::endless(kRepeatedRows, 1),
+                   .stopsAtOnce = true},
+                  [this] {
+                      return ctx_.settings.advanced() ? ctx_.tables.scaleTypeNamesAdvanced()
+                                                      : ctx_.tables.scaleTypeNamesBasic();
+                  });
+    addDiagramColumn(
+        {.name = tr("Position"), .width = 230, .rowHeight = 62}, {.inset = 6, .numberRoom = 50},
+        [this] { return static_cast<int>(pickerScales_.size()); },
+        [this](const DiagramCache::Key& k) {
+            return ctx_.diagram ? ctx_.diagram(pickerScales_[std::size_t(k.id)], k.size, k.ratio)
+                                : QPixmap();
+        });
     refresh();
 }
 
-int ScaleAndKeyPickerControlView::componentWidth(int component) const {
-    switch (component) {
-    case Key:
-        return 70;
-    case Type:
-        return 280;
-    default:
-        return 230;
-    }
-}
-
-const std::vector<std::string>& ScaleAndKeyPickerControlView::pickerNotes() const {
-    if (!notes_) {
-        notes_ = ctx_.tables.noteNamesAll();
-    }
-    return *notes_;
-}
-
-const std::vector<std::string>& ScaleAndKeyPickerControlView::pickerScaleType() const {
-    if (!types_) {
-        types_ = ctx_.settings.advanced() ? ctx_.tables.scaleTypeNamesAdvanced()
-                                          : ctx_.tables.scaleTypeNamesBasic();
-    }
-    return *types_;
-}
-
-int ScaleAndKeyPickerControlView::numberOfRows(int component) const {
-    if (component == Position) {
-        return static_cast<int>(pickerScales_.size());
-    }
-    return cycleLength(component) > 0 ? kRepeatedRows : 0;
-}
-
-int ScaleAndKeyPickerControlView::cycleLength(int component) const {
-    switch (component) {
-    case Key:
-        return pickerNoteCount();
-    case Type:
-        return pickerScaleTypeCount();
-    default:
-        return 0;
-    }
-}
-
-QString ScaleAndKeyPickerControlView::rowText(int row, int component) const {
-    if (component == Position) {
-        return QString::number(row + 1);
-    }
-    const int count = cycleLength(component);
-    if (count == 0 || row < 0) {
-        return {};
-    }
-    const auto& list = component == Key ? pickerNotes() : pickerScaleType();
-    return QString::fromStdString(list[static_cast<std::size_t>(row % count)]);
-}
-
-void ScaleAndKeyPickerControlView::paintRow(QPainter& p, const QRectF& r, int row, int component,
-                                            bool selected) const {
-    p.setPen(selected ? QColor(255, 255, 255) : QColor(210, 210, 216));
-    if (component != Position) {
-        QFont f = font();
-        f.setPointSizeF(13);
-        f.setBold(selected);
-        p.setFont(f);
-        p.drawText(r, Qt::AlignCenter, rowText(row, component));
-        return;
-    }
-    if (row < 0 || row >= static_cast<int>(pickerScales_.size())) {
-        return;
-    }
-    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QSize size(static_cast<int>(r.width()) - 50, static_cast<int>(r.height()) - 6);
-    if (ratio != diagramRatio_ || size != diagramSize_) {
-        diagrams_.clear();
-        diagramRatio_ = ratio;
-        diagramSize_ = size;
-    }
-    auto it = diagrams_.find(row);
-    if (it == diagrams_.end() && ctx_.diagram) {
-        it = diagrams_
-                 .emplace(row,
-                          ctx_.diagram(pickerScales_[static_cast<std::size_t>(row)], size, ratio))
-                 .first;
-    }
-    const QRectF box(r.left() + 6, r.top() + 3, size.width(), size.height());
-    if (it != diagrams_.end() && !it->second.isNull()) {
-        p.drawPixmap(box.topLeft(), it->second);
-    }
-    QFont f = font();
-    f.setPointSizeF(15);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(255, 255, 255, selected ? 200 : 90));
-    p.drawText(QRectF(box.right() + 6, r.top(), 40, r.height() - 6),
-               Qt::AlignLeft | Qt::AlignVCenter, QString::number(row + 1));
-}
-
 void ScaleAndKeyPickerControlView::refresh() {
-    types_.reset();
+    forgetNames(Type);
     reloadAllComponents();
     QPointer<ScaleAndKeyPickerControlView> self(this);
     ctx_.mainQueue.post([self] {
         if (!self) {
             return;
         }
-        const int notes = self->pickerNoteCount();
-        if (notes > 0) {
-            const int key =
-                std::max(0, indexOf(self->pickerNotes(), self->ctx_.selection.currentKey()));
-            // A wheel still in its first repetition could not turn upwards.
-            const int row = self->selectedRowInComponent(Key);
-            if (row % notes != key || row < notes) {
-                self->selectRow(key, Key, false);
-            }
-        }
-        const int types = self->pickerScaleTypeCount();
-        if (types > 0) {
-            const int type =
-                std::max(0, indexOf(self->pickerScaleType(), self->ctx_.selection.scaleType()));
-            const int row = self->selectedRowInComponent(Type);
-            if (row % types != type || row < types) {
-                self->PickerViewContainer::selectRow(types + type, Type, false);
-            }
-        }
-        self->PickerViewContainer::selectRow(0, Position, false);
+        self->showName(self->ctx_.selection.currentKey(), Key);
+        self->showName(self->ctx_.selection.scaleType(), Type);
+        self->selectRow(0, Position, false);
         self->selectScale();
     });
 }
 
-void ScaleAndKeyPickerControlView::selectRow(int row, int component, bool animated) {
-    if (row < 0) {
-        return;
-    }
-    if (component == Key) {
-        row += 10 * pickerNoteCount();
-    }
-    PickerViewContainer::selectRow(row, component, animated);
-}
-
-void ScaleAndKeyPickerControlView::processSelectRow(int row, int component) {
-    if (row < 0) {
-        return;
-    }
+void ScaleAndKeyPickerControlView::itemChosen(int item, int component) {
     if (component == Position) {
-        ctx_.selection.setCurrentlySelectedScale(row);
+        ctx_.selection.setCurrentlySelectedScale(item);
         selectScale();
         return;
     }
-    const int count = cycleLength(component);
-    if (count == 0 || component < Key || component > Type) {
-        return;
-    }
-    const std::size_t item = static_cast<std::size_t>(row % count);
+    const auto at = static_cast<std::size_t>(item);
     if (component == Key) {
-        ctx_.selection.setCurrentKey(pickerNotes()[item]);
+        ctx_.selection.setCurrentKey(pickerNotes()[at]);
     } else {
-        ctx_.selection.setScaleType(pickerScaleType()[item]);
+        ctx_.selection.setScaleType(pickerScaleType()[at]);
     }
-    // Back to the same item in the second repetition, out of sight.
-    PickerViewContainer::selectRow(row % count + count, component, false);
     if (ctx_.selectedNewKey) {
         ctx_.selectedNewKey();
     }
@@ -197,14 +78,15 @@ void ScaleAndKeyPickerControlView::selectScale() {
 }
 
 void ScaleAndKeyPickerControlView::reselectRow() {
-    processSelectRow(selectedRowInComponent(Position), Position);
+    // Also with no positions: the selection goes back to the wheel's row.
+    ctx_.selection.setCurrentlySelectedScale(selectedRowInComponent(Position));
+    selectScale();
 }
 
 void ScaleAndKeyPickerControlView::setPickerScales(std::vector<Scale> scales) {
     pickerScales_ = std::move(scales);
-    diagrams_.clear();
     reloadComponent(Position);
-    PickerViewContainer::selectRow(0, Position, false);
+    selectRow(0, Position, false);
 }
 
 std::optional<Scale> ScaleAndKeyPickerControlView::scaleValueArrayForRow(int row) const {

@@ -10,7 +10,6 @@
 #include <QPixmap>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,20 +43,7 @@ public:
 
     explicit ScaleAndKeyPickerControlView(Context context, QWidget* parent = nullptr);
 
-    int numberOfComponents() const override { return 3; }
-    int componentWidth(int component) const override;
-    int customColumnWidth(int component) const override { return componentWidth(component); }
-    int numberOfRows(int component) const override;
-    int cycleLength(int component) const override;
-    int rowHeight(int component) const override { return component == Position ? 62 : 45; }
-    void paintRow(QPainter& p, const QRectF& r, int row, int component,
-                  bool selected) const override;
-    QString rowText(int row, int component) const override;
-
-    void processSelectRow(int row, int component) override;
     void reselectRow() override;
-    /// The key wheel is put ten repetitions in, so it can turn a long way either way.
-    void selectRow(int row, int component, bool animated) override;
 
     /// Drops the type list, reloads the wheels and, on the next turn of the main queue, puts them
     /// on the selection's key and type and on the first position.
@@ -71,19 +57,17 @@ public:
     /// The position at a row; past the end the first one; none when there are none.
     std::optional<Scale> scaleValueArrayForRow(int row) const;
 
-    const std::vector<std::string>& pickerNotes() const;
-    const std::vector<std::string>& pickerScaleType() const;
+    const std::vector<std::string>& pickerNotes() const { return names(Key); }
+    const std::vector<std::string>& pickerScaleType() const { return names(Type); }
     int pickerNoteCount() const { return static_cast<int>(pickerNotes().size()); }
     int pickerScaleTypeCount() const { return static_cast<int>(pickerScaleType().size()); }
 
+protected:
+    void itemChosen(int item, int component) override;
+
 private:
     Context ctx_;
-    mutable std::optional<std::vector<std::string>> notes_;
-    mutable std::optional<std::vector<std::string>> types_;
     std::vector<Scale> pickerScales_;
-    mutable std::map<int, QPixmap> diagrams_; // by position, for the ratio drawn last
-    mutable qreal diagramRatio_ = 0;
-    mutable QSize diagramSize_;
 };
 
 } // namespace veltano

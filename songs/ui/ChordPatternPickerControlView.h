@@ -5,7 +5,6 @@
 #include "kit/PickerViewContainer.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,31 +24,21 @@ public:
 
     explicit ChordPatternPickerControlView(Context context, QWidget* parent = nullptr);
 
-    int componentWidth(int /*component*/) const override { return 230; }
-    int customColumnWidth(int component) const override { return componentWidth(component); }
-    int numberOfRows(int component) const override;
-    int cycleLength(int component) const override;
-    void paintRow(QPainter& p, const QRectF& r, int row, int component,
-                  bool selected) const override;
-    QString rowText(int row, int component) const override;
-
-    void processSelectRow(int row, int component) override;
     void reselectRow() override;
-    /// Moves the wheel and remembers its pattern, without playing it.
-    void selectRow(int row, int component, bool animated) override;
 
-    /// Reloads the wheel and puts it on the first pattern, three repetitions in.
+    /// Reloads the wheel and puts it on the first pattern, three repetitions in, remembering it
+    /// without playing it.
     void refresh();
     /// Replaces the patterns (the owner's own list) and refreshes.
     void setPickerChordPatterns(std::vector<std::string> patterns);
-    const std::vector<std::string>& pickerChordPatterns() const;
+    const std::vector<std::string>& pickerChordPatterns() const { return names(0); }
     const std::string& lastSelection() const { return lastSelection_; }
 
-private:
-    int patternCount() const { return static_cast<int>(pickerChordPatterns().size()); }
+protected:
+    void itemChosen(int item, int component) override;
 
+private:
     Context ctx_;
-    mutable std::optional<std::vector<std::string>> patterns_;
     std::string lastSelection_;
 };
 

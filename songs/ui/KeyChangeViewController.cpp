@@ -18,6 +18,7 @@ KeyChangeViewController::KeyChangeViewController(const BundleTables& tables, Hel
                                    parent),
       noteNames_(tables.noteNamesAll()), chordType_(tr("Major").toStdString()) {
     setObjectName("KeyChange");
+    keys_.setItemCount(static_cast<int>(noteNames_.size()));
 
     auto* group = makeGroup(tr("KEY SELECTION"), this);
     auto* row = new QHBoxLayout(group);
@@ -64,20 +65,19 @@ void KeyChangeViewController::updateNote() {
         (QString::fromStdString(key_) + "\n" + QString::fromStdString(chordType_)).toUpper());
 }
 
-void KeyChangeViewController::advanceNoteButtonPushed() {
-    const int count = static_cast<int>(noteNames_.size());
-    if (count > 0) {
-        noteCounter_ = (noteCounter_ + 1) % count;
+void KeyChangeViewController::step(int by) {
+    if (const int next = keys_.wrap(noteCounter_ + by); next >= 0) {
+        noteCounter_ = next;
     }
     updateNote();
 }
 
+void KeyChangeViewController::advanceNoteButtonPushed() {
+    step(1);
+}
+
 void KeyChangeViewController::rewindNoteButtonPushed() {
-    const int count = static_cast<int>(noteNames_.size());
-    if (count > 0) {
-        noteCounter_ = (noteCounter_ + count - 1) % count;
-    }
-    updateNote();
+    step(-1);
 }
 
 void KeyChangeViewController::setButtonState(QPushButton* button, bool on) {

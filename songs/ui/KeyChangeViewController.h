@@ -4,6 +4,7 @@
 // it nothing changed.
 
 #include "kit/GenericPopoverViewController.h"
+#include "kit/PickerColumn.h"
 
 #include <string>
 #include <vector>
@@ -48,10 +49,13 @@ public Q_SLOTS:
 
 private:
     void updateNote();
+    /// Steps through the keys, round past either end.
+    void step(int by);
     static void setButtonState(QPushButton* button, bool on);
 
     KeyChangeDelegate* delegate_ = nullptr;
     std::vector<std::string> noteNames_;
+    PickerColumn keys_; // a row per key name
     int noteCounter_ = 0;
     std::string key_;
     std::string chordType_;

@@ -140,7 +140,7 @@ void FreqViewController::viewWillAppear() {
     meter_->setReferenceFrequency(pieces_.settings.referenceFrequency());
     const double rate = pieces_.capture.sampleRate();
     pitchDetector_ = PitchDetector::create(static_cast<float>(rate),
-                                           tunerLowBound(shownModel_->soundingOpenNotes(), rate,
+                                           tunerLowBound(soundingOpenStrings(*shownModel_), rate,
                                                          pieces_.settings.referenceFrequency()),
                                            PitchDetector::kHighBound, this, &pieces_.queues.high(),
                                            &pieces_.queues.main());
@@ -215,7 +215,7 @@ void FreqViewController::updatedPitch(float frequency) {
     timer_.start(silence_.timeLeft(now));
     const double m = recentPitches_.add(frequency);
     const auto reading =
-        readPitch(m, pieces_.settings.referenceFrequency(), shownModel_->soundingOpenNotes());
+        readPitch(m, pieces_.settings.referenceFrequency(), soundingOpenStrings(*shownModel_));
     // The dial names notes from MIDI 0 up.
     if (!reading || reading->midiNote < 0) {
         return;
