@@ -3,9 +3,7 @@
 #include "audio/FrequencyTools.h"
 #include "audio/PitchDetector.h"
 #include "audio/WavFile.h"
-#include "core/EngineRegistry.h"
-#include "core/Settings.h"
-#include "core/VeltanoSharedData.h"
+#include "cli/CliEngine.h"
 
 #include <QJsonArray>
 
@@ -37,13 +35,13 @@ Reading read(double hz, double ref) {
 
 } // namespace
 
-int runPitch(VeltanoSharedData& shared, const Args& args) {
+int runPitch(CliEngine& cli, const Args& args) {
     if (args.positional.size() != 1) {
         printError("pitch takes one WAV file");
         return 2;
     }
     const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
-    if (!shared.hasInstrument(instrument)) {
+    if (!cli.hasInstrument(instrument)) {
         printError(QString("no instrument named \"%1\"").arg(qs(instrument)));
         return 2;
     }
@@ -54,12 +52,12 @@ int runPitch(VeltanoSharedData& shared, const Args& args) {
         printError(QString("%1: %2").arg(path, qs(error)));
         return 1;
     }
-    const auto engine = shared.engines().engine(instrument);
+    const auto engine = cli.engine(instrument);
     int base = 128;
     for (int i = 0; i < engine->numberOfStrings(); ++i) {
         base = std::min(base, engine->actualStringReferenceNote(i));
     }
-    const double ref = shared.settings().referenceFrequency();
+    const double ref = cli.settings().referenceFrequency();
     const int bandNote = base == 128 ? kDefaultBaseNote : base - 2;
     const auto detector = PitchDetector::create(
         kRate, FrequencyTools::getLowBoundFrequencyForBaseNote(bandNote, kRate, ref),
