@@ -35,12 +35,12 @@ QJsonArray stringArray(const QStringList& values) {
 
 } // namespace
 
-int runChords(VeltanoSharedData& shared, const Args& args) {
+int runChords(CliEngine& cli, const Args& args) {
     if (args.positional.isEmpty() || args.positional.size() > 2) {
         printError("chords needs a ROOT and a TYPE (chords C Major) or a chord name (chords Am7)");
         return 2;
     }
-    const auto session = openEngine(shared, args);
+    const auto session = openEngine(cli, args);
     if (!session) {
         return 2;
     }
@@ -62,13 +62,13 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
     if (!root) {
         return 2;
     }
-    const auto definition = shared.getChordTypeDefinition(typeText.toStdString());
+    const auto definition = cli.tables().getChordTypeDefinition(typeText.toStdString());
     if (!definition) {
         printError("unknown chord type \"" + typeText +
                    "\" (a name such as Major or Minor 7th, or an abbreviation such as m7)");
         return 2;
     }
-    const int neck = shared.instrumentSupportedFrets(session->instrument);
+    const int neck = cli.supportedFrets(session->instrument);
     // No fret past the neck's last, nor one that would sound above MIDI's highest note.
     int fretLimit = neck;
     for (const int note : session->openNotes()) {
@@ -79,16 +79,15 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
     if (!capo || !maxFret) {
         return 2;
     }
-    shared.settings().setAdvanced(args.has("--advanced"));
-    shared.settings().setShowInversions(args.has("--inversions"));
-    // As on the chord screen: the chord's root is the key, which decides the spelling.
-    shared.setCurrentKey(*root);
-    shared.setChordType(definition->name());
+    // As on the chord screen: the chord's root is the key, which decides the spelling. The engine
+    // reads it, and the span --advanced widens, from its context; the rest goes in the options.
+    cli.choose({.key = *root, .chordType = definition->name(), .advanced = args.has("--advanced")});
 
     auto& model = *session->model;
     const int rootClass = *session->pitchClassOf(*root);
     SearchOptions options = model.searchOptions(rootClass, definition->name(), *capo,
                                                 model.numberOfStrings(), *maxFret);
+    options.showInversions = args.has("--inversions");
     const bool all = args.has("--all-voicings");
     options.rootless = all || args.has("--rootless");
     options.mutedInner = all || args.has("--muted-inner");
@@ -161,12 +160,12 @@ int runChords(VeltanoSharedData& shared, const Args& args) {
     return 0;
 }
 
-int runName(VeltanoSharedData& shared, const Args& args) {
+int runName(CliEngine& cli, const Args& args) {
     if (args.positional.isEmpty()) {
         printError("name needs notes, as MIDI numbers or names with octave: name C4 E4 G4");
         return 2;
     }
-    const auto session = openEngine(shared, args);
+    const auto session = openEngine(cli, args);
     if (!session) {
         return 2;
     }
@@ -190,7 +189,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
         if (!key) {
             return 2;
         }
-        shared.setCurrentKey(*key);
+        cli.choose({.key = *key});
     }
     if (args.has("--root")) {
         // The reference note: a played note by name with octave, or the first with that name.
@@ -226,7 +225,7 @@ int runName(VeltanoSharedData& shared, const Args& args) {
     const auto chord = std::find_if(records.begin(), records.end(),
                                     [](const RecognitionRecord& r) { return !r.name.empty(); });
     const auto played = model.playedNoteNames(notes, chord == records.end() ? nullptr : &*chord);
-    const std::string text = chordNameForArrayOfChords(records, shared.theory());
+    const std::string text = chordNameForArrayOfChords(records, cli.theory());
     auto typeOf = [](const RecognitionRecord& record) {
         return record.type.empty() ? record.modifier : record.type;
     };

@@ -3,13 +3,11 @@
 
 #include "cli/CliOutput.h"
 
-namespace veltano {
-class VeltanoSharedData;
-}
-
 namespace veltano::cli {
 
-int runChords(VeltanoSharedData& shared, const Args& args);
-int runName(VeltanoSharedData& shared, const Args& args);
+class CliEngine;
+
+int runChords(CliEngine& cli, const Args& args);
+int runName(CliEngine& cli, const Args& args);
 
 } // namespace veltano::cli

@@ -39,23 +39,22 @@ QString EngineSession::tuningText() const {
     return qs(model->tuningName()) + ": " + openStringNames().join(' ');
 }
 
-void printUnknownInstrument(const VeltanoSharedData& shared, const std::string& instrument) {
+void printUnknownInstrument(const CliEngine& cli, const std::string& instrument) {
     QStringList known;
-    for (const auto& name : shared.catalog().names()) {
+    for (const auto& name : cli.catalog().names()) {
         known << qs(name);
     }
     printError(QString("unknown instrument \"%1\"; the instruments are: %2")
                    .arg(qs(instrument), known.join(", ")));
 }
 
-std::optional<EngineSession> openEngine(VeltanoSharedData& shared, const Args& args) {
+std::optional<EngineSession> openEngine(CliEngine& cli, const Args& args) {
     const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
-    if (!shared.hasInstrument(instrument)) {
-        printUnknownInstrument(shared, instrument);
+    if (!cli.hasInstrument(instrument)) {
+        printUnknownInstrument(cli, instrument);
         return std::nullopt;
     }
-    shared.setCurrentInstrument(instrument);
-    return EngineSession{shared, instrument, shared.getInstrumentModel(instrument)};
+    return EngineSession{cli, instrument, cli.chooseInstrument(instrument)};
 }
 
 std::optional<int> intOption(const Args& args, const QString& name, int fallback, int lowest,

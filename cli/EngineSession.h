@@ -1,8 +1,8 @@
 #pragma once
 // What every engine command starts with: the instrument's engine and the checked inputs.
 
+#include "cli/CliEngine.h"
 #include "cli/CliOutput.h"
-#include "core/VeltanoSharedData.h"
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,7 @@
 namespace veltano::cli {
 
 struct EngineSession {
-    VeltanoSharedData& shared;
+    CliEngine& cli;
     std::string instrument;
     std::shared_ptr<InstrumentToolsModel> model;
 
@@ -28,11 +28,11 @@ struct EngineSession {
 };
 
 /// The error line for an instrument the tables do not have, naming those they have.
-void printUnknownInstrument(const VeltanoSharedData& shared, const std::string& instrument);
+void printUnknownInstrument(const CliEngine& cli, const std::string& instrument);
 
 /// Makes `--instrument NAME` (default "Ukulele") the current instrument; nothing, after an error
 /// line naming the instruments, when the tables have no such instrument.
-std::optional<EngineSession> openEngine(VeltanoSharedData& shared, const Args& args);
+std::optional<EngineSession> openEngine(CliEngine& cli, const Args& args);
 
 /// An integer option within [lowest, highest]; the fallback when absent; nothing, after an error
 /// line, when it is not such a number.

@@ -1,7 +1,6 @@
 #include "cli/MidiCommand.h"
 
 #include "cli/EngineSession.h"
-#include "core/VeltanoSharedData.h"
 #include "midi/BMidiManager.h"
 #include "midi/BTempoEvent.h"
 
@@ -11,17 +10,17 @@
 
 namespace veltano::cli {
 
-int runMidi(VeltanoSharedData& shared, const Args& args) {
+int runMidi(CliEngine& cli, const Args& args) {
     if (args.positional.size() != 1) {
         printError("midi needs one FILE");
         return 2;
     }
-    auto session = openEngine(shared, args);
+    auto session = openEngine(cli, args);
     if (!session) {
         return 2;
     }
     const std::string path = args.positional.first().toStdString();
-    BMidiManager manager(session->model.get(), shared.tables().generalMidi());
+    BMidiManager manager(session->model.get(), cli.tables().generalMidi());
     std::string error;
     auto sequence = manager.processMidiFile(path, &error);
     if (!sequence) {

@@ -2,9 +2,7 @@
 
 #include "audio/PitchDetector.h"
 #include "audio/WavFile.h"
-#include "core/EngineRegistry.h"
-#include "core/Settings.h"
-#include "core/VeltanoSharedData.h"
+#include "cli/CliEngine.h"
 #include "tuner/TunerReading.h"
 
 #include <QJsonArray>
@@ -30,13 +28,13 @@ TunerReading read(double hz, double ref) {
 
 } // namespace
 
-int runPitch(VeltanoSharedData& shared, const Args& args) {
+int runPitch(CliEngine& cli, const Args& args) {
     if (args.positional.size() != 1) {
         printError("pitch takes one WAV file");
         return 2;
     }
     const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
-    if (!shared.hasInstrument(instrument)) {
+    if (!cli.hasInstrument(instrument)) {
         printError(QString("no instrument named \"%1\"").arg(qs(instrument)));
         return 2;
     }
@@ -47,8 +45,8 @@ int runPitch(VeltanoSharedData& shared, const Args& args) {
         printError(QString("%1: %2").arg(path, qs(error)));
         return 1;
     }
-    const auto engine = shared.engines().engine(instrument);
-    const double ref = shared.settings().referenceFrequency();
+    const auto engine = cli.engine(instrument);
+    const double ref = cli.settings().referenceFrequency();
     const auto detector = PitchDetector::create(
         kRate, tunerLowBound(soundingOpenStrings(*engine), kRate, ref), PitchDetector::kHighBound);
     const std::vector<PitchReport> reports = detector->analyseRecording(wav->toInt16(kRate));

@@ -1,11 +1,10 @@
 #include "cli/RenderCommand.h"
 
-#include "audio/SoundServices.h"
 #include "audio/SoundSystem.h"
 #include "audio/VeltanoAudioPlayer.h"
+#include "cli/CliPlayerContext.h"
 #include "cli/EngineSession.h"
 #include "cli/NoteInput.h"
-#include "core/VeltanoSharedData.h"
 #include "metronome/MetronomePreset.h"
 #include "metronome/MetronomeRender.h"
 #include "metronome/PercussionClickOutput.h"
@@ -40,7 +39,7 @@ struct Request {
     QString output;
 };
 
-std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args, bool needOutput) {
+std::optional<Request> parseRequest(const CliEngine& cli, const Args& args, bool needOutput) {
     Request r;
     for (int i = 0; i < args.positional.size(); ++i) {
         const QString& w = args.positional[i];
@@ -80,17 +79,17 @@ std::optional<Request> parseRequest(VeltanoSharedData& shared, const Args& args,
     // An instrument of the table plays its sound; an instrument's sound may also be named
     // directly. Anything else is refused, as the engine commands refuse it.
     const std::string name = args.value("--instrument", "Ukulele").toStdString();
-    if (const auto instrument = shared.catalog().find(name)) {
+    if (const auto instrument = cli.catalog().find(name)) {
         r.sound = instrument->soundName();
         return r;
     }
-    for (const auto& instrument : shared.catalog().names()) {
-        if (shared.instrumentSoundIdentifier(instrument) == name) {
+    for (const auto& instrument : cli.catalog().names()) {
+        if (cli.soundIdentifier(instrument) == name) {
             r.sound = name;
             return r;
         }
     }
-    printUnknownInstrument(shared, name);
+    printUnknownInstrument(cli, name);
     return std::nullopt;
 }
 
@@ -155,8 +154,8 @@ QJsonArray noteList(const std::vector<int>& notes) {
 
 } // namespace
 
-int runRender(VeltanoSharedData& shared, const Args& args) {
-    const auto r = parseRequest(shared, args, true);
+int runRender(CliEngine& cli, const Args& args) {
+    const auto r = parseRequest(cli, args, true);
     if (!r) {
         return kExitUsage;
     }
@@ -168,8 +167,7 @@ int runRender(VeltanoSharedData& shared, const Args& args) {
     c.mapFile = Paths::resourcesDirectory().toStdString() + "/sounds/SoundBankMap.plist";
     auto sound = std::make_shared<SoundSystem>(std::move(c));
     auto player = std::make_shared<VeltanoAudioPlayer>(
-        r->sound,
-        makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
+        r->sound, std::make_shared<CliPlayerContext>(sound, cli));
     player->player();
     if (!sound->bankStatus().empty()) {
         printError(qs(sound->bankStatus()));
@@ -207,8 +205,7 @@ int runRender(VeltanoSharedData& shared, const Args& args) {
     return 0;
 }
 
-int runMetronome(VeltanoSharedData& shared, const Args& args) {
-    (void)shared;
+int runMetronome(CliEngine&, const Args& args) {
     QString output = args.value("--output");
     for (int i = 0; i < args.positional.size(); ++i) {
         if (args.positional[i] == "-o" && i + 1 < args.positional.size()) {
@@ -311,8 +308,8 @@ int runMetronome(VeltanoSharedData& shared, const Args& args) {
     return 0;
 }
 
-int runPlay(VeltanoSharedData& shared, const Args& args) {
-    const auto r = parseRequest(shared, args, false);
+int runPlay(CliEngine& cli, const Args& args) {
+    const auto r = parseRequest(cli, args, false);
     if (!r) {
         return kExitUsage;
     }
@@ -322,8 +319,7 @@ int runPlay(VeltanoSharedData& shared, const Args& args) {
         return kExitNoDevice;
     }
     auto player = std::make_shared<VeltanoAudioPlayer>(
-        r->sound,
-        makeSharedDataContext(sound, [&shared]() -> VeltanoSharedData& { return shared; }));
+        r->sound, std::make_shared<CliPlayerContext>(sound, cli));
     player->player();
     if (!sound->bankStatus().empty()) {
         printError(qs(sound->bankStatus()));

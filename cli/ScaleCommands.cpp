@@ -57,9 +57,8 @@ QString symbolOf(const InstrumentToolsModel& model, const std::pair<std::string,
 }
 
 /// The scale type by name; nothing after an error line.
-std::shared_ptr<const ScaleDefinition> scaleType(const VeltanoSharedData& shared,
-                                                 const QString& text) {
-    auto definition = shared.getScaleDefinition(text.toStdString());
+std::shared_ptr<const ScaleDefinition> scaleType(const CliEngine& cli, const QString& text) {
+    auto definition = cli.tables().getScaleDefinition(text.toStdString());
     if (!definition) {
         printError("unknown scale \"" + text + "\" (a name such as Major, Minor or Dorian)");
     }
@@ -74,18 +73,17 @@ struct KeyAndScale {
     std::shared_ptr<const ScaleDefinition> definition;
 };
 
-std::optional<KeyAndScale> keyAndScale(VeltanoSharedData& shared, const Args& args,
-                                       const QString& usage) {
+std::optional<KeyAndScale> keyAndScale(CliEngine& cli, const Args& args, const QString& usage) {
     if (args.positional.size() != 2) {
         printError(usage);
         return std::nullopt;
     }
-    auto session = openEngine(shared, args);
+    auto session = openEngine(cli, args);
     if (!session) {
         return std::nullopt;
     }
     const auto key = session->noteName(args.positional[0], "key");
-    auto definition = key ? scaleType(shared, args.positional[1]) : nullptr;
+    auto definition = key ? scaleType(cli, args.positional[1]) : nullptr;
     if (!definition) {
         return std::nullopt;
     }
@@ -94,9 +92,9 @@ std::optional<KeyAndScale> keyAndScale(VeltanoSharedData& shared, const Args& ar
 
 } // namespace
 
-int runScale(VeltanoSharedData& shared, const Args& args) {
+int runScale(CliEngine& cli, const Args& args) {
     const auto chosen = keyAndScale(
-        shared, args, "scale needs a KEY and a TYPE, for example: scale A \"Minor Pentatonic\"");
+        cli, args, "scale needs a KEY and a TYPE, for example: scale A \"Minor Pentatonic\"");
     if (!chosen) {
         return 2;
     }
@@ -113,7 +111,7 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
         if (!number) {
             mode = -1;
             for (int m = 0; m < definition->count(); ++m) {
-                if (shared.scaleModeNameForScale(type, m) == text.toStdString()) {
+                if (cli.tables().scaleModeNameForScale(type, m) == text.toStdString()) {
                     mode = m;
                     break;
                 }
@@ -127,14 +125,12 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
             return 2;
         }
     }
-    const auto capo =
-        intOption(args, "--capo", 0, 0, shared.instrumentSupportedFrets(session->instrument));
+    const auto capo = intOption(args, "--capo", 0, 0, cli.supportedFrets(session->instrument));
     if (!capo) {
         return 2;
     }
-    shared.settings().setAdvanced(true); // every scale type of the tables
-    shared.setCurrentKey(*key);
-    shared.setScaleType(type);
+    cli.choose(
+        {.key = *key, .scaleType = type, .advanced = true}); // every scale type of the tables
 
     const auto& model = *session->model;
     const int keyClass = *session->pitchClassOf(*key);
@@ -146,7 +142,8 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
         return 1;
     }
     const std::vector<int> open = session->openNotes();
-    const std::string modeName = shared.scaleModeNameForScale(type, mode).value_or(std::string());
+    const std::string modeName =
+        cli.tables().scaleModeNameForScale(type, mode).value_or(std::string());
     const auto notes = model.scaleNotesOfKey(*key, type);
 
     if (args.json) {
@@ -189,9 +186,9 @@ int runScale(VeltanoSharedData& shared, const Args& args) {
     return 0;
 }
 
-int runKey(VeltanoSharedData& shared, const Args& args) {
+int runKey(CliEngine& cli, const Args& args) {
     const auto chosen =
-        keyAndScale(shared, args, "key needs a KEY and a SCALE, for example: key G Major");
+        keyAndScale(cli, args, "key needs a KEY and a SCALE, for example: key G Major");
     if (!chosen) {
         return 2;
     }
@@ -206,9 +203,7 @@ int runKey(VeltanoSharedData& shared, const Args& args) {
             return 2;
         }
     }
-    shared.settings().setAdvanced(true);
-    shared.setCurrentKey(*key);
-    shared.setScaleType(scale);
+    cli.choose({.key = *key, .scaleType = scale, .advanced = true});
 
     const auto& model = *session->model;
     const int keyClass = *session->pitchClassOf(*key);

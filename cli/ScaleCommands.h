@@ -4,13 +4,11 @@
 
 #include "cli/CliOutput.h"
 
-namespace veltano {
-class VeltanoSharedData;
-}
-
 namespace veltano::cli {
 
-int runScale(VeltanoSharedData& shared, const Args& args);
-int runKey(VeltanoSharedData& shared, const Args& args);
+class CliEngine;
+
+int runScale(CliEngine& cli, const Args& args);
+int runKey(CliEngine& cli, const Args& args);
 
 } // namespace veltano::cli

@@ -1,6 +1,6 @@
 #include "cli/SongsCommand.h"
 
-#include "core/VeltanoSharedData.h"
+#include "cli/CliEngine.h"
 #include "songs/SongMidiExport.h"
 #include "songs/SongStore.h"
 #include "theory/InstrumentToolsModel.h"
@@ -51,7 +51,7 @@ int listSongs(SongStore& store, const Args& args) {
     return 0;
 }
 
-int exportSong(VeltanoSharedData& shared, SongStore& store, const Args& args) {
+int exportSong(CliEngine& cli, SongStore& store, const Args& args) {
     QString name, output = args.value("--output");
     for (int i = 1; i < args.positional.size(); ++i) {
         const QString& w = args.positional[i];
@@ -75,14 +75,14 @@ int exportSong(VeltanoSharedData& shared, SongStore& store, const Args& args) {
     }
     const Song_Unmanaged& song = store.allSongList()[*index].song;
     const std::string instrument =
-        shared.hasInstrument(song.instrument) ? song.instrument : shared.currentInstrument();
-    const auto engine = shared.engines().engine(instrument);
+        cli.hasInstrument(song.instrument) ? song.instrument : cli.currentInstrument();
+    const auto engine = cli.engine(instrument);
     const auto bytes = SongMidiExport::songMidiBytes(
         song,
         [&engine](const std::string& chord) {
             return SongMidiExport::chordMidiNotes(*engine, chord);
         },
-        SongMidiExport::programForSound(shared.instrumentSoundIdentifier(instrument)));
+        SongMidiExport::programForSound(cli.soundIdentifier(instrument)));
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
@@ -106,8 +106,8 @@ int exportSong(VeltanoSharedData& shared, SongStore& store, const Args& args) {
 
 } // namespace
 
-int runSongs(VeltanoSharedData& shared, const Args& args) {
-    ObjectStore& objects = shared.objectStore();
+int runSongs(CliEngine& cli, const Args& args) {
+    ObjectStore& objects = cli.objectStore();
     if (!objects.isOpen()) {
         printError("the song store cannot be opened: " + qs(objects.openError()));
         return 1;
@@ -121,7 +121,7 @@ int runSongs(VeltanoSharedData& shared, const Args& args) {
         return listSongs(store, args);
     }
     if (args.positional.first() == "export") {
-        return exportSong(shared, store, args);
+        return exportSong(cli, store, args);
     }
     printError("unknown songs command \"" + args.positional.first() + "\"");
     return kExitUsage;

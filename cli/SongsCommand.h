@@ -4,12 +4,10 @@
 
 #include "cli/CliOutput.h"
 
-namespace veltano {
-class VeltanoSharedData;
-}
-
 namespace veltano::cli {
 
-int runSongs(VeltanoSharedData& shared, const Args& args);
+class CliEngine;
+
+int runSongs(CliEngine& cli, const Args& args);
 
 } // namespace veltano::cli

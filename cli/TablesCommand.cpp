@@ -1,6 +1,6 @@
 #include "cli/TablesCommand.h"
 
-#include "core/VeltanoSharedData.h"
+#include "cli/CliEngine.h"
 
 #include <QJsonArray>
 
@@ -33,11 +33,11 @@ QString joined(const QJsonArray& a, const QString& sep = " ") {
 
 } // namespace
 
-int runTables(VeltanoSharedData& shared, const Args& args) {
-    const BundleTables& tables = shared.tables();
+int runTables(CliEngine& cli, const Args& args) {
+    const BundleTables& tables = cli.tables();
 
     QJsonArray instruments;
-    const InstrumentCatalog& catalog = shared.catalog();
+    const InstrumentCatalog& catalog = cli.catalog();
     for (const auto& name : catalog.names()) {
         const Instrument instrument = catalog.instrumentOrDefault(name);
         QJsonArray notes;
@@ -45,7 +45,7 @@ int runTables(VeltanoSharedData& shared, const Args& args) {
             notes.append(n);
         }
         // Named as the strings sound open: the banjo's short string is its G4.
-        const auto model = shared.getInstrumentModel(name);
+        const auto model = cli.engine(name);
         QJsonArray names;
         for (const auto& note : model->openStringNames()) {
             names.append(qs(note));

@@ -2,14 +2,12 @@
 
 #include "cli/CliOutput.h"
 
-namespace veltano {
-class VeltanoSharedData;
-}
-
 namespace veltano::cli {
+
+class CliEngine;
 
 /// `tables`: the instruments with their strings, chord types with their tokens, scales, tempo
 /// names.
-int runTables(VeltanoSharedData& shared, const Args& args);
+int runTables(CliEngine& cli, const Args& args);
 
 } // namespace veltano::cli

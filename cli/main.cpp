@@ -2,6 +2,7 @@
 // data.
 
 #include "cli/ChordCommands.h"
+#include "cli/CliEngine.h"
 #include "cli/CliOutput.h"
 #include "cli/MidiCommand.h"
 #include "cli/PitchCommand.h"
@@ -9,8 +10,6 @@
 #include "cli/ScaleCommands.h"
 #include "cli/SongsCommand.h"
 #include "cli/TablesCommand.h"
-#include "core/VeltanoSharedData.h"
-#include "platform/KeyValueStore.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +24,7 @@ namespace {
 struct Command {
     const char* usage;
     QStringList optionsWithValue;
-    std::function<int(VeltanoSharedData&, const Args&)> run;
+    std::function<int(CliEngine&, const Args&)> run;
     /// Runs on the settings of a fresh install plus its options: the stored settings are neither
     /// read nor changed, so the answer depends on the command line alone.
     bool freshSettings = false;
@@ -150,11 +149,7 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    if (command.freshSettings) {
-        SharedDataEnvironment env = SharedDataEnvironment::standard();
-        env.store = std::make_shared<MemoryKeyValueStore>();
-        VeltanoSharedData::installEnvironment(std::move(env));
-    }
-    VeltanoSharedData& shared = VeltanoSharedData::sharedInstance();
-    return command.run(shared, args);
+    CliEngine cli(command.freshSettings ? CliEngine::SettingsSource::FreshInstall
+                                        : CliEngine::SettingsSource::Stored);
+    return command.run(cli, args);
 }

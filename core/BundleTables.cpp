@@ -1,7 +1,10 @@
 #include "core/BundleTables.h"
 #include "theory/ChordTypeNames.h"
 
+#include "platform/Log.h"
 #include "platform/PropertyList.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +30,17 @@ constexpr std::size_t kMaxPatternFields = 32767;
 
 BundleTables::BundleTables(Loader loader, Translate tr, std::function<bool()> advanced)
     : loader_(std::move(loader)), tr_(std::move(tr)), advanced_(std::move(advanced)) {}
+
+BundleTables::Loader BundleTables::directoryLoader(const std::string& directory) {
+    return [directory](const std::string& name) -> std::optional<Value> {
+        auto v = PropertyList::fromFile(directory + "/" + name + ".plist");
+        if (!v) {
+            qCWarning(lcCore) << "data table missing or unreadable:"
+                              << QString::fromStdString(name);
+        }
+        return v;
+    };
+}
 
 const Value& BundleTables::table(const std::string& name) const {
     Slot* slot = nullptr;

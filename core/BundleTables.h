@@ -33,6 +33,9 @@ public:
     /// `advanced` tells whether the advanced tables are in use (the setting).
     BundleTables(Loader loader, Translate tr, std::function<bool()> advanced);
 
+    /// Reads "<directory>/<name>.plist", with a warning for a table that is missing or damaged.
+    static Loader directoryLoader(const std::string& directory);
+
     /// A table as read from its file; null when missing or unreadable. Read once, kept.
     const Value& table(const std::string& name) const;
 

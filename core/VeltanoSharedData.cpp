@@ -1,7 +1,6 @@
 #include "core/VeltanoSharedData.h"
 
 #include "platform/Localisation.h"
-#include "platform/Log.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -39,15 +38,7 @@ std::optional<SharedDataEnvironment>& installedEnvironment() {
 SharedDataEnvironment SharedDataEnvironment::standard() {
     SharedDataEnvironment env;
     env.store = std::make_shared<SettingsFileStore>();
-    const std::string tables = Paths::tablesDirectory().toStdString();
-    env.tableLoader = [tables](const std::string& name) -> std::optional<Value> {
-        auto v = PropertyList::fromFile(tables + "/" + name + ".plist");
-        if (!v) {
-            qCWarning(lcCore) << "data table missing or unreadable:"
-                              << QString::fromStdString(name);
-        }
-        return v;
-    };
+    env.tableLoader = BundleTables::directoryLoader(Paths::tablesDirectory().toStdString());
     env.translate = &Localisation::translate;
     env.mainQueue = std::make_shared<QtMainQueue>(QCoreApplication::instance());
     env.makeQueue = [](const std::string& label, QueueKind kind) -> std::shared_ptr<TaskQueue> {
