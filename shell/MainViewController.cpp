@@ -39,11 +39,6 @@ MainViewController::MainViewController(VeltanoSharedData& shared, const QString&
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll_);
 
-    instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
-    instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
-    connect(instrumentButton_, &QPushButton::clicked, this,
-            [this] { toggleInstrumentSelection(); });
-
     // A switched-on option reads at a glance: the selected colour fills its button.
     setStyleSheet(
         QStringLiteral("QPushButton:checked { background-color: rgb(60, 132, 249); color: white; "
@@ -66,6 +61,16 @@ MainViewController::~MainViewController() {
     if (scroll_ && scroll_->widget() == view_.get()) {
         scroll_->takeWidget();
     }
+}
+
+QPushButton* MainViewController::instrumentButton() {
+    if (!instrumentButton_) {
+        instrumentButton_ = makeButton(QString(), tr("Choose the instrument and its sound"), this);
+        instrumentButton_->setObjectName(QStringLiteral("instrumentButton"));
+        connect(instrumentButton_, &QPushButton::clicked, this,
+                [this] { toggleInstrumentSelection(); });
+    }
+    return instrumentButton_;
 }
 
 std::shared_ptr<InstrumentToolsModel> MainViewController::engine() const {

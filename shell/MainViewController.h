@@ -124,7 +124,9 @@ public:
                       bool modified) override;
     /// What the tuner takes of the shared object (the popover's and the tuner window's).
     static TunerPieces tunerPieces(VeltanoSharedData& shared);
-    QPushButton* instrumentButton() const { return instrumentButton_; }
+    /// The button that opens the instrument popover, made when a screen first asks for it: a
+    /// screen that places none has none.
+    QPushButton* instrumentButton();
     /// The scale reference grid of the current key and scale type, or closes it when it is up.
     void showScaleTable();
     Popover* scaleTablePopover() const { return scaleTablePopover_; }
@@ -134,7 +136,7 @@ public:
 
 protected:
     /// The fretboard in its scroll area at the top of a vertical layout (`layout()`), under which
-    /// the screen puts its own panel; the instrument button is made for the screen to place.
+    /// the screen puts its own panel and places the instrument button if it has one.
     MainViewController(VeltanoSharedData& shared, const QString& identifier, const QString& context,
                        QWidget* parent);
     /// What the screen listens to while it is in front; called as it appears, before `refresh`.

@@ -212,6 +212,20 @@ private Q_SLOTS:
         c.click("sendButton");
         c.settle(0.3);
         savePicture(c.screen.get(), "fretlight-canvas");
+        // Nothing of the screen's own lies over the neck.
+        auto* neck = child<QWidget>(c.screen.get(), "fretboardScroll");
+        QVERIFY(neck);
+        const QRect neckArea(neck->mapTo(c.screen.get(), QPoint(0, 0)), neck->size());
+        for (auto* control : c.screen->findChildren<QWidget*>()) {
+            if (control == neck || neck->isAncestorOf(control) || control->isAncestorOf(neck) ||
+                !control->isVisibleTo(c.screen.get())) {
+                continue;
+            }
+            const QRect area(control->mapTo(c.screen.get(), QPoint(0, 0)), control->size());
+            QVERIFY2(!area.intersects(neckArea),
+                     qPrintable(QString("%1 lies over the neck")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()))));
+        }
         SimulatedFretlightWindow window(c.w.guitar);
         window.show();
         window.refreshNow();

@@ -98,8 +98,6 @@ ImproviserViewController::ImproviserViewController(VeltanoSharedData& shared,
       midiManager_(nullptr, shared.tables().generalMidi()),
       chordSearch_(shared.queues().chordCalc(), shared.queues().main()) {
     setObjectName(QStringLiteral("JamScreen"));
-    // The instrument follows the piece's tracks here, not a button of its own.
-    instrumentButton()->hide();
     auto* base = static_cast<QVBoxLayout*>(layout());
     if (QLayoutItem* chordPanel = base->takeAt(1)) {
         delete chordPanel;
