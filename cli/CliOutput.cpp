@@ -60,8 +60,4 @@ void printError(const QString& text) {
     std::fprintf(stderr, "veltano-cli: %s\n", utf8.constData());
 }
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 } // namespace veltano::cli

@@ -1,6 +1,8 @@
 #pragma once
 // How the command-line tool prints: plain text for people, JSON with --json for scripts.
 
+#include "platform/QtText.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,4 @@ Args parseArgs(const QStringList& words, const QStringList& withValue);
 void printJson(const QJsonObject& object);
 void printLine(const QString& text);
 void printError(const QString& text);
-QString qs(const std::string& s);
-
 } // namespace veltano::cli

@@ -9,6 +9,7 @@
 #include "kit/PanelControls.h"
 #include "kit/Popover.h"
 #include "metronome/MetronomeServices.h"
+#include "platform/QtText.h"
 #include "shell/AppDelegate.h"
 #include "shell/InstrumentListViewController.h"
 #include "shell/ScaleTable.h"
@@ -569,8 +570,7 @@ void MainViewController::updateNavBar() {
     if (!instrumentButton_) {
         return;
     }
-    instrumentButton_->setText(
-        tr("Instrument: %1").arg(QString::fromStdString(shared_.currentInstrument())));
+    instrumentButton_->setText(tr("Instrument: %1").arg(qs(shared_.currentInstrument())));
 }
 
 void MainViewController::instrumentSelected(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "core/BundleTables.h"
 #include "core/Selection.h"
+#include "platform/QtText.h"
 #include "theory/InstrumentToolsModel.h"
 
 #include <QHeaderView>
@@ -14,10 +15,6 @@
 namespace veltano {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 bool contains(const std::vector<int>& list, int semitone) {
     return std::find(list.begin(), list.end(), semitone) != list.end();

@@ -7,6 +7,7 @@
 #include "fretboard/FretboardView.h"
 #include "fretboard/PianoKey.h"
 #include "kit/PanelControls.h"
+#include "platform/QtText.h"
 #include "theory/RecognitionRecord.h"
 
 #include <QGridLayout>
@@ -25,10 +26,6 @@
 namespace veltano {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(' ');

@@ -8,6 +8,7 @@
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
 #include "kit/PanelControls.h"
+#include "platform/QtText.h"
 #include "shell/InstrumentSelectionViewController.h"
 
 #include <QGridLayout>
@@ -23,14 +24,6 @@
 #include <utility>
 
 namespace veltano {
-
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 ComparisonViewController::ComparisonViewController(VeltanoSharedData& shared, QWidget* parent)
     : MainViewController(shared, QStringLiteral("ComparisonVC"), QStringLiteral("Comparison"),

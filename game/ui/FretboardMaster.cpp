@@ -6,6 +6,7 @@
 #include "fretboard/StringButton.h"
 #include "kit/PanelControls.h"
 #include "kit/SevenSegmentPanel.h"
+#include "platform/QtText.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,10 +23,6 @@
 namespace veltano {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 SevenSegmentPanel* makePanel(int digits, QWidget* parent, const QString& name) {
     auto* p = new SevenSegmentPanel(parent);

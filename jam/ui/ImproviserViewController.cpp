@@ -9,6 +9,7 @@
 #include "kit/Theme.h"
 #include "midi/BTempoEvent.h"
 #include "platform/Paths.h"
+#include "platform/QtText.h"
 #include "shell/AppDelegate.h"
 #include "theory/InstrumentToolsModel.h"
 
@@ -40,10 +41,6 @@ namespace {
 
 constexpr int kSliderSteps = 1000;
 constexpr const char* kDisplayTick = "com.orvanta.displayTimerTickEvent";
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString clockText(double seconds) {
     // Whole seconds, 60 carried into the minutes.

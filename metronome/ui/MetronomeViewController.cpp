@@ -7,6 +7,7 @@
 #include "metronome/ui/BeatSweepView.h"
 #include "metronome/ui/TickView.h"
 #include "platform/Localisation.h"
+#include "platform/QtText.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,10 +30,6 @@ namespace veltano {
 
 namespace {
 constexpr QSize kPanelSize{500, 600}; // px
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QSlider* makeSlider(int lowest, int highest, const char* name, QWidget* parent) {
     auto* s = new QSlider(Qt::Horizontal, parent);

@@ -6,6 +6,7 @@
 #include "kit/PanelControls.h"
 #include "kit/Theme.h"
 #include "notefinder/ui/ScaleAndKeyOnlyPickerView.h"
+#include "platform/QtText.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,10 +23,6 @@
 namespace veltano {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 /// The palette colour of each degree button, root first.
 const char* const kButtonColours[] = {

@@ -5,6 +5,7 @@
 #include "fretboard/FretboardView.h"
 #include "fretboard/ScaleView.h"
 #include "kit/PanelControls.h"
+#include "platform/QtText.h"
 #include "scales/ui/ScaleAndKeyPickerControlView.h"
 
 #include <QGridLayout>
@@ -20,14 +21,6 @@
 #include <algorithm>
 
 namespace veltano {
-
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 ScalesViewController::ScalesViewController(VeltanoSharedData& shared, QWidget* parent)
     : MainViewController(shared, QStringLiteral("ScalesVC"), QStringLiteral("Scales"), parent) {

@@ -7,6 +7,7 @@
 #include "kit/PanelControls.h"
 #include "kit/PickerWheel.h"
 #include "kit/Popover.h"
+#include "platform/QtText.h"
 #include "shell/AppDelegate.h"
 #include "songs/SongMidiExport.h"
 #include "songs/ui/ChordPatternPickerControlView.h"
@@ -40,10 +41,6 @@ QPushButton* songButton(const QString& text, const QString& tip, QWidget* parent
     auto* b = makeButton(text, tip, parent, checkable, 30);
     b->setObjectName(name);
     return b;
-}
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 constexpr int kSaveFlashMs = 200;       // ms the save button glows red for an unchanged song

@@ -1,6 +1,7 @@
 #include "tuner/ui/StringTunerPopover.h"
 
 #include "kit/Theme.h"
+#include "platform/QtText.h"
 #include "theory/InstrumentToolsModel.h"
 
 #include <QGridLayout>
@@ -13,12 +14,6 @@
 #include <algorithm>
 
 namespace veltano {
-
-namespace {
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-} // namespace
 
 StringTunerPopover::StringTunerPopover(std::shared_ptr<InstrumentToolsModel> engine, HelpPages help,
                                        FretboardView* fretboard, QWidget* parent)
