@@ -4,9 +4,9 @@
 // the current one on the primary fretboard; the second is the selection's second instrument on
 // the second fretboard.
 //
-// Voicings are searched on the chord-calculation queue, one search per instrument; a result for
-// an earlier key, type, capo or instrument is dropped by its generation number, and the wheels'
-// lists change on the main thread only.
+// Voicings are searched on the chord-calculation queue, one background search per instrument; a
+// result for an earlier key, type, capo or instrument is dropped, and the wheels' lists change on
+// the main thread only.
 
 #include "platform/BackgroundSearch.h"
 #include "shell/MainViewController.h"
