@@ -1,4 +1,5 @@
 #include "audio/SoundBankPlayer.h"
+#include "core/NotificationNames.h"
 
 #include "audio/AudioLog.h"
 #include "platform/KeyValueStore.h"
@@ -9,9 +10,6 @@
 namespace veltano {
 
 namespace {
-
-const char* const kOpenTuner = "com.orvanta.openTuner";
-const char* const kCloseTuner = "com.orvanta.closeTuner";
 
 AudioEvent noteEvent(AudioEvent::Type type, int note, int velocity = 0) {
     AudioEvent e;
@@ -226,16 +224,17 @@ void SoundBankPlayer::setInstrument(const std::string& name) {
         context_.store ? context_.store->realValue("referenceFrequency") : 0.0);
     std::weak_ptr<SoundBankPlayer> weak = weak_from_this();
     if (context_.notifications) {
-        tunerToken_ = context_.notifications->addObserver(kOpenTuner, [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->shutdownEngine();
-                std::lock_guard lock(self->mutex_);
-                self->stoppedForTuner_ = true;
-            }
-        });
+        tunerToken_ =
+            context_.notifications->addObserver(notify::kOpenTuner, [weak](const Notification&) {
+                if (auto self = weak.lock()) {
+                    self->shutdownEngine();
+                    std::lock_guard lock(self->mutex_);
+                    self->stoppedForTuner_ = true;
+                }
+            });
         // The sampler the tuner stopped comes back when the tuner goes, with its sound and effects.
         tunerClosedToken_ =
-            context_.notifications->addObserver(kCloseTuner, [weak](const Notification&) {
+            context_.notifications->addObserver(notify::kCloseTuner, [weak](const Notification&) {
                 if (auto self = weak.lock()) {
                     std::lock_guard lock(self->mutex_);
                     if (self->stoppedForTuner_ && !self->runningLocked()) {

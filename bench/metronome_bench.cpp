@@ -4,6 +4,7 @@
 // `percentOfACore` counter says it as a share of one core. Rendering the audio is not counted.
 
 #include "audio/SoundSystem.h"
+#include "core/NotificationNames.h"
 #include "core/PlayerRegistry.h"
 #include "metronome/MetronomeModel.h"
 #include "metronome/PercussionClickOutput.h"
@@ -43,9 +44,9 @@ void BM_MetronomeSecond(benchmark::State& state) {
     // A screen's worth of observers: the beat lights and the sweep.
     int beats = 0;
     int sweeps = 0;
-    auto beatToken = center.addObserver(MetronomeModel::kBeat, [&beats](const auto&) { ++beats; });
+    auto beatToken = center.addObserver(notify::kBeat, [&beats](const auto&) { ++beats; });
     auto sweepToken =
-        center.addObserver(MetronomeModel::kAnimation, [&sweeps](const auto&) { ++sweeps; });
+        center.addObserver(notify::kMetronomeAnimation, [&sweeps](const auto&) { ++sweeps; });
     model.start();
 
     constexpr int kFrames = 60;
@@ -54,7 +55,7 @@ void BM_MetronomeSecond(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int f = 0; f < kFrames; ++f) {
-            center.post(MetronomeModel::kDisplayTick);
+            center.post(notify::kDisplayTick);
             main.runPending();
             clock.advance(1.0 / kFrames);
         }

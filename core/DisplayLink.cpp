@@ -1,4 +1,5 @@
 #include "core/DisplayLink.h"
+#include "core/NotificationNames.h"
 
 #include "platform/MediaClock.h"
 #include "platform/NotificationCenter.h"
@@ -8,7 +9,7 @@ namespace veltano {
 
 DisplayLink::DisplayLink(Environment env) : env_(std::move(env)) {
     env_.center->setObserverAddedHandler([this, alive = alive_](const std::string& name) {
-        if (name != kDisplayTick && name != kPlayNote) {
+        if (name != notify::kDisplayTick && name != notify::kPlayNote) {
             return;
         }
         // Observers are added on any thread; the timer belongs to the main thread.
@@ -34,7 +35,7 @@ DisplayTimer& DisplayLink::timer() {
         timer_->setPaused(true);
         timer_->setCallback([this] { fired(); });
         if (env_.mainQueue) {
-            env_.center->postOn(*env_.mainQueue, Notification{kDisplayTick, {}, {}});
+            env_.center->postOn(*env_.mainQueue, Notification{notify::kDisplayTick, {}, {}});
         }
     }
     return *timer_;
@@ -61,14 +62,14 @@ void DisplayLink::stop() {
 }
 
 void DisplayLink::fired() {
-    if (env_.center->observerCount(kDisplayTick) == 0 &&
-        env_.center->observerCount(kPlayNote) == 0) {
+    if (env_.center->observerCount(notify::kDisplayTick) == 0 &&
+        env_.center->observerCount(notify::kPlayNote) == 0) {
         idle_ = true;
         apply();
         return;
     }
     if (env_.mainQueue) {
-        env_.center->postOn(*env_.mainQueue, Notification{kDisplayTick, {}, {}});
+        env_.center->postOn(*env_.mainQueue, Notification{notify::kDisplayTick, {}, {}});
     }
     const double now = env_.clock->now();
     const double gap = nextPulseTime_ - now;
@@ -76,7 +77,7 @@ void DisplayLink::fired() {
         return;
     }
     NotificationCenter* center = env_.center;
-    env_.playNotesQueue().postAt(now + gap - 0.001, [center] { center->post(kPlayNote); });
+    env_.playNotesQueue().postAt(now + gap - 0.001, [center] { center->post(notify::kPlayNote); });
     nextPulseTime_ = now + 0.1 * env_.pulseInterval();
 }
 

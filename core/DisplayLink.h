@@ -5,6 +5,7 @@
 // timer sleeps while nobody listens to either, and wakes for the first listener, so an idle window
 // costs no CPU.
 
+#include "core/NotificationNames.h"
 #include "platform/DisplayTimer.h"
 
 #include <atomic>
@@ -19,9 +20,6 @@ class TaskQueue;
 
 class DisplayLink {
 public:
-    static constexpr const char* kDisplayTick = "com.orvanta.displayTimerTickEvent";
-    static constexpr const char* kPlayNote = "com.orvanta.playNoteNotification";
-
     struct Environment {
         NotificationCenter* center = nullptr;
         TaskQueue* mainQueue = nullptr; // may be null: no ticks are posted then

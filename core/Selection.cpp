@@ -1,4 +1,5 @@
 #include "core/Selection.h"
+#include "core/NotificationNames.h"
 
 #include "core/InstrumentCatalog.h"
 #include "core/Settings.h"
@@ -59,7 +60,7 @@ bool Selection::setCurrentInstrument(const std::string& requested) {
         std::lock_guard lock(mutex_);
         currentInstrument_ = name;
     }
-    center_.post(kInstrumentChanged, name);
+    center_.post(notify::kInstrumentChanged, name);
     return true;
 }
 
@@ -100,7 +101,7 @@ void Selection::setCurrentKey(const std::optional<std::string>& name) {
     }
     recomputeKeyIsFlat();
     settings_.setCurrentKey(*name);
-    center_.post(kKeyChanged, *name);
+    center_.post(notify::kKeyChanged, *name);
 }
 
 void Selection::recomputeKeyIsFlat() {
@@ -151,7 +152,7 @@ void Selection::setChordType(const std::string& name) {
         isCurrentlyMinor_ = false;
     }
     recomputeKeyIsFlat();
-    center_.post(kChordTypeChanged, name);
+    center_.post(notify::kChordTypeChanged, name);
 }
 
 void Selection::setScaleType(const std::string& name) {
@@ -172,7 +173,7 @@ void Selection::setScaleType(const std::string& name) {
     }
     settings_.setCurrentScale(chordType());
     recomputeKeyIsFlat();
-    center_.post(kScaleTypeChanged, name);
+    center_.post(notify::kScaleTypeChanged, name);
 }
 
 // ---- Capo ----
@@ -180,14 +181,14 @@ void Selection::setScaleType(const std::string& name) {
 void Selection::setCapoPosition(int fret) {
     const auto v = static_cast<std::int8_t>(fret);
     if (capoPosition_.exchange(v) != v) {
-        center_.post(Notification{kCapoChanged, int{v}, {{"second", "0"}}});
+        center_.post(Notification{notify::kCapoChanged, int{v}, {{"second", "0"}}});
     }
 }
 
 void Selection::setCapoPosition2(int fret) {
     const auto v = static_cast<std::int8_t>(fret);
     if (capoPosition2_.exchange(v) != v) {
-        center_.post(Notification{kCapoChanged, int{v}, {{"second", "1"}}});
+        center_.post(Notification{notify::kCapoChanged, int{v}, {{"second", "1"}}});
     }
 }
 

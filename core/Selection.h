@@ -5,6 +5,7 @@
 // catalogue. Changes of the instrument, key, chord type, scale type and capo are posted, on the
 // thread that made them, so views and menus can follow without being called by name.
 
+#include "core/NotificationNames.h"
 #include "theory/Value.h"
 
 #include <atomic>
@@ -23,14 +24,6 @@ class Settings;
 
 class Selection {
 public:
-    static constexpr const char* kInstrumentChanged = "veltano.InstrumentChanged";
-    static constexpr const char* kKeyChanged = "veltano.KeyChanged";
-    static constexpr const char* kChordTypeChanged = "veltano.ChordTypeChanged";
-    static constexpr const char* kScaleTypeChanged = "veltano.ScaleTypeChanged";
-    /// Posted with the new fret (int) and, in user information "second", whether it is the second
-    /// instrument's capo.
-    static constexpr const char* kCapoChanged = "veltano.CapoChanged";
-
     struct Words {
         std::string major = "Major";
         std::string minor = "Minor";

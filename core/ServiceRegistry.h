@@ -37,6 +37,19 @@ public:
         return p ? *p : nullptr;
     }
 
+    /// The service, made on first request by the registered factory or, when none is registered,
+    /// by `fallback`, for a part that keeps its own state among the services.
+    template <typename T>
+    std::shared_ptr<T> service(const std::string& name,
+                               const std::function<std::shared_ptr<T>()>& fallback) {
+        std::lock_guard lock(mutex_);
+        Slot& slot = slots_[name];
+        if (!slot.factory) {
+            slot.factory = [fallback]() -> std::any { return fallback(); };
+        }
+        return service<T>(name);
+    }
+
     /// The instance if it was already made.
     template <typename T> std::shared_ptr<T> existing(const std::string& name) const {
         std::lock_guard lock(mutex_);

@@ -21,9 +21,6 @@ namespace veltano {
 
 namespace {
 
-const std::string kBluetoothStatus = "com.orvanta.UpdateBuetoothStatus";
-const std::string kNotConnected = "Not Connected.";
-
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -140,7 +137,6 @@ void VeltanoSharedData::initialize() {
     selection_.reset();
     ukulekeBaseNoteMod_ = 12;
     getInstrumentModel(currentInstrument());
-    fretlightEnabled_ = false;
     displayLink_.pause(false);
 }
 
@@ -289,61 +285,7 @@ const ChordColourScheme& VeltanoSharedData::colourSchemeLightOnDark() const {
     return colours_;
 }
 
-// ---- Fretlight and MIDI ----
-
-std::shared_ptr<FretlightDiscovery> VeltanoSharedData::fretlightDiscovery() {
-    return services_.service<FretlightDiscovery>("fretlightDiscovery");
-}
-
-void VeltanoSharedData::setFretlightEnabled(bool on) {
-    const bool was = fretlightEnabled_;
-    if (!on) {
-        // Stored first: the discovery, told to disconnect, must see the link as off.
-        fretlightEnabled_ = false;
-        if (was) {
-            if (auto discovery = fretlightDiscovery()) {
-                discovery->stopScanning();
-                // Switching off leaves no connection behind, so switching on connects again.
-                discovery->disconnectPeripherals();
-            }
-        }
-        setBluetoothStatus(kNotConnected);
-    } else if (!was && bluetoothLinkIdle()) {
-        setBluetoothStatus("Starting...");
-        if (auto discovery = fretlightDiscovery()) {
-            discovery->discoverPeripherals();
-        }
-    }
-    fretlightEnabled_ = on;
-}
-
-std::string VeltanoSharedData::bluetoothStatus() const {
-    std::lock_guard lock(statusMutex_);
-    return bluetoothStatus_;
-}
-
-void VeltanoSharedData::setBluetoothStatus(const std::string& text) {
-    {
-        std::lock_guard lock(statusMutex_);
-        bluetoothStatus_ = text;
-        bluetoothFailed_ = false;
-    }
-    env_.notifications->post(kBluetoothStatus, text);
-}
-
-void VeltanoSharedData::setBluetoothFailure(const std::string& text) {
-    {
-        std::lock_guard lock(statusMutex_);
-        bluetoothStatus_ = text;
-        bluetoothFailed_ = true;
-    }
-    env_.notifications->post(kBluetoothStatus, text);
-}
-
-bool VeltanoSharedData::bluetoothLinkIdle() const {
-    std::lock_guard lock(statusMutex_);
-    return bluetoothStatus_ == kNotConnected || bluetoothFailed_;
-}
+// ---- MIDI ----
 
 std::shared_ptr<MidiConnection> VeltanoSharedData::midi() {
     const bool wasMade = services_.existing<MidiConnection>("midi") != nullptr;

@@ -268,14 +268,7 @@ public:
     TaskQueue& queueBGProcessing() { return queues_.background(); }
     TaskQueue& queuePlayNotes() { return queues_.playNotes(); }
 
-    // ---- Fretlight and MIDI ----
-    bool fretlightEnabled() const { return fretlightEnabled_; }
-    void setFretlightEnabled(bool on);
-    std::string bluetoothStatus() const;
-    void setBluetoothStatus(const std::string& text);
-    /// A status that says why the link could not start ("No Bluetooth adapter found."); switching
-    /// the link on again searches afresh, as from "Not Connected.".
-    void setBluetoothFailure(const std::string& text);
+    // ---- MIDI ----
     std::shared_ptr<MidiConnection> midi();
     void enableMidi(bool on);
 
@@ -296,8 +289,6 @@ public:
 
 private:
     static SharedDataEnvironment completed(SharedDataEnvironment env);
-    std::shared_ptr<FretlightDiscovery> fretlightDiscovery();
-    bool bluetoothLinkIdle() const;
 
     SharedDataEnvironment env_;
     std::unique_ptr<Settings> settings_;
@@ -314,11 +305,7 @@ private:
     AppQueues queues_;
     DisplayLink displayLink_;
 
-    mutable std::mutex statusMutex_;
-    std::string bluetoothStatus_ = "Not Connected.";
-    bool bluetoothFailed_ = false; // the status is a failure's text; guarded by statusMutex_
     std::atomic<bool> showChordFingering_{false};
-    std::atomic<bool> fretlightEnabled_{false};
     std::int8_t ukulekeBaseNoteMod_ = 12;
 
     mutable std::once_flag coloursOnce_;

@@ -1,4 +1,6 @@
 #include "fretboard/FretboardModel.h"
+#include "core/NotificationNames.h"
+#include "fretlight/FretlightLinkStatus.h"
 
 #include "platform/NotificationCenter.h"
 
@@ -139,7 +141,7 @@ std::shared_ptr<FretboardSound> FretboardModel::sound() const {
 }
 
 std::shared_ptr<FretlightMirror> FretboardModel::fretlightIfOn() const {
-    if (!shared_.fretlightEnabled()) {
+    if (!FretlightLinkStatus::isOn(shared_)) {
         return nullptr;
     }
     if (fretlight_) {
@@ -856,7 +858,7 @@ void FretboardModel::setupNoteSelectionMode(bool on) {
 
 void FretboardModel::stringButtonTouchBegan(StringButton& button) {
     touchOnButton_ = true;
-    post(kStringButtonTouched, &button);
+    post(notify::kStringButtonTouched, &button);
     fretboardButton(button);
 }
 

@@ -7,6 +7,7 @@
 // comes back to it. Everything here runs on the main thread and can be driven without a window.
 
 #include "audio/FretboardFeedback.h"
+#include "core/NotificationNames.h"
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardController.h"
 #include "fretboard/FretboardGeometry.h"
@@ -75,8 +76,6 @@ public:
     static constexpr double kLongPressSeconds = 2.0;  // s: a press that places the capo
     static constexpr int kLowestKey = 24;             // C1
     static constexpr int kHighestKey = 107;           // B7
-    static constexpr const char* kPlayScaleComplete = "com.orvanta.PlayScaleComplete";
-    static constexpr const char* kStringButtonTouched = "com.orvanta.StringButtonTouched";
 
     /// Shows the instrument (the keyboard for "Piano").
     FretboardModel(VeltanoSharedData& shared, const std::string& instrument);

@@ -1,6 +1,7 @@
 // What the neck shows for a result of the theory engine: a voicing with its fingers, the tones of
 // a chord, a scale layout, the notes to find; scrolling to them; playing a scale note by note.
 
+#include "core/NotificationNames.h"
 #include "fretboard/FretboardModel.h"
 
 #include <algorithm>
@@ -515,7 +516,7 @@ void FretboardModel::playNextNote(bool reverse) {
 void FretboardModel::finishScalePlay(bool reverse) {
     // Each direction ends on its own: the other may still be playing.
     (reverse ? reverseScalesPlaying_ : forwardScalesPlaying_) = false;
-    post(kPlayScaleComplete, reverse);
+    post(notify::kPlayScaleComplete, reverse);
 }
 
 void FretboardModel::stopPlayScale() {

@@ -1,4 +1,5 @@
 #include "fretboard/ScalePlaybackPacer.h"
+#include "core/NotificationNames.h"
 
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardModel.h"
@@ -10,12 +11,12 @@ namespace veltano {
 ScalePlaybackPacer::ScalePlaybackPacer(VeltanoSharedData& shared, FretboardModel& fretboard,
                                        std::function<bool()> metronomePlaying)
     : shared_(shared), fretboard_(fretboard), metronomePlaying_(std::move(metronomePlaying)) {
-    pulse_ = shared.notifications().addObserver(kPlayNote, [this](const Notification&) {
+    pulse_ = shared.notifications().addObserver(notify::kPlayNote, [this](const Notification&) {
         if (!metronomePlaying_ || !metronomePlaying_()) {
             step();
         }
     });
-    beat_ = shared.notifications().addObserver(kBeat, [this](const Notification& n) {
+    beat_ = shared.notifications().addObserver(notify::kBeat, [this](const Notification& n) {
         const int* tick = std::any_cast<int>(&n.object);
         if (!tick || *tick != kRestTick) {
             step();

@@ -4,6 +4,7 @@
 // pulse on the play-notes queue); the step itself runs on the main queue, where the fretboard
 // lives.
 
+#include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 
 #include <functional>
@@ -16,8 +17,6 @@ class VeltanoSharedData;
 
 class ScalePlaybackPacer {
 public:
-    static constexpr const char* kPlayNote = "com.orvanta.playNoteNotification";
-    static constexpr const char* kBeat = "com.orvanta.updateBeatNotification";
     static constexpr int kRestTick = 3; // a beat's tick type that makes no sound
 
     /// `metronomePlaying` tells whether the metronome paces the scale instead of the pulse; it is

@@ -1,6 +1,6 @@
 #pragma once
 // The link state the rest of the system reads, as the link itself changes it: whether a guitar is
-// usable and the status text. The shared object keeps both; tests keep them in a small fake.
+// usable and the status text. `FretlightLinkStatus` keeps both; tests keep them in a small fake.
 
 #include <functional>
 #include <string>

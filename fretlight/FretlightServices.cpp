@@ -2,6 +2,7 @@
 
 #include "core/VeltanoSharedData.h"
 #include "fretlight/FretLight.h"
+#include "fretlight/FretlightLinkStatus.h"
 #include "fretlight/LeDiscovery.h"
 
 namespace veltano {
@@ -10,19 +11,13 @@ std::shared_ptr<FretlightLink>
 installFretlightServices(VeltanoSharedData& shared, std::shared_ptr<FretlightTransport> transport) {
     auto link = std::make_shared<FretlightLink>();
     link->transport = std::move(transport);
-    VeltanoSharedData* s = &shared;
-    FretlightLinkState state;
-    state.enabled = [s] { return s->fretlightEnabled(); };
-    state.setEnabled = [s](bool on) { s->setFretlightEnabled(on); };
-    state.status = [s] { return s->bluetoothStatus(); };
-    state.setStatus = [s](const std::string& text) { s->setBluetoothStatus(text); };
-    state.setFailure = [s](const std::string& text) { s->setBluetoothFailure(text); };
-    link->discovery = std::make_shared<LeDiscovery>(*link->transport, shared.queueFretlight(),
-                                                    shared.queueMain().clock(), std::move(state));
+    const auto status = FretlightLinkStatus::of(shared);
+    link->discovery = std::make_shared<LeDiscovery>(
+        *link->transport, shared.queueFretlight(), shared.queueMain().clock(), status->callbacks());
     FretLight::Environment env;
     env.settings = &shared.settings();
     env.mainQueue = &shared.queueMain();
-    env.linkOn = [s] { return s->fretlightEnabled(); };
+    env.linkOn = [status] { return status->enabled(); };
     std::weak_ptr<LeDiscovery> discovery = link->discovery;
     env.service = [discovery]() -> std::shared_ptr<BluetoothFretlightService> {
         const auto d = discovery.lock();

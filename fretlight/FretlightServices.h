@@ -1,5 +1,6 @@
 #pragma once
-// Puts the Fretlight link into the shared object: the discovery ("fretlightDiscovery"), the LED
+// Puts the Fretlight link into the shared object: the link's switch and status
+// (`FretlightLinkStatus`), the discovery ("fretlightDiscovery"), the LED
 // state the fretboards mirror into ("fretlightMirror", also "fretlight" for the canvas), over the
 // given transport (QtBluetooth, or the simulated guitar).
 

@@ -1,4 +1,5 @@
 #include "metronome/MetronomeModel.h"
+#include "core/NotificationNames.h"
 
 #include "core/PlayerRegistry.h"
 #include "core/Settings.h"
@@ -12,8 +13,9 @@ namespace veltano {
 MetronomeModel::MetronomeModel(Environment env) : env_(std::move(env)) {
     if (env_.presets) {
         NotificationCenter* center = env_.center;
-        env_.presets->setFailureHandler(
-            [center](const std::string& message) { center->post(kPresetSaveFailed, message); });
+        env_.presets->setFailureHandler([center](const std::string& message) {
+            center->post(notify::kMetronomePresetSaveFailed, message);
+        });
     }
     newTickTypeArray();
     resetTime();
@@ -40,7 +42,7 @@ void MetronomeModel::start(bool resume) {
     if (env_.pauseDisplayLink) {
         env_.pauseDisplayLink(false);
     }
-    env_.center->post(kRunningChanged, true);
+    env_.center->post(notify::kMetronomeRunningChanged, true);
 }
 
 void MetronomeModel::stop() {
@@ -52,7 +54,7 @@ void MetronomeModel::stop() {
     resetTime();
     setRunningObservers(false);
     if (was) {
-        env_.center->post(kRunningChanged, false);
+        env_.center->post(notify::kMetronomeRunningChanged, false);
     }
 }
 
@@ -64,11 +66,12 @@ void MetronomeModel::setRunningObservers(bool on) {
     if (!tickToken_) {
         // The display tick arrives on the main queue; nobody listens while the metronome rests,
         // so the tick can sleep then.
-        tickToken_ = env_.center->addObserver(kDisplayTick, [this, alive = alive_](const auto&) {
-            if (*alive) {
-                tickEvent();
-            }
-        });
+        tickToken_ =
+            env_.center->addObserver(notify::kDisplayTick, [this, alive = alive_](const auto&) {
+                if (*alive) {
+                    tickEvent();
+                }
+            });
     }
 }
 
@@ -128,7 +131,7 @@ void MetronomeModel::tickEvent() {
             }
             currentBeat_ = position;
             ++beatCount_;
-            env_.center->post(kBeat, type);
+            env_.center->post(notify::kBeat, type);
         });
     ++nextBeat_;
     timeForNextItem_ = metronomeStartTime_ + timePerItem_ * static_cast<double>(nextBeat_);
@@ -169,7 +172,7 @@ void MetronomeModel::postAnimation() {
     NotificationCenter* center = env_.center;
     env_.mainQueue->post([center, alive = alive_] {
         if (*alive) {
-            center->post(kAnimation);
+            center->post(notify::kMetronomeAnimation);
         }
     });
 }
@@ -181,7 +184,7 @@ void MetronomeModel::setBPM(int bpm) {
     bpm_ = MetronomePreset::consistentBpm(bpm);
     resetTime();
     if (bpm_ != before) {
-        env_.center->post(kTempoChanged);
+        env_.center->post(notify::kMetronomeTempoChanged);
     }
 }
 
@@ -303,7 +306,7 @@ bool MetronomeModel::loadPresetName(const std::string& name) {
         env_.settings->setLastMetronome(name);
     }
     if (bpm_ != before) {
-        env_.center->post(kTempoChanged);
+        env_.center->post(notify::kMetronomeTempoChanged);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 //
 // Threads: everything runs on the main thread, except `playing()`, which any thread may read.
 
+#include "core/NotificationNames.h"
 #include "metronome/MetronomeClickOutput.h"
 #include "metronome/MetronomePreset.h"
 #include "metronome/MetronomePresetStore.h"
@@ -38,16 +39,6 @@ class TaskQueue;
 
 class MetronomeModel : public MetronomeControl {
 public:
-    static constexpr const char* kBeat = "com.orvanta.updateBeatNotification";
-    static constexpr const char* kAnimation = "com.orvanta.updateMetronomeAnimtion";
-    static constexpr const char* kDisplayTick = "com.orvanta.displayTimerTickEvent";
-    /// Posted when the metronome starts or stops, for buttons that show it; object: playing
-    /// (bool).
-    static constexpr const char* kRunningChanged = "veltano.MetronomeRunningChanged";
-    /// Posted (no object) when the tempo changes, for displays that show it.
-    static constexpr const char* kTempoChanged = "veltano.MetronomeTempoChanged";
-    /// Posted on the main thread when the presets could not be saved; object: the message.
-    static constexpr const char* kPresetSaveFailed = "veltano.MetronomePresetSaveFailed";
     /// A display frame: a beat closer than this is announced now.
     static constexpr double kFrameSeconds = 0.016;         // s
     static constexpr double kBeatLeadSeconds = 0.001;      // s the beat post leads the beat

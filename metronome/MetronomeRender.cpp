@@ -1,4 +1,5 @@
 #include "metronome/MetronomeRender.h"
+#include "core/NotificationNames.h"
 
 #include "core/PlayerRegistry.h"
 #include "metronome/MetronomeModel.h"
@@ -46,7 +47,7 @@ MetronomeRenderResult renderMetronome(const MetronomeRenderRequest& request, Aud
         static_cast<std::int64_t>(std::llround(request.seconds * AudioEngine::kSampleRate));
     result.stereo.resize(static_cast<std::size_t>(total) * 2);
     for (std::int64_t done = 0; done < total;) {
-        center.post(MetronomeModel::kDisplayTick);
+        center.post(notify::kDisplayTick);
         main.runPending();
         const int n = static_cast<int>(std::min<std::int64_t>(kTickFrames, total - done));
         engine.renderOffline(result.stereo.data() + 2 * done, n);

@@ -1,4 +1,5 @@
 #include "shell/AppDelegate.h"
+#include "core/NotificationNames.h"
 
 #include "core/MenuController.h"
 #include "core/Services.h"
@@ -206,12 +207,12 @@ void AppDelegate::sceneWillResignActive() {
 
 void AppDelegate::sceneWillEnterForeground() {
     background_ = false;
-    shared_.notifications().post("com.orvanta.NotifyEnterForeground");
+    shared_.notifications().post(notify::kEnterForeground);
 }
 
 void AppDelegate::sceneDidEnterBackground() {
     background_ = true;
-    shared_.notifications().post("com.orvanta.NotifyEnterBackground");
+    shared_.notifications().post(notify::kEnterBackground);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,5 @@
 #include "shell/FretlightConfigViewController.h"
+#include "core/NotificationNames.h"
 
 #include "core/Settings.h"
 #include "kit/Theme.h"
@@ -87,16 +88,17 @@ FretlightConfigViewController::FretlightConfigViewController(Settings& settings,
 
     // Status changes may come from any thread; the label is the main thread's.
     QPointer<FretlightConfigViewController> self(this);
-    statusToken_ = center_.addObserver(kStatusChanged, [self](const Notification&) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                if (self) {
-                    self->updateInterfaces();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    statusToken_ =
+        center_.addObserver(notify::kBluetoothStatusChanged, [self](const Notification&) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self) {
+                        self->updateInterfaces();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     flashButton_->setChecked(flashRootNotes_);
     updateInterfaces();
 }

@@ -3,6 +3,7 @@
 // and whether root notes flash on the guitar. The link switch acts at once (a press during
 // "Starting..." stops the search); the flashing choice is stored by OK and dropped by Cancel.
 
+#include "core/NotificationNames.h"
 #include "kit/GenericPopoverViewController.h"
 
 #include "platform/NotificationCenter.h"
@@ -38,8 +39,6 @@ struct FretlightLinkControls {
 class FretlightConfigViewController : public GenericPopoverViewController {
     Q_OBJECT
 public:
-    static constexpr const char* kStatusChanged = "com.orvanta.UpdateBuetoothStatus";
-
     FretlightConfigViewController(Settings& settings, NotificationCenter& center,
                                   FretlightLinkControls link, HelpPages help,
                                   QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "shell/MainViewController.h"
+#include "core/NotificationNames.h"
 
 #include "audio/AudioController.h"
 #include "core/FretlightMirror.h"
@@ -6,6 +7,7 @@
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardServices.h"
 #include "fretboard/FretboardView.h"
+#include "fretlight/FretlightLinkStatus.h"
 #include "kit/PanelControls.h"
 #include "kit/Popover.h"
 #include "metronome/MetronomeServices.h"
@@ -103,7 +105,7 @@ void MainViewController::observeBeatsAndPulses() {
             }
         });
     };
-    tokens_.push_back(center.addObserver(kBeat, [nextNote](const Notification& n) {
+    tokens_.push_back(center.addObserver(notify::kBeat, [nextNote](const Notification& n) {
         const auto* tick = std::any_cast<int>(&n.object);
         if (!tick || *tick != 3) {
             nextNote();
@@ -111,12 +113,13 @@ void MainViewController::observeBeatsAndPulses() {
     }));
     // While the metronome plays, its beats pace the scale instead of the pulse.
     std::weak_ptr<MetronomeModel> metronome = sharedMetronome(shared_);
-    tokens_.push_back(center.addObserver(kPlayNote, [nextNote, metronome](const Notification&) {
-        const auto m = metronome.lock();
-        if (!m || !m->playing()) {
-            nextNote();
-        }
-    }));
+    tokens_.push_back(
+        center.addObserver(notify::kPlayNote, [nextNote, metronome](const Notification&) {
+            const auto m = metronome.lock();
+            if (!m || !m->playing()) {
+                nextNote();
+            }
+        }));
 }
 
 void MainViewController::screenWillDisappear() {
@@ -509,11 +512,12 @@ void MainViewController::showSettingsPopover() {
 
 FretlightLinkControls MainViewController::fretlightLinkControls() {
     VeltanoSharedData* shared = &shared_;
+    const FretlightLinkState state = FretlightLinkStatus::of(shared_)->callbacks();
     FretlightLinkControls link;
-    link.enabled = [shared] { return shared->fretlightEnabled(); };
-    link.setEnabled = [shared](bool on) { shared->setFretlightEnabled(on); };
-    link.status = [shared] { return shared->bluetoothStatus(); };
-    link.setStatus = [shared](const std::string& text) { shared->setBluetoothStatus(text); };
+    link.enabled = state.enabled;
+    link.setEnabled = state.setEnabled;
+    link.status = state.status;
+    link.setStatus = state.setStatus;
     link.unpauseDisplay = [shared] { shared->pauseDisplayLink(false); };
     return link;
 }

@@ -6,6 +6,7 @@
 // Fretlight, scale table), and passes the metronome's beats and the note pulse on to a scale being
 // played. Each tool screen derives from it and adds its own panel under the fretboard.
 
+#include "core/NotificationNames.h"
 #include "fretboard/FretboardController.h"
 #include "kit/GenericPopoverViewController.h"
 #include "kit/Popover.h"
@@ -45,8 +46,6 @@ class MainViewController : public ToolScreen,
                            public StringTunerPopoverDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* kBeat = "com.orvanta.updateBeatNotification";
-    static constexpr const char* kPlayNote = "com.orvanta.playNoteNotification";
     static constexpr int kStrumDelayMs = 30;
 
     ~MainViewController() override;

@@ -1,4 +1,5 @@
 #include "shell/RootController.h"
+#include "core/NotificationNames.h"
 
 #include "core/VeltanoSharedData.h"
 #include "kit/IconCache.h"
@@ -107,7 +108,7 @@ void RootController::makeToolbar() {
                     [this] { metronomeAction_->setChecked(metronomePlaying_); });
             QPointer<RootController> self(this);
             metronomeToken_ = shared_.notifications().addObserver(
-                "veltano.MetronomeRunningChanged", [self](const Notification& n) {
+                notify::kMetronomeRunningChanged, [self](const Notification& n) {
                     const auto* playing = std::any_cast<bool>(&n.object);
                     if (self && playing && self->metronomeAction_) {
                         self->metronomePlaying_ = *playing;
@@ -263,7 +264,7 @@ void RootController::showItem(const QString& item) {
         return;
     }
     VeltanoSharedData& shared = root->shared_;
-    Notification n{"com.orvanta.HamburgerTapped",
+    Notification n{notify::kHamburgerTapped,
                    item.toStdString(),
                    {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}}};
     shared.notifications().postOn(shared.queueMain(), std::move(n));

@@ -1,4 +1,5 @@
 #include "shell/StatusPanel.h"
+#include "core/NotificationNames.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -35,7 +36,7 @@ StatusPanel::StatusPanel(NotificationCenter& center, QWidget* parent) : QStatusB
     setSoundBank(tr("none"));
     QPointer<StatusPanel> self(this);
     bluetoothToken_ =
-        center.addObserver("com.orvanta.UpdateBuetoothStatus", [self](const Notification& n) {
+        center.addObserver(notify::kBluetoothStatusChanged, [self](const Notification& n) {
             const auto* text = std::any_cast<std::string>(&n.object);
             if (!text) {
                 return;

@@ -1,4 +1,5 @@
 #include "shell/ToolScreen.h"
+#include "core/NotificationNames.h"
 
 #include "core/VeltanoSharedData.h"
 
@@ -16,7 +17,7 @@ void ToolScreen::screenWillAppear() {
     QPointer<ToolScreen> self(this);
     // Menu choices are posted on the main queue, so the callback runs on the main thread.
     menuToken_ = shared_.notifications().addObserver(
-        "com.orvanta.HamburgerTapped", [self](const Notification& n) {
+        notify::kHamburgerTapped, [self](const Notification& n) {
             if (!self) {
                 return;
             }

@@ -4,6 +4,7 @@
 // up the engine for the tuner, and the percussion sounds.
 
 #include "SoundTestKit.h"
+#include "core/NotificationNames.h"
 
 #include "audio/SoundPlayer.h"
 
@@ -255,16 +256,16 @@ TEST(SoundRender, OpeningTheTunerSilencesAndTheNextNoteSoundsAgain) {
     player->setReverb(0.4f);
     player->playSoundByNote(69, 0.8f);
     EXPECT_GT(rms(leftOf(s.render(0.2))), 0.005);
-    s.context->center.post("com.orvanta.openTuner");
+    s.context->center.post(notify::kOpenTuner);
     EXPECT_FALSE(player->player()->isEngineRunning());
     EXPECT_TRUE(player->player()->playingNotes().empty());
     EXPECT_EQ(rms(leftOf(s.render(0.2))), 0.0);
     player->playSoundByNote(69, 0.8f);
     EXPECT_TRUE(player->player()->isEngineRunning());
     // Closing the tuner brings a stopped sampler back without waiting for a note.
-    s.context->center.post("com.orvanta.openTuner");
+    s.context->center.post(notify::kOpenTuner);
     EXPECT_FALSE(player->player()->isEngineRunning());
-    s.context->center.post("com.orvanta.closeTuner");
+    s.context->center.post(notify::kCloseTuner);
     EXPECT_TRUE(player->player()->isEngineRunning());
     EXPECT_GT(rms(leftOf(s.render(0.2))), 0.005);
     // The reverb in force before the restart is in force after it.

@@ -1,4 +1,5 @@
 #include "chords/ui/ChordsViewController.h"
+#include "core/NotificationNames.h"
 
 #include "chords/ui/MainViewPickerControlView.h"
 #include "core/MenuController.h"
@@ -176,15 +177,14 @@ void ChordsViewController::observeWhileInFront() {
         };
     };
     observers().push_back(center.addObserver(
-        MainViewPickerControlView::kUpdateChordValues,
+        notify::kUpdateChordValues,
         onMain([](ChordsViewController& s, const Notification&) { s.updateChordValues(); })));
-    observers().push_back(
-        center.addObserver(MainViewPickerControlView::kChordSelected,
-                           onMain([](ChordsViewController& s, const Notification& n) {
-                               if (const auto* chord = std::any_cast<Chord>(&n.object)) {
-                                   s.newChordSelected(*chord);
-                               }
-                           })));
+    observers().push_back(center.addObserver(
+        notify::kChordSelected, onMain([](ChordsViewController& s, const Notification& n) {
+            if (const auto* chord = std::any_cast<Chord>(&n.object)) {
+                s.newChordSelected(*chord);
+            }
+        })));
     observeBeatsAndPulses();
 }
 
@@ -269,7 +269,7 @@ void ChordsViewController::applyVoicings(std::vector<Chord> voicings) {
                                      .arg(qs(shared_.currentKey()), qs(shared_.chordType())));
         noteDetailsLabel_->clear();
     }
-    shared_.notifications().post(kCompletedUpdatedChordValues);
+    shared_.notifications().post(notify::kCompletedUpdatedChordValues);
     if (!chordDetectorOn_) {
         playCurrentChordValues();
     }

@@ -7,6 +7,7 @@
 // Voicings are searched on the chord-calculation queue and come back through the main queue; a
 // result for an earlier key, type, capo or instrument is dropped.
 
+#include "core/NotificationNames.h"
 #include "platform/BackgroundSearch.h"
 #include "shell/MainViewController.h"
 #include "theory/Chord.h"
@@ -26,9 +27,6 @@ class MainViewPickerControlView;
 class ChordsViewController : public MainViewController {
     Q_OBJECT
 public:
-    static constexpr const char* kCompletedUpdatedChordValues =
-        "com.orvanta.CompletedUpdatedChordValues";
-
     explicit ChordsViewController(VeltanoSharedData& shared, QWidget* parent = nullptr);
     ~ChordsViewController() override;
 

@@ -1,4 +1,5 @@
 #include "chords/ui/MainViewPickerControlView.h"
+#include "core/NotificationNames.h"
 
 #include "core/BundleTables.h"
 #include "core/Selection.h"
@@ -81,7 +82,7 @@ bool MainViewPickerControlView::showType(const std::string& type, bool animated)
 }
 
 void MainViewPickerControlView::initiateUpdate() {
-    ctx_.center.post(kUpdateChordValues);
+    ctx_.center.post(notify::kUpdateChordValues);
 }
 
 void MainViewPickerControlView::playSelection(int row, int component) {
@@ -104,7 +105,7 @@ void MainViewPickerControlView::reselectRow() {
 
 void MainViewPickerControlView::notifyOfUpdate() {
     if (auto chord = chordValueArrayForRow(ctx_.selection.currentlySelectedChord())) {
-        ctx_.center.post(kChordSelected, *chord);
+        ctx_.center.post(notify::kChordSelected, *chord);
     }
 }
 

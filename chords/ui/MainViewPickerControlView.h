@@ -4,6 +4,7 @@
 // key or type asks the screen for new voicings ("com.orvanta.UpdateChordValues"); choosing a
 // voicing hands it to the screen ("com.orvanta.ChordSelected").
 
+#include "core/NotificationNames.h"
 #include "kit/PickerViewContainer.h"
 #include "theory/Chord.h"
 
@@ -25,8 +26,6 @@ class TheoryContext;
 class MainViewPickerControlView : public PickerViewContainer {
     Q_OBJECT
 public:
-    static constexpr const char* kUpdateChordValues = "com.orvanta.UpdateChordValues";
-    static constexpr const char* kChordSelected = "com.orvanta.ChordSelected";
     static constexpr int kRepeatedRows = 10000;
     enum Component { Key = 0, Type = 1, Voicing = 2 };
 

@@ -1,4 +1,5 @@
 #include "comparison/ui/ChordOnlyPickerControlView.h"
+#include "core/NotificationNames.h"
 
 #include "platform/NotificationCenter.h"
 
@@ -17,7 +18,7 @@ ChordOnlyPickerControlView::ChordOnlyPickerControlView(Context context, QWidget*
 }
 
 void ChordOnlyPickerControlView::itemChosen(int, int) {
-    ctx_.center.post(kSelectedNewChord, this);
+    ctx_.center.post(notify::kSelectedNewChord, this);
 }
 
 void ChordOnlyPickerControlView::reselectRow() {

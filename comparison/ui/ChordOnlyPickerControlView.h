@@ -3,6 +3,7 @@
 // repetition). Turning it posts "com.orvanta.SelectedNewChord" with the picker; a click on the
 // selection band asks the owner to play the selected voicing again.
 
+#include "core/NotificationNames.h"
 #include "kit/PickerViewContainer.h"
 #include "theory/Chord.h"
 
@@ -19,8 +20,6 @@ class NotificationCenter;
 class ChordOnlyPickerControlView : public PickerViewContainer {
     Q_OBJECT
 public:
-    static constexpr const char* kSelectedNewChord = "com.orvanta.SelectedNewChord";
-
     struct Context {
         NotificationCenter& center;
         /// The diagram of a voicing at the row's size (device pixels at `ratio`).

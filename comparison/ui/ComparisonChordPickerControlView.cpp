@@ -1,4 +1,5 @@
 #include "comparison/ui/ComparisonChordPickerControlView.h"
+#include "core/NotificationNames.h"
 
 #include "core/BundleTables.h"
 #include "core/Selection.h"
@@ -42,11 +43,11 @@ void ComparisonChordPickerControlView::itemChosen(int item, int component) {
     } else {
         ctx_.selection.setChordType(pickerChordType()[at]);
     }
-    ctx_.center.post(kSelectedNewKey);
+    ctx_.center.post(notify::kSelectedNewKey);
 }
 
 void ComparisonChordPickerControlView::reselectRow() {
-    ctx_.center.post(kSelectedNewChord);
+    ctx_.center.post(notify::kSelectedNewChord);
 }
 
 } // namespace veltano

@@ -4,6 +4,7 @@
 // "com.orvanta.SelectedNewKey"; a click on the selection band posts "com.orvanta.SelectedNewChord"
 // without a picker, so both instruments sound their chords again.
 
+#include "core/NotificationNames.h"
 #include "kit/PickerViewContainer.h"
 
 #include <string>
@@ -20,8 +21,6 @@ class TheoryContext;
 class ComparisonChordPickerControlView : public PickerViewContainer {
     Q_OBJECT
 public:
-    static constexpr const char* kSelectedNewKey = "com.orvanta.SelectedNewKey";
-    static constexpr const char* kSelectedNewChord = "com.orvanta.SelectedNewChord";
     static constexpr int kRepeatedRows = 1000;
     enum Component { Key = 0, Type = 1 };
 

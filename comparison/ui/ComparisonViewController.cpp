@@ -1,4 +1,5 @@
 #include "comparison/ui/ComparisonViewController.h"
+#include "core/NotificationNames.h"
 
 #include "comparison/ui/ChordOnlyPickerControlView.h"
 #include "comparison/ui/ComparisonChordPickerControlView.h"
@@ -163,14 +164,13 @@ void ComparisonViewController::screenWillAppear() {
     observers().clear();
     QPointer<ComparisonViewController> self(this);
     auto& center = shared_.notifications();
-    observers().push_back(center.addObserver(ComparisonChordPickerControlView::kSelectedNewKey,
-                                             [self](const Notification&) {
-                                                 if (self) {
-                                                     self->selectedNewKey();
-                                                 }
-                                             }));
-    observers().push_back(center.addObserver(
-        ChordOnlyPickerControlView::kSelectedNewChord, [self](const Notification& n) {
+    observers().push_back(center.addObserver(notify::kSelectedNewKey, [self](const Notification&) {
+        if (self) {
+            self->selectedNewKey();
+        }
+    }));
+    observers().push_back(
+        center.addObserver(notify::kSelectedNewChord, [self](const Notification& n) {
             if (!self) {
                 return;
             }

@@ -3,6 +3,7 @@
 // Fretlight switch and MIDI.
 
 #include "SharedDataFixture.h"
+#include "core/NotificationNames.h"
 
 using namespace veltano;
 using namespace veltano::test;
@@ -136,11 +137,10 @@ TEST_F(SelectionState, PlayNotePulsesFollowTheIntervalAndStopWhilePaused) {
     VeltanoSharedData& s = start();
     int ticks = 0;
     std::vector<double> pulses;
-    auto tickToken = center.addObserver("com.orvanta.displayTimerTickEvent",
-                                        [&](const Notification&) { ++ticks; });
-    auto pulseToken =
-        center.addObserver("com.orvanta.playNoteNotification",
-                           [&](const Notification&) { pulses.push_back(clock.now()); });
+    auto tickToken =
+        center.addObserver(notify::kDisplayTick, [&](const Notification&) { ++ticks; });
+    auto pulseToken = center.addObserver(
+        notify::kPlayNote, [&](const Notification&) { pulses.push_back(clock.now()); });
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isPaused());
     const double start = clock.now();
@@ -171,34 +171,16 @@ TEST_F(SelectionState, DisplayTimerSleepsWhileNobodyListensAndWakesForAListener)
     timer->fire(); // nobody listens
     EXPECT_TRUE(timer->isPaused());
     int ticks = 0;
-    auto token = center.addObserver("com.orvanta.displayTimerTickEvent",
-                                    [&](const Notification&) { ++ticks; });
+    auto token = center.addObserver(notify::kDisplayTick, [&](const Notification&) { ++ticks; });
     mainQueue->runPending();
     EXPECT_FALSE(timer->isPaused());
     timer->fire();
     mainQueue->runPending();
     EXPECT_GE(ticks, 1);
     s.pauseDisplayLink(true); // a screen's pause outlasts any listener
-    auto other = center.addObserver("com.orvanta.playNoteNotification", [](const Notification&) {});
+    auto other = center.addObserver(notify::kPlayNote, [](const Notification&) {});
     mainQueue->runPending();
     EXPECT_TRUE(timer->isPaused());
-}
-
-TEST_F(SelectionState, FretlightSwitchStartsDiscoveryOnlyFromNotConnected) {
-    VeltanoSharedData& s = start();
-    std::vector<std::string> statuses;
-    auto token = center.addObserver("com.orvanta.UpdateBuetoothStatus", [&](const Notification& n) {
-        statuses.push_back(std::any_cast<std::string>(n.object));
-    });
-    s.setFretlightEnabled(true);
-    EXPECT_EQ(discovery->discovers, 1);
-    EXPECT_EQ(s.bluetoothStatus(), "Starting...");
-    s.setFretlightEnabled(false);
-    EXPECT_EQ(discovery->stops, 1);
-    s.setBluetoothStatus("Scanning");
-    s.setFretlightEnabled(true);
-    EXPECT_EQ(discovery->discovers, 1); // status was not "Not Connected."
-    EXPECT_EQ(statuses, (std::vector<std::string>{"Starting...", "Not Connected.", "Scanning"}));
 }
 
 TEST_F(SelectionState, OrientationTransformMirrorsAndRotates) {
@@ -226,11 +208,11 @@ TEST_F(SelectionState, ChangesArePostedOnceAndOnlyWhenSomethingChanged) {
     std::vector<std::string> seen;
     std::vector<NotificationCenter::Token> tokens;
     for (const char* name :
-         {Selection::kInstrumentChanged, Selection::kKeyChanged, Selection::kChordTypeChanged,
-          Selection::kScaleTypeChanged, Selection::kCapoChanged}) {
+         {notify::kInstrumentChanged, notify::kKeyChanged, notify::kChordTypeChanged,
+          notify::kScaleTypeChanged, notify::kCapoChanged}) {
         tokens.push_back(center.addObserver(name, [&](const Notification& n) {
             std::string entry = n.name;
-            if (n.name == Selection::kCapoChanged) {
+            if (n.name == notify::kCapoChanged) {
                 entry += " " + std::to_string(std::any_cast<int>(n.object)) + " " +
                          n.userInfo.at("second");
             } else {

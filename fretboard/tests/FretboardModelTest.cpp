@@ -6,8 +6,10 @@
 #include "fretboard/FretboardModel.h"
 #include "FretboardTestKit.h"
 #include "core/MenuController.h"
+#include "core/NotificationNames.h"
 #include "fretboard/FretboardMenuObserver.h"
 #include "fretboard/ScalePlaybackPacer.h"
+#include "fretlight/FretlightLinkStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -561,10 +563,9 @@ TEST_F(FretboardModelTest, ScalesPlayNoteByNoteEachDirectionOnItsOwn) {
     ASSERT_FALSE(scales.empty());
     const Scale& c = scales.front();
     std::vector<bool> completed;
-    auto token =
-        world.center.addObserver(FretboardModel::kPlayScaleComplete, [&](const Notification& n) {
-            completed.push_back(std::any_cast<bool>(n.object));
-        });
+    auto token = world.center.addObserver(notify::kPlayScaleComplete, [&](const Notification& n) {
+        completed.push_back(std::any_cast<bool>(n.object));
+    });
     b.playSelectedScale(c, false);
     const auto forward = b.queuedScaleNotes().size();
     b.playSelectedScale(c, false); // ignored while queued
@@ -603,14 +604,14 @@ TEST_F(FretboardModelTest, ThePulseStepsTheScaleOnTheMainQueue) {
     ScalePlaybackPacer pacer(*world.shared, b, [&] { return metronome; });
     b.playSelectedScale(scales.front(), false);
     const auto queued = b.queuedScaleNotes().size();
-    world.center.post(ScalePlaybackPacer::kPlayNote);
+    world.center.post(notify::kPlayNote);
     EXPECT_EQ(b.queuedScaleNotes().size(), queued); // not yet: it waits for the main queue
     world.drain();
     EXPECT_EQ(b.queuedScaleNotes().size(), queued - 1);
     metronome = true;
-    world.center.post(ScalePlaybackPacer::kPlayNote); // the metronome paces now
-    world.center.post(ScalePlaybackPacer::kBeat, 3);  // a rest
-    world.center.post(ScalePlaybackPacer::kBeat, 1);
+    world.center.post(notify::kPlayNote); // the metronome paces now
+    world.center.post(notify::kBeat, 3);  // a rest
+    world.center.post(notify::kBeat, 1);
     world.drain();
     EXPECT_EQ(b.queuedScaleNotes().size(), queued - 2);
 }
@@ -689,7 +690,7 @@ TEST_F(FretboardModelTest, TheButtonsLookComesBackAfterStoring) {
 }
 
 TEST_F(FretboardModelTest, FretlightMirrorsEveryMarkInOrder) {
-    world.shared->setFretlightEnabled(true);
+    FretlightLinkStatus::of(*world.shared)->setEnabled(true);
     TestFretboard& b = make("Ukulele");
     b.setClearFretboardMode(0); // unmarked buttons blank and transparent
     led();
@@ -708,7 +709,7 @@ TEST_F(FretboardModelTest, FretlightMirrorsEveryMarkInOrder) {
     // A blank button turns plain (its LED off, its flashing root removed), a plain one root.
     EXPECT_EQ(led(),
               (std::vector<std::string>{"removeFlashing 1 5", "setLED 0 1 5", "setLED 3 1 5"}));
-    world.shared->setFretlightEnabled(false);
+    FretlightLinkStatus::of(*world.shared)->setEnabled(false);
     b.showNotePositions(&c);
     EXPECT_TRUE(led().empty());
 }

@@ -239,11 +239,11 @@ private Q_SLOTS:
         LinkWorld w;
         bool unpaused = false;
         FretlightLinkControls link;
-        VeltanoSharedData* s = w.shared.get();
-        link.enabled = [s] { return s->fretlightEnabled(); };
-        link.setEnabled = [s](bool on) { s->setFretlightEnabled(on); };
-        link.status = [s] { return s->bluetoothStatus(); };
-        link.setStatus = [s](const std::string& t) { s->setBluetoothStatus(t); };
+        const FretlightLinkState state = w.linkStatus->callbacks();
+        link.enabled = state.enabled;
+        link.setEnabled = state.setEnabled;
+        link.status = state.status;
+        link.setStatus = state.setStatus;
         link.unpauseDisplay = [&] { unpaused = true; };
         auto make = [&] {
             auto* p = new FretlightConfigViewController(w.shared->settings(), w.center, link, {});
@@ -281,24 +281,24 @@ private Q_SLOTS:
         // A press while searching stops the search.
         w.guitar->setGuitarOn(false);
         QTest::mouseClick(p->bluetoothOnButton(), Qt::LeftButton);
-        QCOMPARE(w.shared->bluetoothStatus(), std::string("Starting..."));
+        QCOMPARE(w.linkStatus->status(), std::string("Starting..."));
         QTest::mouseClick(p->bluetoothOnButton(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(w.shared->bluetoothStatus(), std::string("Not Connected."));
-        QVERIFY(!w.shared->fretlightEnabled());
+        QCOMPARE(w.linkStatus->status(), std::string("Not Connected."));
+        QVERIFY(!w.linkStatus->enabled());
         QVERIFY(!p->bluetoothOnButton()->isChecked());
         w.drain();
-        QCOMPARE(w.shared->bluetoothStatus(), std::string("Not Connected."));
+        QCOMPARE(w.linkStatus->status(), std::string("Not Connected."));
     }
 
     void settingsHaveTheLinkSwitch() {
         LinkWorld w;
         SettingsServices services;
-        VeltanoSharedData* s = w.shared.get();
-        services.fretlightLink.enabled = [s] { return s->fretlightEnabled(); };
-        services.fretlightLink.setEnabled = [s](bool on) { s->setFretlightEnabled(on); };
-        services.fretlightLink.status = [s] { return s->bluetoothStatus(); };
-        services.fretlightLink.setStatus = [s](const std::string& t) { s->setBluetoothStatus(t); };
+        const FretlightLinkState state = w.linkStatus->callbacks();
+        services.fretlightLink.enabled = state.enabled;
+        services.fretlightLink.setEnabled = state.setEnabled;
+        services.fretlightLink.status = state.status;
+        services.fretlightLink.setStatus = state.setStatus;
         SettingsViewController settings(w.shared->settings(), nullptr, services, {}, "1.0");
         settings.show();
         auto* linkSwitch = child(&settings, "fretlightLink");
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QTest::mouseClick(linkSwitch, Qt::LeftButton);
         w.drain();
         w.run(0.1);
-        QCOMPARE(w.shared->bluetoothStatus(), std::string("Connected to Fretlight!"));
+        QCOMPARE(w.linkStatus->status(), std::string("Connected to Fretlight!"));
         QTest::mouseClick(linkSwitch, Qt::LeftButton); // acts at once, even before OK
         QVERIFY(!w.guitar->connected());
         QVERIFY(!linkSwitch->isChecked());

@@ -4,6 +4,7 @@
 // peer bytes in the log. Time is a manual clock; nothing sleeps.
 
 #include "FretlightTestKit.h"
+#include "core/ServiceRegistry.h"
 #include "fretlight/BluetoothFretlightService.h"
 #include "fretlight/FretlightLog.h"
 #include "fretlight/FretlightProtocol.h"
@@ -37,11 +38,38 @@ TEST(FretlightLog, PeerBytesAreHexWithTheirLength) {
     EXPECT_EQ(hexForLog({0x1B, 0x00, 0xFF}), "3 bytes: 1B 00 FF");
 }
 
+TEST(FretlightLink, SwitchStartsDiscoveryOnlyFromNotConnected) {
+    struct FakeDiscovery : FretlightDiscovery {
+        void discoverPeripherals() override { ++discovers; }
+        void stopScanning() override { ++stops; }
+        int discovers = 0, stops = 0;
+    };
+    NotificationCenter center;
+    ServiceRegistry services;
+    auto discovery = std::make_shared<FakeDiscovery>();
+    services.registerFactory<FretlightDiscovery>("fretlightDiscovery",
+                                                 [discovery] { return discovery; });
+    auto s = std::make_shared<FretlightLinkStatus>(center, services);
+    std::vector<std::string> statuses;
+    auto token = center.addObserver(notify::kBluetoothStatusChanged, [&](const Notification& n) {
+        statuses.push_back(std::any_cast<std::string>(n.object));
+    });
+    s->setEnabled(true);
+    EXPECT_EQ(discovery->discovers, 1);
+    EXPECT_EQ(s->status(), "Starting...");
+    s->setEnabled(false);
+    EXPECT_EQ(discovery->stops, 1);
+    s->setStatus("Scanning");
+    s->setEnabled(true);
+    EXPECT_EQ(discovery->discovers, 1); // status was not "Not Connected."
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Starting...", "Not Connected.", "Scanning"}));
+}
+
 TEST(FretlightLink, SwitchingOnConnectsAndTheGreetingShowsOk) {
     LinkWorld w;
     w.connect();
     EXPECT_EQ(w.statuses, kConnecting);
-    EXPECT_TRUE(w.shared->fretlightEnabled());
+    EXPECT_TRUE(w.linkStatus->enabled());
     ASSERT_NE(w.discovery().leFretlightService(), nullptr);
     const auto writes = w.guitar->writes();
     ASSERT_EQ(writes.size(), 3u);
@@ -77,21 +105,21 @@ TEST(FretlightLink, WhenNoGuitarCanBeReachedTheStatusSaysWhyAtOnce) {
         LinkWorld w(c.name);
         w.guitar->setAdapterPresent(c.adapter);
         w.guitar->setGuitarOn(c.guitarOn);
-        w.shared->setFretlightEnabled(true);
+        w.linkStatus->setEnabled(true);
         w.drain(); // no time passes
-        EXPECT_EQ(w.shared->bluetoothStatus(), c.status) << c.what;
-        EXPECT_FALSE(w.shared->fretlightEnabled()) << c.what;
+        EXPECT_EQ(w.linkStatus->status(), c.status) << c.what;
+        EXPECT_FALSE(w.linkStatus->enabled()) << c.what;
         EXPECT_FALSE(w.discovery().centralExists()) << c.what;
         // Switching on again searches afresh rather than sticking.
         w.guitar->setAdapterPresent(true);
         w.guitar->setGuitarOn(true);
         w.statuses.clear();
-        w.shared->setFretlightEnabled(true);
+        w.linkStatus->setEnabled(true);
         w.drain();
         w.run(0.1);
-        EXPECT_EQ(w.shared->bluetoothStatus(), c.name == std::string("Headphones")
-                                                   ? c.status
-                                                   : std::string("Connected to Fretlight!"))
+        EXPECT_EQ(w.linkStatus->status(), c.name == std::string("Headphones")
+                                              ? c.status
+                                              : std::string("Connected to Fretlight!"))
             << c.what;
     }
 }
@@ -100,10 +128,10 @@ TEST(FretlightLink, SwitchingOffDisconnectsAndSwitchingOnConnectsAgain) {
     LinkWorld w;
     w.connect();
     ASSERT_TRUE(w.guitar->connected());
-    w.shared->setFretlightEnabled(false);
+    w.linkStatus->setEnabled(false);
     w.drain();
     EXPECT_FALSE(w.guitar->connected());
-    EXPECT_EQ(w.shared->bluetoothStatus(), "Not Connected.");
+    EXPECT_EQ(w.linkStatus->status(), "Not Connected.");
     EXPECT_EQ(w.discovery().leFretlightService(), nullptr);
     w.statuses.clear();
     w.guitar->clearWrites();
@@ -120,8 +148,8 @@ TEST(FretlightLink, AGuitarThatGoesAwayResetsTheLinkAndComesBackOnTheNextSwitchO
     w.fretlight().sendCurrentSetting();
     w.guitar->setGuitarOn(false);
     w.drain();
-    EXPECT_EQ(w.shared->bluetoothStatus(), "Not Connected.");
-    EXPECT_FALSE(w.shared->fretlightEnabled());
+    EXPECT_EQ(w.linkStatus->status(), "Not Connected.");
+    EXPECT_FALSE(w.linkStatus->enabled());
     EXPECT_EQ(w.discovery().leFretlightService(), nullptr);
     EXPECT_TRUE(w.discovery().foundPeripherals().empty());
     EXPECT_FALSE(w.discovery().centralExists());
@@ -169,5 +197,5 @@ TEST(FretlightLink, PeerBytesReachTheLinkWithoutHarm) {
     w.connect();
     w.guitar->sendFromGuitar({0x00, 0x7F, 0xFF});
     w.drain();
-    EXPECT_EQ(w.shared->bluetoothStatus(), "Connected to Fretlight!");
+    EXPECT_EQ(w.linkStatus->status(), "Connected to Fretlight!");
 }

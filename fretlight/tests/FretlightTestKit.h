@@ -3,8 +3,10 @@
 // so that discovery, connection and every frame can be driven and checked without a radio or a
 // sleep: time moves only when the test moves it.
 
+#include "core/NotificationNames.h"
 #include "core/VeltanoSharedData.h"
 #include "fretlight/FretLight.h"
+#include "fretlight/FretlightLinkStatus.h"
 #include "fretlight/FretlightServices.h"
 #include "fretlight/LeDiscovery.h"
 #include "fretlight/SimulatedFretlight.h"
@@ -32,14 +34,16 @@ struct LinkWorld {
         shared->initialize();
         guitar = std::make_shared<SimulatedFretlight>(*mainQueue, clock, advertisedName);
         link = installFretlightServices(*shared, guitar);
+        linkStatus = FretlightLinkStatus::of(*shared);
         statusToken =
-            center.addObserver("com.orvanta.UpdateBuetoothStatus", [this](const Notification& n) {
+            center.addObserver(notify::kBluetoothStatusChanged, [this](const Notification& n) {
                 statuses.push_back(std::any_cast<std::string>(n.object));
             });
     }
     ~LinkWorld() {
         statusToken = {};
         link.reset();
+        linkStatus.reset();
     }
 
     /// Runs what is due on both queues until neither has anything left to do now.
@@ -60,7 +64,7 @@ struct LinkWorld {
     }
     /// Switches the link on and lets the guitar answer and greet.
     void connect() {
-        shared->setFretlightEnabled(true);
+        linkStatus->setEnabled(true);
         drain();
         run(0.1);
     }
@@ -75,6 +79,7 @@ struct LinkWorld {
     std::unique_ptr<VeltanoSharedData> shared;
     std::shared_ptr<SimulatedFretlight> guitar;
     std::shared_ptr<FretlightLink> link;
+    std::shared_ptr<FretlightLinkStatus> linkStatus;
     std::vector<std::string> statuses;
     NotificationCenter::Token statusToken;
 };

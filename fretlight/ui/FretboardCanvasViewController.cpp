@@ -1,10 +1,12 @@
 #include "fretlight/ui/FretboardCanvasViewController.h"
+#include "core/NotificationNames.h"
 
 #include "core/VeltanoSharedData.h"
 #include "fretboard/FretboardModel.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/StringButton.h"
 #include "fretlight/FretLight.h"
+#include "fretlight/FretlightLinkStatus.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -243,7 +245,7 @@ void FretboardCanvasViewController::screenWillAppear() {
     QPointer<FretboardCanvasViewController> self(this);
     tokens_.clear();
     tokens_.push_back(shared_.notifications().addObserver(
-        FretboardModel::kStringButtonTouched, [self](const Notification& n) {
+        notify::kStringButtonTouched, [self](const Notification& n) {
             if (!self) {
                 return;
             }
@@ -324,7 +326,7 @@ void FretboardCanvasViewController::stringButtonPushed(StringButton* button) {
     board.toggleFretButtonStateWithState(string, fret, onLEDState_);
     // Without the link the fretboard mirrors nothing; the guitar's state is kept all the same,
     // ready for when the link comes on.
-    if (!shared_.fretlightEnabled()) {
+    if (!FretlightLinkStatus::isOn(shared_)) {
         const auto kind = board.stringButton(string, fret)->fill().kind;
         const bool marked = kind == ButtonFill::Kind::Selected || kind == ButtonFill::Kind::Root;
         if (!marked) {

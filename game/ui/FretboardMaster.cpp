@@ -1,4 +1,5 @@
 #include "game/ui/FretboardMaster.h"
+#include "core/NotificationNames.h"
 
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -209,7 +210,7 @@ void FretboardMaster::screenWillAppear() {
     observers().clear();
     QPointer<FretboardMaster> self(this);
     observers().push_back(shared_.notifications().addObserver(
-        FretboardModel::kStringButtonTouched, [self](const Notification& n) {
+        notify::kStringButtonTouched, [self](const Notification& n) {
             if (const auto* button = std::any_cast<StringButton*>(&n.object); button && self) {
                 self->stringButtonPushed(*button);
             }

@@ -1,4 +1,5 @@
 #include "jam/ui/ImproviserViewController.h"
+#include "core/NotificationNames.h"
 
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -40,7 +41,6 @@ namespace veltano {
 namespace {
 
 constexpr int kSliderSteps = 1000;
-constexpr const char* kDisplayTick = "com.orvanta.displayTimerTickEvent";
 
 QString clockText(double seconds) {
     // Whole seconds, 60 carried into the minutes.
@@ -456,13 +456,13 @@ void ImproviserViewController::screenWillAppear() {
     QPointer<ImproviserViewController> self(this);
     jamTokens_.clear();
     jamTokens_.push_back(
-        shared_.notifications().addObserver(kDisplayTick, [self](const Notification&) {
+        shared_.notifications().addObserver(notify::kDisplayTick, [self](const Notification&) {
             if (self) {
                 self->syncFired();
             }
         }));
     jamTokens_.push_back(shared_.notifications().addObserver(
-        Selection::kInstrumentChanged,
+        notify::kInstrumentChanged,
         [self, alive = jamAlive_, &shared = shared_](const Notification&) {
             shared.queues().main().post([self, alive] {
                 if (*alive && self) {

@@ -1,4 +1,5 @@
 #include "jam/ui/OpenFileViewController.h"
+#include "core/NotificationNames.h"
 
 #include "kit/Theme.h"
 
@@ -119,12 +120,12 @@ OpenFileViewController::OpenFileViewController(std::string piecesFolder, std::st
     reloadLocalSongData();
     if (services_.notifications) {
         QPointer<OpenFileViewController> self(this);
-        foreground_ =
-            services_.notifications->addObserver(kEnterForeground, [self](const Notification&) {
-                if (self) {
-                    self->reloadLocalSongData();
-                }
-            });
+        foreground_ = services_.notifications->addObserver(notify::kEnterForeground,
+                                                           [self](const Notification&) {
+                                                               if (self) {
+                                                                   self->reloadLocalSongData();
+                                                               }
+                                                           });
     }
     setMinimumSize(640, 460);
 }

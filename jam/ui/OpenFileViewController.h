@@ -7,6 +7,7 @@
 // Every row keeps its file's real path; a selected piece is read for its details only, so the
 // player is not touched until OK.
 
+#include "core/NotificationNames.h"
 #include "jam/ImproviserLibrary.h"
 #include "kit/GenericPopoverViewController.h"
 #include "platform/NotificationCenter.h"
@@ -34,8 +35,6 @@ struct PieceDetails {
 class OpenFileViewController : public GenericPopoverViewController {
     Q_OBJECT
 public:
-    static constexpr const char* kEnterForeground = "com.orvanta.NotifyEnterForeground";
-
     struct Services {
         /// The details of a piece, or nothing with the reason when it cannot be read.
         std::function<std::optional<PieceDetails>(const ImproviserEntry&, QString* error)> details;

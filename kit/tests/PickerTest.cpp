@@ -4,6 +4,7 @@
 // and its key popover, driven with keys and clicks as a player would, and a picture of the
 // popover.
 
+#include "core/NotificationNames.h"
 #include "kit/tests/PopoverTestKit.h"
 
 #include "kit/DiagramCache.h"
@@ -424,8 +425,8 @@ private Q_SLOTS:
         const int count = component == 0 ? keys : types;
         const int item = expectedItem < 0 ? count - 1 : expectedItem;
         int posted = 0;
-        auto token = center.addObserver(ScaleAndKeyOnlyPickerView::kSelectedNewKey,
-                                        [&](const Notification&) { ++posted; });
+        auto token =
+            center.addObserver(notify::kSelectedNewKey, [&](const Notification&) { ++posted; });
         PickerWheel* w = picker.wheel(component);
         w->selectRow(startRepetition * count, false);
         w->setFocus();

@@ -4,6 +4,7 @@
 // withdraw.
 
 #include "MetronomeTestKit.h"
+#include "core/NotificationNames.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST(MetronomeModel, StopWithdrawsWaitingClicksAndBeats) {
     EXPECT_EQ(w.beats.size(), beats);
     EXPECT_EQ(w.clicks->clicks.size(), clicks);
     EXPECT_EQ(m.beatCount(), 0u);
-    EXPECT_EQ(w.center.observerCount(MetronomeModel::kDisplayTick), 0)
+    EXPECT_EQ(w.center.observerCount(notify::kDisplayTick), 0)
         << "a resting metronome lets the display tick sleep";
 }
 

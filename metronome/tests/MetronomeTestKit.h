@@ -3,6 +3,7 @@
 // output that records what it is handed, and a driver that moves time on with a display tick
 // every 1/60 s.
 
+#include "core/NotificationNames.h"
 #include "core/PlayerRegistry.h"
 #include "metronome/MetronomeModel.h"
 #include "platform/ManualMainQueue.h"
@@ -72,10 +73,10 @@ struct MetronomeWorld {
         env.settings = settings;
         env.tempoName = [](int bpm) { return bpm >= 120 ? std::string("ALLEGRO") : "ANDANTE"; };
         model = std::make_unique<MetronomeModel>(std::move(env));
-        beatToken = center.addObserver(MetronomeModel::kBeat, [this](const Notification& n) {
+        beatToken = center.addObserver(notify::kBeat, [this](const Notification& n) {
             beats.push_back({clock.now(), std::any_cast<int>(n.object), model->currentBeat()});
         });
-        animationToken = center.addObserver(MetronomeModel::kAnimation,
+        animationToken = center.addObserver(notify::kMetronomeAnimation,
                                             [this](const Notification&) { ++animations; });
         nextTick = clock.now();
     }
@@ -85,7 +86,7 @@ struct MetronomeWorld {
         const int steps = static_cast<int>(std::lround(seconds * 1000));
         for (int i = 0; i < steps; ++i) {
             if (clock.now() + 1e-9 >= nextTick) {
-                center.post(MetronomeModel::kDisplayTick);
+                center.post(notify::kDisplayTick);
                 nextTick += 1.0 / 60.0;
             }
             main.runPending();

@@ -1,4 +1,5 @@
 #include "metronome/ui/MetronomeViewController.h"
+#include "core/NotificationNames.h"
 
 #include "audio/SoundPlayer.h"
 #include "core/VeltanoSharedData.h"
@@ -317,21 +318,21 @@ void MetronomeViewController::showEvent(QShowEvent* event) {
     };
     tokens_.clear();
     tokens_.push_back(
-        center_.addObserver(MetronomeModel::kBeat, onMain(&MetronomeViewController::updateBeat)));
-    tokens_.push_back(center_.addObserver(MetronomeModel::kAnimation,
+        center_.addObserver(notify::kBeat, onMain(&MetronomeViewController::updateBeat)));
+    tokens_.push_back(center_.addObserver(notify::kMetronomeAnimation,
                                           onMain(&MetronomeViewController::updateAnimation)));
-    tokens_.push_back(center_.addObserver(MetronomeModel::kTempoChanged,
+    tokens_.push_back(center_.addObserver(notify::kMetronomeTempoChanged,
                                           onMain(&MetronomeViewController::setAnimationDuration)));
     tokens_.push_back(
-        center_.addObserver(kEnterBackground, onMain(&MetronomeViewController::stop)));
+        center_.addObserver(notify::kEnterBackground, onMain(&MetronomeViewController::stop)));
     tokens_.push_back(
-        center_.addObserver(MetronomeModel::kRunningChanged, [self](const Notification&) {
+        center_.addObserver(notify::kMetronomeRunningChanged, [self](const Notification&) {
             if (self) {
                 self->playButton_->setChecked(self->model_->playing());
             }
         }));
     tokens_.push_back(
-        center_.addObserver(MetronomeModel::kPresetSaveFailed, [self](const Notification& n) {
+        center_.addObserver(notify::kMetronomePresetSaveFailed, [self](const Notification& n) {
             const auto* text = std::any_cast<std::string>(&n.object);
             if (self && text) {
                 self->showMessage(qs(*text));

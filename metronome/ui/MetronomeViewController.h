@@ -8,6 +8,7 @@
 // The screen only shows what the engine announces: beat lights on the beat notification, the
 // sweep on the animation step, the tempo on its change.
 
+#include "core/NotificationNames.h"
 #include "kit/GenericPopoverViewController.h"
 #include "metronome/MetronomeModel.h"
 
@@ -61,8 +62,6 @@ MetronomeScreenServices metronomeScreenServices(VeltanoSharedData& shared, HelpP
 class MetronomeViewController : public GenericPopoverViewController {
     Q_OBJECT
 public:
-    static constexpr const char* kEnterBackground = "com.orvanta.NotifyEnterBackground";
-
     MetronomeViewController(std::shared_ptr<MetronomeModel> model, NotificationCenter& center,
                             MetronomeScreenServices services, QWidget* parent = nullptr);
     ~MetronomeViewController() override;

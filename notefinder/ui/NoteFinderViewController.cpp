@@ -1,4 +1,5 @@
 #include "notefinder/ui/NoteFinderViewController.h"
+#include "core/NotificationNames.h"
 
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -169,8 +170,8 @@ void NoteFinderViewController::screenWillAppear() {
     ToolScreen::screenWillAppear();
     observers().clear();
     QPointer<NoteFinderViewController> self(this);
-    observers().push_back(shared_.notifications().addObserver(
-        ScaleAndKeyOnlyPickerView::kSelectedNewKey, [self](const Notification&) {
+    observers().push_back(
+        shared_.notifications().addObserver(notify::kSelectedNewKey, [self](const Notification&) {
             if (self) {
                 self->selectedNewKey();
             }

@@ -1,4 +1,5 @@
 #include "notefinder/ui/ScaleAndKeyOnlyPickerView.h"
+#include "core/NotificationNames.h"
 
 #include "core/BundleTables.h"
 #include "core/Selection.h"
@@ -72,7 +73,7 @@ void ScaleAndKeyOnlyPickerView::itemChosen(int item, int component) {
         ctx_.selection.setScaleType(pickerScaleType()[at]);
     }
     scales_.reset(); // they were the old key's or type's
-    ctx_.center.postOn(ctx_.mainQueue, Notification{kSelectedNewKey, {}, {}});
+    ctx_.center.postOn(ctx_.mainQueue, Notification{notify::kSelectedNewKey, {}, {}});
     selectScale();
 }
 

@@ -4,6 +4,7 @@
 // the note finder ("com.orvanta.SelectedNewKey") on the next turn of the main queue, so the wheel
 // has finished moving before the screen redraws.
 
+#include "core/NotificationNames.h"
 #include "kit/PickerViewContainer.h"
 #include "theory/Scale.h"
 
@@ -23,7 +24,6 @@ class TaskQueue;
 class ScaleAndKeyOnlyPickerView : public PickerViewContainer {
     Q_OBJECT
 public:
-    static constexpr const char* kSelectedNewKey = "com.orvanta.SelectedNewKey";
     static constexpr int kRepeatedRows = 500;
     enum Component { Key = 0, Type = 1 };
 

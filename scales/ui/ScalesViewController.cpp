@@ -1,4 +1,5 @@
 #include "scales/ui/ScalesViewController.h"
+#include "core/NotificationNames.h"
 
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -151,7 +152,7 @@ void ScalesViewController::screenWillAppear() {
     observeBeatsAndPulses();
     QPointer<ScalesViewController> self(this);
     observers().push_back(shared_.notifications().addObserver(
-        FretboardModel::kPlayScaleComplete, [self](const Notification& n) {
+        notify::kPlayScaleComplete, [self](const Notification& n) {
             const auto* reverse = std::any_cast<bool>(&n.object);
             if (self) {
                 self->endPlayingScale(reverse && *reverse);

@@ -3,6 +3,7 @@
 // the reset request, auxiliary windows, and pictures of the window for review.
 
 #include "core/MenuController.h"
+#include "core/NotificationNames.h"
 #include "core/VeltanoSharedData.h"
 #include "kit/Theme.h"
 #include "platform/ManualMainQueue.h"
@@ -347,9 +348,9 @@ private Q_SLOTS:
         start();
         int background = 0;
         int foreground = 0;
-        auto b = shared().notifications().addObserver("com.orvanta.NotifyEnterBackground",
+        auto b = shared().notifications().addObserver(notify::kEnterBackground,
                                                       [&](const Notification&) { ++background; });
-        auto f = shared().notifications().addObserver("com.orvanta.NotifyEnterForeground",
+        auto f = shared().notifications().addObserver(notify::kEnterForeground,
                                                       [&](const Notification&) { ++foreground; });
         shared().settings().setShowUnplayableChords(true);
         QVERIFY(delegate->isActive());
@@ -421,11 +422,11 @@ private Q_SLOTS:
         QAction* button = root().toolbar()->findChild<QAction*>("Metromome");
         QVERIFY(button);
         QVERIFY(!button->isChecked());
-        shared().notifications().post("veltano.MetronomeRunningChanged", true);
+        shared().notifications().post(notify::kMetronomeRunningChanged, true);
         QVERIFY(button->isChecked());
         button->trigger(); // opening the metronome does not change what the light says
         QVERIFY(button->isChecked());
-        shared().notifications().post("veltano.MetronomeRunningChanged", false);
+        shared().notifications().post(notify::kMetronomeRunningChanged, false);
         QVERIFY(!button->isChecked());
         button->trigger();
         QVERIFY(!button->isChecked());

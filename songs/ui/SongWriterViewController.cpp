@@ -1,4 +1,5 @@
 #include "songs/ui/SongWriterViewController.h"
+#include "core/NotificationNames.h"
 
 #include "core/MenuController.h"
 #include "core/VeltanoSharedData.h"
@@ -392,8 +393,8 @@ void SongWriterViewController::screenWillAppear() {
     TaskQueue& main = shared_.queues().main();
     tokens_.clear();
     // Beats come from the metronome's thread; the patterns they pace are main-thread state.
-    tokens_.push_back(
-        shared_.notifications().addObserver(kBeat, [self, alive, &main](const Notification& n) {
+    tokens_.push_back(shared_.notifications().addObserver(
+        notify::kBeat, [self, alive, &main](const Notification& n) {
             const auto* tick = std::any_cast<int>(&n.object);
             const int type = tick ? *tick : 0;
             main.post([self, alive, type] {

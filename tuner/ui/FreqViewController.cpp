@@ -1,4 +1,5 @@
 #include "tuner/ui/FreqViewController.h"
+#include "core/NotificationNames.h"
 
 #include "audio/AudioController.h"
 #include "audio/PitchDetector.h"
@@ -89,7 +90,7 @@ FreqViewController::FreqViewController(TunerPieces pieces, QWidget* parent)
     timer_.setInterval(TunerSilence::kClearAfter);
     connect(&timer_, &QTimer::timeout, this, &FreqViewController::handleTimer);
     connect(meter_, &InstrumentTunerView::cleared, this,
-            [this] { pieces_.notifications.post(kClearTuner); });
+            [this] { pieces_.notifications.post(notify::kClearTuner); });
     showInstrument();
 }
 
@@ -134,7 +135,7 @@ void FreqViewController::hideEvent(QHideEvent* event) {
 
 void FreqViewController::viewWillAppear() {
     appeared_ = true;
-    pieces_.notifications.post(kOpenTuner);
+    pieces_.notifications.post(notify::kOpenTuner);
     closing_ = false;
     showInstrument();
     meter_->setReferenceFrequency(pieces_.settings.referenceFrequency());
@@ -149,7 +150,7 @@ void FreqViewController::viewWillAppear() {
     meter_->setValue(0);
     meter_->showNoMicrophone(!listening);
     backgroundToken_ = pieces_.notifications.addObserver(
-        kEnterBackground, [this](const Notification&) { clearState(); });
+        notify::kEnterBackground, [this](const Notification&) { clearState(); });
 }
 
 void FreqViewController::viewWillDisappear() {
@@ -159,7 +160,7 @@ void FreqViewController::viewWillDisappear() {
     closing_ = true;
     clearHistory();
     backgroundToken_.reset();
-    pieces_.notifications.post(kCloseTuner);
+    pieces_.notifications.post(notify::kCloseTuner);
 }
 
 void FreqViewController::clearState() {
@@ -246,8 +247,7 @@ void FreqViewController::tuneComplete(FretboardView*, StringTunerPopover*, bool 
     pieces_.selection.setAlternateTuning(modified);
     showInstrument();
     // Screens that show the instrument take the new tuning as they take a new instrument.
-    pieces_.notifications.post(Selection::kInstrumentChanged,
-                               pieces_.selection.currentInstrument());
+    pieces_.notifications.post(notify::kInstrumentChanged, pieces_.selection.currentInstrument());
 }
 
 } // namespace veltano

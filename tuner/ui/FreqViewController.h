@@ -10,6 +10,7 @@
 
 #include "audio/AudioControllerDelegate.h"
 #include "audio/PitchDetectorDelegate.h"
+#include "core/NotificationNames.h"
 #include "kit/GenericPopoverViewController.h"
 #include "kit/Popover.h"
 #include "platform/NotificationCenter.h"
@@ -57,10 +58,6 @@ class FreqViewController : public GenericPopoverViewController,
                            public StringTunerPopoverDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* kOpenTuner = "com.orvanta.openTuner";
-    static constexpr const char* kCloseTuner = "com.orvanta.closeTuner";
-    static constexpr const char* kClearTuner = "com.orvanta.clearTuner";
-    static constexpr const char* kEnterBackground = "com.orvanta.NotifyEnterBackground";
     static constexpr int kSilenceMs = 1000; // without a reading, the display clears
     static constexpr int kMedianSize = 5;
     /// The band's base note for an instrument without string notes: the bass's low E less two.

@@ -4,6 +4,7 @@
 
 #include "chords/ui/ChordsViewController.h"
 #include "chords/ui/MainViewPickerControlView.h"
+#include "core/NotificationNames.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
 #include "kit/Popover.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
     void anUnknownChordShowsAnEmptyListAndTheButtonsDoNothing() {
         ChordScreen s("Ukulele");
         int selected = 0;
-        auto token = s.world.center.addObserver(MainViewPickerControlView::kChordSelected,
+        auto token = s.world.center.addObserver(notify::kChordSelected,
                                                 [&](const Notification&) { ++selected; });
         s.world.shared->setChordType("No Such Chord");
         s.screen->updateChordValues();

@@ -3,6 +3,7 @@
 // guide switched to chords, its tracks switched in the track list, a file that cannot be read
 // refused while the piece stays; and pictures of the screen playing with the scale on the neck.
 
+#include "core/NotificationNames.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
 #include "jam/ui/ImproviserViewController.h"
@@ -65,7 +66,7 @@ struct JamScreen {
         std::vector<float> out(static_cast<std::size_t>(kFrame) * 2);
         for (int i = 0; i < n; ++i) {
             engine->renderOffline(out.data(), kFrame);
-            world.center.post("com.orvanta.displayTimerTickEvent");
+            world.center.post(notify::kDisplayTick);
             settle();
         }
     }

@@ -5,6 +5,7 @@
 // beat, the volume, presets added through the name dialog, minimise and close, the menu item that
 // opens it, and its pictures as a popover and as a window.
 
+#include "core/NotificationNames.h"
 #include "kit/tests/PopoverTestKit.h"
 
 #include "kit/Popover.h"
@@ -73,7 +74,7 @@ class MetronomeScreenTest : public QObject {
         double nextTick = world->clock.now();
         for (int i = 0; i < static_cast<int>(seconds * 1000); ++i) {
             if (world->clock.now() + 1e-9 >= nextTick) {
-                world->shared->notifications().post(MetronomeModel::kDisplayTick);
+                world->shared->notifications().post(notify::kDisplayTick);
                 nextTick += 1.0 / 60.0;
             }
             q.runPending();
@@ -290,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(c->presetList()->findItems(first, Qt::MatchExactly).isEmpty());
 
         // A save that fails is said on the screen.
-        world->shared->notifications().post(MetronomeModel::kPresetSaveFailed,
+        world->shared->notifications().post(notify::kMetronomePresetSaveFailed,
                                             std::string("The metronome presets could not be "
                                                         "saved: attempt to write a readonly "
                                                         "database"));
@@ -322,7 +323,7 @@ private Q_SLOTS:
         std::unique_ptr<MetronomeViewController> shown(makeScreen());
         shown->show();
         shown->playButtonPushed();
-        world->shared->notifications().post(MetronomeViewController::kEnterBackground);
+        world->shared->notifications().post(notify::kEnterBackground);
         QVERIFY(!model().playing());
     }
 

@@ -2,6 +2,7 @@
 // stepped both ways, the scale played up, down and back and forth on the note pulse and the
 // metronome's beats, the capo, the scale table, and pictures of the screen for review.
 
+#include "core/NotificationNames.h"
 #include "kit/Popover.h"
 #include "kit/Theme.h"
 #include "kit/tests/ScreenTestKit.h"
@@ -29,7 +30,7 @@ int scheduled(Screen& s) {
 
 /// One pulse of the note timer, as the display link sends it.
 void pulse(Screen& s) {
-    s.world.center.post(MainViewController::kPlayNote);
+    s.world.center.post(notify::kPlayNote);
     s.settle();
 }
 
@@ -133,10 +134,10 @@ private Q_SLOTS:
         const int notes = static_cast<int>(s.board().queuedScaleNotes().size());
         QVERIFY(notes >= 7);
         // A beat that is a rest plays nothing; any other beat or pulse plays one note.
-        s.world.center.post(MainViewController::kBeat, 3);
+        s.world.center.post(notify::kBeat, 3);
         s.settle();
         QCOMPARE(scheduled(s), 0);
-        s.world.center.post(MainViewController::kBeat, 1);
+        s.world.center.post(notify::kBeat, 1);
         s.settle();
         QCOMPARE(scheduled(s), 1);
         for (int i = 1; i < notes; ++i) {

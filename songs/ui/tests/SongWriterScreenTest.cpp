@@ -4,6 +4,7 @@
 // strip, played back with its timing, transposed in the key popover and moved to another
 // instrument; a store that cannot save says so. Pictures of the screen for review.
 
+#include "core/NotificationNames.h"
 #include "fretboard/FretboardView.h"
 #include "fretboard/tests/FretboardTestKit.h"
 #include "kit/Popover.h"
@@ -374,7 +375,7 @@ private Q_SLOTS:
         s.metronomeOn = true;
         s.screen->playChordSequence("C F G C");
         for (int beat : {1, 3, 2}) {
-            world.center.post(MainViewController::kBeat, beat);
+            world.center.post(notify::kBeat, beat);
             s.settle();
         }
         QCOMPARE(s.screen->model().queuedNotes().size(), std::size_t(2));

@@ -7,6 +7,7 @@
 #include "audio/PitchDetector.h"
 #include "audio/tests/PluckedString.h"
 #include "core/EngineRegistry.h"
+#include "core/NotificationNames.h"
 #include "core/Selection.h"
 #include "core/Settings.h"
 #include "kit/Popover.h"
@@ -70,8 +71,7 @@ private Q_SLOTS:
         world->shared->selection().setCurrentInstrument("Ukulele");
         posted.clear();
         tokens.clear();
-        for (const char* name : {FreqViewController::kOpenTuner, FreqViewController::kCloseTuner,
-                                 FreqViewController::kClearTuner}) {
+        for (const char* name : {notify::kOpenTuner, notify::kCloseTuner, notify::kClearTuner}) {
             tokens.push_back(world->shared->notifications().addObserver(
                 name, [this](const Notification& n) { posted.push_back(n.name); }));
         }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         // The next reading shows in full, in tune as it may be.
         tuner->updatedPitch(440.0f);
         QCOMPARE(tuner->meter()->upLed(), QString("upLedGreen"));
-        QVERIFY(std::count(posted.begin(), posted.end(), FreqViewController::kClearTuner) >= 1);
+        QVERIFY(std::count(posted.begin(), posted.end(), notify::kClearTuner) >= 1);
     }
 
     void captureRunsWhileShownAndLateResultsAreDropped() {
@@ -177,12 +177,12 @@ private Q_SLOTS:
         QVERIFY(device->isActive());
         QVERIFY(tuner->pitchDetector());
         QCOMPARE(tuner->pitchDetector()->lowBoundFrequency(), 44100.0f / 256);
-        QCOMPARE(posted.front(), std::string(FreqViewController::kOpenTuner));
+        QCOMPARE(posted.front(), std::string(notify::kOpenTuner));
         tuner->hide();
         QVERIFY(!device->isActive());
         QVERIFY(!tuner->pitchDetector());
         QVERIFY(tuner->closing());
-        QCOMPARE(posted.back(), std::string(FreqViewController::kCloseTuner));
+        QCOMPARE(posted.back(), std::string(notify::kCloseTuner));
         // A reading that arrives after the tuner went changes nothing.
         tuner->updatedPitch(440.0f);
         QCOMPARE(tuner->meter()->note(), QString());
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(tuner->pitchDetector()->bufferSize(), 8192);
         tuner.reset(); // closing the window while capture runs
         QVERIFY(!device->isActive());
-        QCOMPARE(posted.back(), std::string(FreqViewController::kCloseTuner));
+        QCOMPARE(posted.back(), std::string(notify::kCloseTuner));
     }
 
     void withoutAMicrophoneTheDisplaySaysSo() {
