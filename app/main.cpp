@@ -20,6 +20,7 @@
 #include "kit/Theme.h"
 #include "metronome/MetronomeServices.h"
 #include "metronome/ui/MetronomeViewController.h"
+#include "midi/AudioManager.h"
 #include "midi/MIDI.h"
 #include "notefinder/ui/NoteFinderViewController.h"
 #include "platform/Log.h"
@@ -133,11 +134,7 @@ int main(int argc, char* argv[]) {
                             });
     registry.registerScreen("JamVC", [sound](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {
         // The jam tool's General MIDI voices: programs of the sound bank in use.
-        auto loadVoice = [sound](const VoiceDef& voice) -> std::shared_ptr<AudioNode> {
-            std::string error;
-            return SoundFontNode::load(sound->bankPath(), voice.bank, voice.patch, &error,
-                                       SoundFontNode::Options{2, 32, 1.0f});
-        };
+        auto loadVoice = AudioManager::soundFontVoices([sound] { return sound->bankPath(); });
         return new ImproviserViewController(s, sound->enginePointer(), loadVoice, parent);
     });
     registry.registerScreen("ScalesVC", [](VeltanoSharedData& s, QWidget* parent) -> ToolScreen* {

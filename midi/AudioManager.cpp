@@ -5,10 +5,24 @@
 #include "midi/BMidiNote.h"
 #include "midi/BSequence.h"
 #include "midi/MidiLog.h"
+#include "platform/SoundFontNode.h"
 
 #include <algorithm>
 
 namespace veltano {
+
+AudioManager::LoadVoice AudioManager::soundFontVoices(std::function<std::string()> bankPath) {
+    return [bankPath = std::move(bankPath)](const VoiceDef& voice) -> std::shared_ptr<AudioNode> {
+        std::string error;
+        auto node = SoundFontNode::load(bankPath(), voice.bank, voice.patch, &error,
+                                        SoundFontNode::Options{2, 32, kVoiceGain});
+        if (!node) {
+            qCWarning(lcMidi) << "no voice for" << QString::fromStdString(voice.sound) << ":"
+                              << QString::fromStdString(error);
+        }
+        return node;
+    };
+}
 
 AudioManager::AudioManager(std::shared_ptr<AudioEngine> engine, LoadVoice load)
     : engine_(std::move(engine)), load_(std::move(load)) {}

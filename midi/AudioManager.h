@@ -47,6 +47,10 @@ public:
 
     /// Makes a voice's synth; null when the bank or program cannot be loaded.
     using LoadVoice = std::function<std::shared_ptr<AudioNode>(const VoiceDef&)>;
+    /// The General MIDI voices of the jam tool: programs of the SoundFont `bankPath()` names at
+    /// the time a voice is made, at the level that puts a piece beside a strummed chord.
+    static LoadVoice soundFontVoices(std::function<std::string()> bankPath);
+    static constexpr float kVoiceGain = 2.6f; // linear (+8.3 dB), on every General MIDI voice
 
     AudioManager(std::shared_ptr<AudioEngine> engine, LoadVoice load);
     ~AudioManager();

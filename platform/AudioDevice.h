@@ -10,7 +10,9 @@ namespace veltano {
 class AudioDevice {
 public:
     /// Fills `frames` interleaved stereo frames; runs on the device's real-time thread.
-    using RenderCallback = std::function<void(float* out, int frames)>;
+    /// `outputDelay` is how long from now until the first of these frames is heard (s), as the
+    /// device measured it for this buffer; negative when the device cannot tell.
+    using RenderCallback = std::function<void(float* out, int frames, double outputDelay)>;
 
     virtual ~AudioDevice() = default;
     /// Opens and starts the stream; false with error() when there is no device.

@@ -14,9 +14,18 @@ namespace {
 
 constexpr std::size_t kRingSize = 16384; // commands; a power of two
 constexpr std::size_t kRingMask = kRingSize - 1;
-// A device callback that arrives this far from where the smoothed clock expects it restarts the
-// mapping from media time to frames (a stall or an underrun, not drift).
-constexpr double kAnchorResetSeconds = 0.05; // s
+// A buffer that belongs this far from where the smoothed mapping puts it restarts the mapping from
+// media time to frames: the stream ran dry and its next frames are heard later than planned. The
+// device's measure of its delay is steady to a fraction of a millisecond; a device without one
+// leaves the callback's time, which jitters by several.
+constexpr double kAnchorResetSeconds = 0.004;          // s
+constexpr double kUnmeasuredAnchorResetSeconds = 0.05; // s
+// A buffer this much later than the mapping expects comes after a stall: the device is about to
+// find itself run dry, throw away what it holds and start again empty. Until its delay shows that
+// (or kStallHoldCallbacks have passed), no event is spent on frames that may never be heard.
+constexpr double kStallSeconds = 0.05; // s
+constexpr int kStallHoldCallbacks = 4;
+constexpr double kHoldLeadSeconds = 3600.0; // s, puts every pending event beyond the buffer
 // Share of the measured error taken into the mapping per callback: drift between the device's
 // clock and the media clock is followed slowly, so that callback jitter never moves events.
 constexpr double kAnchorFollow = 0.01;
@@ -207,11 +216,15 @@ bool AudioEngine::startStream() {
     pendingCount_ = 0;
     anchorValid_ = false;
     wakeLead_ = false;
+    holdCallbacks_ = 0;
+    lastDelay_ = -1;
     limiterGain_ = 1.0f;
     released_.clear();
     idle_.store(false);
     silentFrames_.store(0);
-    const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
+    const bool ok = device_->open([this](float* out, int frames, double outputDelay) {
+        deviceCallback(out, frames, outputDelay);
+    });
     streamActive_.store(ok);
     if (ok) {
         status_ = device_->name();
@@ -238,7 +251,11 @@ bool AudioEngine::wakeLocked() {
     silentFrames_.store(0);
     anchorValid_ = false;
     wakeLead_ = true;
-    const bool ok = device_->open([this](float* out, int frames) { deviceCallback(out, frames); });
+    holdCallbacks_ = 0;
+    lastDelay_ = -1;
+    const bool ok = device_->open([this](float* out, int frames, double outputDelay) {
+        deviceCallback(out, frames, outputDelay);
+    });
     streamActive_.store(ok);
     if (!ok) {
         // Gone while idle: the next note or check finds it lost and tries again.
@@ -303,22 +320,40 @@ bool AudioEngine::checkDevice(DeviceCheck who) {
     return isRunning();
 }
 
-void AudioEngine::deviceCallback(float* out, int frames) {
+void AudioEngine::deviceCallback(float* out, int frames, double outputDelay) {
     consumers_.fetch_add(1);
     const double sr = kSampleRate;
     const double now = clock_->now();
-    if (!anchorValid_ || std::fabs(now - anchor_) > kAnchorResetSeconds) {
+    // Where this buffer belongs on the media clock: when its first frame will be heard, less the
+    // stream's nominal latency, so that a steady stream maps a buffer to its callback's time. A
+    // callback that comes late (a busy machine) finds less waiting in the device and so lands
+    // where it belongs, and the first callbacks of a new stream, which come back to back to fill
+    // the device, land one after the other; only a stream that ran dry moves the mapping, by the
+    // time it lost. Without a measure from the device, the callback's time stands in.
+    const bool measured = outputDelay >= 0;
+    const double target = measured ? now + outputDelay - device_->latency() : now;
+    if (holdCallbacks_ > 0) {
+        const bool drained = measured && outputDelay < lastDelay_ - 0.5 * frames / sr;
+        holdCallbacks_ = drained ? 0 : holdCallbacks_ - 1;
+    }
+    lastDelay_ = outputDelay;
+    const double reset = measured ? kAnchorResetSeconds : kUnmeasuredAnchorResetSeconds;
+    if (!anchorValid_ || std::fabs(target - anchor_) > reset) {
+        if (anchorValid_ && measured && target - anchor_ > kStallSeconds) {
+            holdCallbacks_ = kStallHoldCallbacks;
+        }
         // A stream that just reopened may drop its first frames: what is due now comes a little
         // later, and the mapping catches up with the clock over the next callbacks.
-        anchor_ = wakeLead_ ? now - kWakeLeadSeconds : now;
+        anchor_ = wakeLead_ ? target - kWakeLeadSeconds : target;
         wakeLead_ = false;
         anchorValid_ = true;
     } else {
-        anchor_ += kAnchorFollow * (now - anchor_);
+        anchor_ += kAnchorFollow * (target - anchor_);
     }
     // Events stamped "now" by a caller land one period later, inside the callback that follows
     // them, so that a row of stamped events keeps its spacing.
-    const double lead = frames / sr;
+    // Held events wait beyond this buffer.
+    const double lead = holdCallbacks_ > 0 ? kHoldLeadSeconds : frames / sr;
     int done = 0;
     while (done < frames) {
         const int n = std::min(frames - done, kMaxFrames);

@@ -165,7 +165,7 @@ private:
     void process(float* out, int frames, double anchor, double lead);
     void drainCommands();
     void renderNodes(float* out, int offset, int frames);
-    void deviceCallback(float* out, int frames);
+    void deviceCallback(float* out, int frames, double outputDelay);
 
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<OfflineClock> offlineClock_;
@@ -208,6 +208,8 @@ private:
     double anchor_ = 0; // s, media time of the next device frame (smoothed)
     bool anchorValid_ = false;
     bool wakeLead_ = false;    // the next anchor starts kWakeLeadSeconds early
+    double lastDelay_ = -1;    // s, the device's delay at the last callback
+    int holdCallbacks_ = 0;    // callbacks left that apply no event (after a stall)
     std::mutex offlineRender_; // one offline render at a time
 };
 

@@ -28,7 +28,7 @@ public:
         thread_ = std::thread([this] {
             std::vector<float> out(2 * static_cast<std::size_t>(AudioEngine::kPeriodFrames));
             while (running_ && !lost_) {
-                callback_(out.data(), AudioEngine::kPeriodFrames);
+                callback_(out.data(), AudioEngine::kPeriodFrames, -1.0);
                 ++periods;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }

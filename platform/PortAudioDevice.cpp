@@ -48,10 +48,15 @@ PaDeviceIndex listedDevice(const std::string& name) {
     return paNoDevice;
 }
 
-int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* self) {
+int streamCallback(const void*, void* output, unsigned long frames,
+                   const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags, void* self) {
+    // Both times are on PortAudio's stream clock; only their difference is used.
+    double delay = -1.0;
+    if (time && time->outputBufferDacTime > 0 && time->currentTime > 0) {
+        delay = std::clamp(time->outputBufferDacTime - time->currentTime, 0.0, 2.0);
+    }
     static_cast<PortAudioDevice*>(self)->deliver(static_cast<float*>(output),
-                                                 static_cast<int>(frames));
+                                                 static_cast<int>(frames), delay);
     return paContinue;
 }
 
@@ -104,13 +109,24 @@ bool PortAudioDevice::open(RenderCallback callback) {
 }
 
 bool PortAudioDevice::openStream(int device, const std::string& name) {
-    const portaudio::StreamChoice out(device, name, 2, paFloat32, /*input=*/false,
-                                      kNamedDeviceLatency);
+    portaudio::StreamChoice out(device, name, 2, paFloat32, /*input=*/false, kOutputLatency);
+    out.parameters.suggestedLatency = std::max(out.parameters.suggestedLatency, kOutputLatency);
     PaStream* stream = nullptr;
     PaError e = Pa_OpenStream(&stream, nullptr, &out.parameters, AudioEngine::kSampleRate,
                               AudioEngine::kPeriodFrames, paClipOff, &streamCallback, this);
     if (e == paNoError) {
+        // Known before the first callback, which measures its buffer against it.
+        const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+        latency_ = info ? info->outputLatency : 0.0;
         Pa_SetStreamFinishedCallback(stream, &streamFinished);
+        // The render thread asks for real-time scheduling, so that a busy machine (a build on
+        // every core) does not make the device run dry. Where the system refuses it, the thread
+        // runs as before.
+        const bool alsa = device == paNoDevice || Pa_GetDeviceInfo(device)->hostApi ==
+                                                      Pa_HostApiTypeIdToHostApiIndex(paALSA);
+        if (alsa) {
+            PaAlsa_EnableRealtimeScheduling(stream, 1);
+        }
         // Set before the start, so that a stream that ends at once is seen to have ended.
         running_ = true;
         e = Pa_StartStream(stream);
@@ -125,8 +141,6 @@ bool PortAudioDevice::openStream(int device, const std::string& name) {
     }
     stream_ = stream;
     name_ = name;
-    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
-    latency_ = info ? info->outputLatency : 0.0;
     error_.clear();
     return true;
 }

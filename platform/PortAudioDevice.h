@@ -28,7 +28,9 @@ public:
     double latency() const override { return latency_; }
 
     // Called by PortAudio on its own thread.
-    void deliver(float* out, int frames) { callback_(out, frames); }
+    void deliver(float* out, int frames, double outputDelay) {
+        callback_(out, frames, outputDelay);
+    }
     void markFinished() { running_ = false; }
 
 private:
@@ -36,8 +38,10 @@ private:
     /// `device` is paNoDevice. Called with the PortAudio lock held.
     bool openStream(int device, const std::string& name);
 
-    static constexpr double kNamedDeviceLatency =
-        0.01; // s asked of a device PortAudio did not list
+    // The buffer asked of the device: room for the render thread to be late by this much, as it
+    // is while a build keeps both cores busy, without the sound server running dry. (Shorter
+    // buffers through the PulseAudio and PipeWire ALSA plug-ins underran several times a minute.)
+    static constexpr double kOutputLatency = 0.08; // s
 
     std::string preferred_;
     std::string name_;

@@ -74,7 +74,9 @@ bool makeSynth(Synth& s, const std::string& path, int bank, int preset, int poly
     fluid_settings_setint(s.settings, "synth.polyphony", polyphony);
     fluid_settings_setint(s.settings, "synth.chorus.active", 0);
     fluid_settings_setint(s.settings, "synth.reverb.active", reverb ? 1 : 0);
-    fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 1);
+    // Samples are loaded whole: dynamic loading plays past the end of short samples (a hi-hat
+    // sounded twice), and the General MIDI bank is small enough to hold.
+    fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 0);
     fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) {

@@ -389,6 +389,7 @@ void MainViewController::toggleMetronome() {
     if (!model) {
         return;
     }
+    coveredByPopover();
     MetronomeScreenServices services = metronomeScreenServices(shared_, helpPages());
     services.openWindow = [this] {
         if (metronomePopover_) {
@@ -434,6 +435,7 @@ void MainViewController::showTunerPopover() {
         tunerPopover_->cancel();
         return;
     }
+    coveredByPopover();
     // A click track would drown the string being tuned.
     if (const auto metronome = sharedMetronome(shared_); metronome && metronome->playing()) {
         metronome->stop();
@@ -481,6 +483,7 @@ void MainViewController::toggleInstrumentSelection() {
         instrumentPopover_->cancel();
         return;
     }
+    coveredByPopover();
     auto* panel = new InstrumentSelectionViewController(shared_.catalog(), shared_.tables(),
                                                         shared_.selection(), shared_.settings(),
                                                         &shared_.players(), helpPages());
@@ -494,6 +497,7 @@ void MainViewController::showSettingsPopover() {
         settingsPopover_->cancel();
         return;
     }
+    coveredByPopover();
     SettingsServices services;
     VeltanoSharedData* shared = &shared_;
     services.enableMidi = [shared](bool on) { shared->enableMidi(on); };

@@ -141,6 +141,9 @@ protected:
     /// What the screen listens to while it is in front; called as it appears, before `refresh`.
     /// Tokens go to `observers()`.
     virtual void observeWhileInFront() {}
+    /// A popover that listens or sounds (the tuner, the metronome, the settings, the instrument
+    /// chooser) is opening over the screen: a screen that is playing something pauses it.
+    virtual void coveredByPopover() {}
     /// What the Fretlight popover and the settings reach of the link.
     FretlightLinkControls fretlightLinkControls();
     /// Beats and the note pulse step the fretboard's queued scale while the screen is in front.

@@ -45,14 +45,20 @@ def voicing(root, kind, low=55):
 
 class Piece:
     def __init__(self, name, bpm, beats, key, sharps, minor, scale, comments, chords,
-                 style, programs=(0, 33), tune=None, repeats=2):
+                 style, programs=(0, 33), tune=None, repeats=2, level=1.0):
         self.name, self.bpm, self.beats, self.key = name, bpm, beats, key
+        # Velocities are scaled by `level`, so that every piece peaks where a strummed chord does
+        # (the jam tests measure it): a quiet arrangement is played a little harder.
+        self.level = level
         self.sharps, self.minor, self.scale, self.comments = sharps, minor, scale, comments
         self.chords, self.style, self.programs, self.tune = chords, style, programs, tune
         self.repeats = repeats
 
     def measure(self):
         return self.beats * PPQN
+
+    def note(self, events, ch, key, start, length, vel):
+        note(events, ch, key, start, length, min(127, round(vel * self.level)))
 
     def progression(self):
         """(start tick, root, kind, length) of every chord, the progression played `repeats` times;
@@ -100,7 +106,7 @@ class Piece:
                 elif self.style == "ballad":
                     for i in range(8):
                         k = keys[i % len(keys)] if i < 4 else keys[(7 - i) % len(keys)] + 12
-                        note(ev, ch, k, bar + i * q // 2, q // 2 - 10, 60 + (8 if i % 4 == 0 else 0))
+                        self.note(ev, ch, k, bar + i * q // 2, q // 2 - 10, 60 + (8 if i % 4 == 0 else 0))
                     continue
                 elif self.style == "jazz":
                     hits = [(0, q - 40, 68), (q * 3 // 2, q // 2, 60)]
@@ -112,7 +118,7 @@ class Piece:
                     hits = [(b * q // 2, q // 3, 72 if b % 2 == 0 else 56) for b in range(8)]
                 for at, length_, vel in hits:
                     for i, k in enumerate(keys):
-                        note(ev, ch, k, bar + at + (i * 8 if self.style == "folk" else 0),
+                        self.note(ev, ch, k, bar + at + (i * 8 if self.style == "folk" else 0),
                              length_, vel)
         return smf.track(ev)
 
@@ -129,18 +135,18 @@ class Piece:
                 if self.style in ("blues", "jazz"):
                     walk = [0, shape[1], 7, shape[-1] if len(shape) > 3 else 9]
                     for b in range(4):
-                        note(ev, ch, r + walk[b], bar + b * q, q - 30, 84)
+                        self.note(ev, ch, r + walk[b], bar + b * q, q - 30, 84)
                 elif self.style == "waltz":
-                    note(ev, ch, r, bar, q - 30, 90)
+                    self.note(ev, ch, r, bar, q - 30, 90)
                 elif self.style == "reggae":
-                    note(ev, ch, r, bar, q * 3 // 2, 96)
-                    note(ev, ch, r + 7, bar + 2 * q, q, 88)
+                    self.note(ev, ch, r, bar, q * 3 // 2, 96)
+                    self.note(ev, ch, r + 7, bar + 2 * q, q, 88)
                 elif self.style == "pop":
                     for e in range(8):
-                        note(ev, ch, r, bar + e * q // 2, q // 2 - 20, 80 if e % 2 == 0 else 70)
+                        self.note(ev, ch, r, bar + e * q // 2, q // 2 - 20, 80 if e % 2 == 0 else 70)
                 else:
-                    note(ev, ch, r, bar, 2 * q - 40, 86)
-                    note(ev, ch, r + 7 if self.style != "ballad" else r, bar + 2 * q, 2 * q - 40, 78)
+                    self.note(ev, ch, r, bar, 2 * q - 40, 86)
+                    self.note(ev, ch, r + 7 if self.style != "ballad" else r, bar + 2 * q, 2 * q - 40, 78)
         return smf.track(ev)
 
     def drum_track(self):
@@ -160,7 +166,7 @@ class Piece:
                            (3 * q, DRUM_SNARE, 92)] + \
                           [(e * q // 2, DRUM_HAT, 64 if e % 2 == 0 else 50) for e in range(8)]
             for at, key, vel in pattern:
-                note(ev, ch, key, bar + at, q // 4, vel)
+                self.note(ev, ch, key, bar + at, q // 4, vel)
         return smf.track(ev)
 
     def tune_track(self):
@@ -169,7 +175,7 @@ class Piece:
         for _ in range(self.repeats):
             for key, beats in self.tune:
                 if key:
-                    note(ev, ch, key, t, int(beats * q) - 30, 88)
+                    self.note(ev, ch, key, t, int(beats * q) - 30, 88)
                 t += int(beats * q)
         return smf.track(ev)
 
@@ -197,13 +203,13 @@ PIECES = [
           ["C", "G", "Am", "F"], "pop", programs=(48, 33), repeats=4),
     Piece("Minor Ballad in D", 72, 4, "D", -1, True, "Minor",
           ["A slow ballad in D minor: Dm, Bb, F, A7.", "Play the D minor scale; lean on the A7."],
-          ["Dm", "Bb", "F", "A7", "Dm", "Bb", "A7/2"], "ballad", programs=(0, 32)),
+          ["Dm", "Bb", "F", "A7", "Dm", "Bb", "A7/2"], "ballad", programs=(0, 32), level=1.16),
     Piece("Jazz ii-V-I in Bb", 132, 4, "Bb", -2, False, "Major",
           ["A ii-V-I in B flat: Cm7, F7, Bbmaj7.", "Target the chord tones on each change."],
           ["Cm7", "F7", "Bbmaj7/2"], "jazz", programs=(0, 32), repeats=4),
     Piece("Waltz in G", 144, 3, "G", 1, False, "Major",
           ["A waltz in three: G, C, D7, G.", "Count one-two-three; the G major scale fits."],
-          ["G/2", "C/2", "D7/2", "G/2"], "waltz", programs=(0, 32)),
+          ["G/2", "C/2", "D7/2", "G/2"], "waltz", programs=(0, 32), level=1.07),
     Piece("Reggae in D", 76, 4, "D", 2, False, "Major Pentatonic",
           ["A one-drop reggae groove in D: D, G, A.", "Chords on the off-beats; try D major pentatonic."],
           ["D", "G", "D", "A"], "reggae", programs=(4, 33), repeats=4),

@@ -194,9 +194,7 @@ struct VoiceLab {
         return [this](const VoiceDef& def) -> std::shared_ptr<AudioNode> {
             std::shared_ptr<AudioNode> inner;
             if (realSynth) {
-                std::string error;
-                inner = SoundFontNode::load(kBank, def.bank, def.patch, &error,
-                                            SoundFontNode::Options{2, 32, 1.0f});
+                inner = AudioManager::soundFontVoices([] { return std::string(kBank); })(def);
             }
             nodes.push_back(std::make_shared<RecordingNode>(def, inner));
             return nodes.back();
@@ -435,6 +433,30 @@ TEST(JamRender, AShippedPieceSoundsOnTheTempoMapTransposedWithoutItsDrums) {
     }
     EXPECT_GT(peak, 0.05f); // the General MIDI voices really sound
     EXPECT_FALSE(r.noteOns()["percussion"].empty());
+}
+
+TEST(JamRender, EveryShippedPieceIsAsLoudAsAStrum) {
+    if (!SoundFontNode::isSoundFont(kBank)) {
+        GTEST_SKIP() << "no General MIDI bank at " << kBank;
+    }
+    // A strummed chord peaks between -8 and -4.5 dBFS on every instrument sound; a piece played
+    // along with must sit in the same place, and the pieces within 3 dB of each other.
+    const char* pieces[] = {"Blues in A",        "Pop I-V-vi-IV in C", "Minor Ballad in D",
+                            "Jazz ii-V-I in Bb", "Waltz in G",         "Reggae in D",
+                            "Folk Tune in F",    "Dorian Vamp in E"};
+    for (const char* name : pieces) {
+        Render r(true);
+        r.load(shippedPiece(name));
+        r.play(16.0);
+        float peak = 0;
+        for (float v : r.audio) {
+            peak = std::max(peak, std::abs(v));
+        }
+        const double dbfs = 20 * std::log10(std::max(peak, 1e-9f));
+        std::printf("%-20s peak %6.1f dBFS\n", name, dbfs);
+        EXPECT_GE(dbfs, -8.0) << name;
+        EXPECT_LE(dbfs, -5.0) << name;
+    }
 }
 
 TEST(JamRender, TempoChangesAreFollowedToTheMillisecond) {

@@ -724,6 +724,12 @@ void ImproviserViewController::pausePlayback() {
     showPlaying(player_->playing(), player_->paused());
 }
 
+void ImproviserViewController::coveredByPopover() {
+    if (player_->playing() && !player_->paused()) {
+        pausePlayback();
+    }
+}
+
 void ImproviserViewController::stopPlayBack() {
     player_->stop();
     showPlaying(false, false);

@@ -116,6 +116,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// The tuner would hear the backing track and the metronome click over it: the piece pauses
+    /// (and goes on from there with Play). The file browser stops it; the track list keeps it.
+    void coveredByPopover() override;
 
 private:
     void buildJamPanel();

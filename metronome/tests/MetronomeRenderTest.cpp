@@ -1,7 +1,8 @@
 // The metronome rendered offline through the audio engine: every click's onset in the buffer
 // within 1 ms of start + n × interval for 30 s, at 120 bpm in quarters and 320 bpm in sixteenths,
 // accents where the pattern has them, rests silent but counted. Clicks of known shapes make each
-// onset and its sound plain to see; a second run uses the sound bank's percussion.
+// onset and its sound plain to see; a second run uses the sound bank's percussion, and each of
+// the bank's percussion sounds, rendered alone, must die away once and never sound again.
 
 #include "metronome/MetronomeRender.h"
 #include "audio/SoundSystem.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -181,6 +183,54 @@ TEST(MetronomeRender, TheSoundBanksPercussionStartsOnTheBeat) {
         EXPECT_LE(error, 1.0) << "beat " << n << " (" << name << ")";
     }
     std::cout << "sound bank percussion, 120 bpm: worst onset error " << worst << " ms\n";
+}
+
+TEST(MetronomeRender, EachPercussionSoundIsOneClick) {
+    SoundSystem::Config config;
+    config.engine = AudioEngine::offline(1.0);
+    ManualClock timerClock(1.0);
+    config.timerQueue = std::make_shared<ManualMainQueue>(timerClock);
+    config.mapFile = std::string(VELTANO_SOUNDS_DIR) + "/SoundBankMap.plist";
+    SoundSystem sound(config);
+    if (sound.percussionSlot("Kick") < 0) {
+        GTEST_SKIP() << "no sound bank: " << sound.bankStatus();
+    }
+    constexpr std::size_t kWindow = 44; // frames: a 1 ms envelope
+    for (const char* name : {"Kick", "HiHat", "WoodBlock", "Bongo", "Snare"}) {
+        const int slot = sound.percussionSlot(name);
+        ASSERT_GE(slot, 0) << name;
+        auto alone = AudioEngine::offline(1.0);
+        SoundSystem::Config c2 = config;
+        c2.engine = alone;
+        SoundSystem one(c2);
+        one.schedulePercussion(one.percussionSlot(name), 1.0f, 0.01, 1);
+        const auto buffer = alone->renderOffline(0.6);
+        std::vector<float> envelope;
+        for (std::size_t i = 0; i + 2 * kWindow <= buffer.size(); i += 2 * kWindow) {
+            float peak = 0;
+            for (std::size_t k = i; k < i + 2 * kWindow; ++k) {
+                peak = std::max(peak, std::fabs(buffer[k]));
+            }
+            envelope.push_back(peak);
+        }
+        const float top = *std::max_element(envelope.begin(), envelope.end());
+        ASSERT_GT(top, 0.05f) << name;
+        // Once the sound has died to 5 % of its peak, nothing may rise past 20 % again: a second
+        // burst, or a pop at the end of the sample, is a fault a player hears.
+        const auto topAt = std::max_element(envelope.begin(), envelope.end()) - envelope.begin();
+        std::optional<std::size_t> died;
+        for (auto ms = static_cast<std::size_t>(topAt); ms < envelope.size(); ++ms) {
+            if (!died && envelope[ms] < 0.05f * top) {
+                died = ms;
+            }
+            if (died && envelope[ms] >= 0.2f * top) {
+                ADD_FAILURE() << name << " sounds again " << ms << " ms after its start at "
+                              << envelope[ms] / top * 100 << " % of its peak (it had died at "
+                              << *died << " ms)";
+                break;
+            }
+        }
+    }
 }
 
 } // namespace

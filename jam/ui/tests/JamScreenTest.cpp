@@ -24,6 +24,8 @@
 #include <QSlider>
 #include <QtTest>
 
+#include <functional>
+
 using namespace veltano;
 using namespace veltano::test;
 
@@ -255,6 +257,42 @@ private Q_SLOTS:
         s.frames(30);
         QVERIFY(s.screen->player().position() > at);
         QCOMPARE(s.screen->player().voices().volume(), 1.0f);
+    }
+
+    void theSharedPopoversPauseThePieceAndTheTrackListKeepsIt() {
+        JamScreen s;
+        s.openPiece("Waltz in G");
+        struct Opener {
+            const char* name;
+            std::function<void(ImproviserViewController&)> open;
+        };
+        const Opener openers[] = {
+            {"tuner", [](ImproviserViewController& v) { v.showTunerPopover(); }},
+            {"metronome", [](ImproviserViewController& v) { v.toggleMetronome(); }},
+            {"settings", [](ImproviserViewController& v) { v.showSettingsPopover(); }},
+            {"instrument", [](ImproviserViewController& v) { v.toggleInstrumentSelection(); }},
+        };
+        for (const auto& o : openers) {
+            s.click("playButton");
+            s.frames(2);
+            QVERIFY2(s.screen->player().playing() && !s.screen->player().paused(), o.name);
+            o.open(*s.screen);
+            s.settle();
+            QVERIFY2(s.screen->player().playing() && s.screen->player().paused(), o.name);
+            QVERIFY2(s.screen->button("pauseButton")->isChecked(), o.name);
+            const auto at = s.screen->player().position();
+            s.frames(10);
+            QVERIFY2(s.screen->player().position() == at, o.name);
+            o.open(*s.screen); // the same command closes it again
+            s.settle();
+            s.click("pauseButton"); // and Pause goes on from where it was
+            QVERIFY2(!s.screen->player().paused(), o.name);
+            s.click("stopButton");
+        }
+        // The track list is part of the piece: it plays on.
+        s.click("playButton");
+        s.click("tracksButton");
+        QVERIFY(s.screen->player().playing() && !s.screen->player().paused());
     }
 
     void scalesAutoMovesThroughThePositionsEveryFewMeasures() {
