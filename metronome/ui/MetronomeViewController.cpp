@@ -594,18 +594,26 @@ void MetronomeViewController::selectPresetInList(bool scroll) {
     if (!presets || presetList_->count() == 0) {
         return;
     }
-    if (model_->currentPreset().empty()) {
-        model_->setCurrentPreset(services_.defaultName);
-    }
     const auto& names = presets->presetNameArray();
     const auto it = std::find(names.begin(), names.end(), model_->currentPreset());
-    const int row = it == names.end() ? 0 : static_cast<int>(it - names.begin());
+    if (it == names.end()) {
+        // Save writes the engine into the highlighted preset, so a row is highlighted only once
+        // it is loaded; a playing metronome keeps its tempo and shows none.
+        const std::string first =
+            presets->contains(services_.defaultName) ? services_.defaultName : names.front();
+        if (!model_->playing() && loadPresetName(first)) {
+            return;
+        }
+        const QSignalBlocker block(presetList_);
+        presetList_->setCurrentRow(-1);
+        return;
+    }
+    const int row = static_cast<int>(it - names.begin());
     const QSignalBlocker block(presetList_);
     presetList_->setCurrentRow(row);
     if (scroll) {
         presetList_->scrollToItem(presetList_->item(row), QAbstractItemView::PositionAtCenter);
     }
-    model_->setCurrentPreset(names[static_cast<std::size_t>(row)]);
 }
 
 void MetronomeViewController::askPresetName(const QString& title, bool adding) {
@@ -652,13 +660,18 @@ void MetronomeViewController::deletePresetButtonPushed() {
         return;
     }
     const int row = presetList_->currentRow();
-    if (model_->deletePreset(item->text().toStdString())) {
+    if (!model_->deletePreset(item->text().toStdString())) {
+        return;
+    }
+    {
         const QSignalBlocker block(presetList_);
         delete presetList_->takeItem(row);
-        if (presetList_->count() > 0) {
-            presetList_->setCurrentRow(std::min(row, presetList_->count() - 1));
-            model_->setCurrentPreset(presetList_->currentItem()->text().toStdString());
-        }
+    }
+    if (presetList_->count() > 0) {
+        // The row that takes its place is loaded, not only highlighted: Save must not write the
+        // deleted preset's values into it.
+        const int next = std::min(row, presetList_->count() - 1);
+        loadPresetName(presetList_->item(next)->text().toStdString());
     }
 }
 

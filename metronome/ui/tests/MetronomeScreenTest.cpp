@@ -297,6 +297,57 @@ private Q_SLOTS:
         QVERIFY(c->messageText().contains("could not be saved"));
     }
 
+    void theHighlightedPresetIsAlwaysTheLoadedOne() {
+        // Deleting a row highlights the row that takes its place (or the one above, at the end):
+        // that preset is loaded, so Save keeps its own values.
+        struct Case {
+            const char* deleted;
+            const char* next;
+            int bpm, beats, noteDuration;
+        };
+        const Case cases[] = {{"6/8", "7/8", 120, 7, 8}, {"Waltz", "Slow Practice", 60, 4, 4}};
+        for (const Case& k : cases) {
+            world->shared->settings().setLastMetronome(k.deleted);
+            std::unique_ptr<MetronomeViewController> c(makeScreen());
+            c->show();
+            QCOMPARE(c->presetList()->currentItem()->text(), QString(k.deleted));
+            click(c.get(), "deleteButton");
+            QCOMPARE(c->presetList()->currentItem()->text(), QString(k.next));
+            QCOMPARE(QString::fromStdString(model().currentPreset()), QString(k.next));
+            QCOMPARE(model().bpm(), k.bpm);
+            QCOMPARE(shown(c.get()), QString::number(k.bpm));
+            QCOMPARE(model().beatsPerBar(), k.beats);
+            QCOMPARE(c->tickView()->numberOfTicks(), k.beats);
+            QCOMPARE(child<QSlider>(c.get(), "beatsSlider")->value(), k.beats);
+            QCOMPARE(model().noteDuration(), k.noteDuration);
+            if (k.beats == 7) {
+                savePicture(c.get(), "metronome_after_deleting_a_preset");
+            }
+
+            click(c.get(), "saveButton");
+            QVERIFY(c->presetNameDialog());
+            c->presetNameDialog()->accept();
+            const MetronomePreset* kept = model().presets()->preset(k.next);
+            QVERIFY(kept);
+            QCOMPARE(kept->bpm, k.bpm);
+            QCOMPARE(kept->beatsPerBar, k.beats);
+            QCOMPARE(kept->noteDuration, k.noteDuration);
+            QVERIFY(model().presets()->preset(k.deleted) == nullptr);
+        }
+
+        // A remembered preset that is gone: the first row is highlighted and loaded.
+        cleanup();
+        init();
+        world->shared->settings().setLastMetronome("Gone");
+        std::unique_ptr<MetronomeViewController> c(makeScreen());
+        c->show();
+        QCOMPARE(c->presetList()->currentRow(), 0);
+        QCOMPARE(c->presetList()->currentItem()->text(), QString("12/8"));
+        QCOMPARE(QString::fromStdString(model().currentPreset()), QString("12/8"));
+        QCOMPARE(model().beatsPerBar(), 12);
+        QCOMPARE(model().bpm(), 100);
+    }
+
     void minimiseKeepsPlayingAndCloseStops() {
         auto* c = makeScreen();
         QPointer<Popover> popover = Popover::present(c, nullptr);
