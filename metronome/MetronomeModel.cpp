@@ -227,17 +227,21 @@ std::string MetronomeModel::tempoName() const {
     return env_.tempoName ? env_.tempoName(bpm_) : std::string();
 }
 
-void MetronomeModel::beginTempoHold(int step) {
+bool MetronomeModel::beginTempoHold(int step) {
+    // At the end of the range a press moves nothing, so the beats go on undisturbed.
+    if (!stepTempo(step < 0 ? -1 : 1)) {
+        return false;
+    }
     holding_ = true;
     holdStep_ = step < 0 ? -1 : 1;
     holdStart_ = env_.clock->now();
     const std::uint64_t hold = ++hold_;
-    stepTempo(holdStep_);
     env_.mainQueue->postAfter(kHoldRepeatSeconds, [this, alive = alive_, hold] {
         if (*alive) {
             holdStep(hold);
         }
     });
+    return true;
 }
 
 void MetronomeModel::holdStep(std::uint64_t hold) {

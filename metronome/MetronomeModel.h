@@ -121,8 +121,9 @@ public:
     std::string tempoName() const;
 
     /// Holding plus (+1) or minus (-1): one step now, then one every 0.1 s, every 0.05 s once the
-    /// hold has lasted 2 s. The beats rest while the tempo moves.
-    void beginTempoHold(int step);
+    /// hold has lasted 2 s. The beats rest while the tempo moves. At the end of the range nothing
+    /// happens and false comes back: no hold begins, the beats go on.
+    bool beginTempoHold(int step);
     /// The hold ends: the repeat stops and a playing metronome restarts its bar at the new
     /// tempo.
     void endTempoHold();

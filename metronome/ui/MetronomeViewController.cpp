@@ -401,11 +401,13 @@ void MetronomeViewController::resetBPM() {
 }
 
 void MetronomeViewController::beginHold(int step) {
+    if (!model_->beginTempoHold(step)) {
+        return; // at the end of the range: the bar plays on as it was
+    }
     if (model_->playing()) {
         pausedByHold_ = true;
         stopButton_->setChecked(true);
     }
-    model_->beginTempoHold(step);
     setAnimationDuration();
 }
 

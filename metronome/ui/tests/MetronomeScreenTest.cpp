@@ -348,6 +348,43 @@ private Q_SLOTS:
         QCOMPARE(model().bpm(), 100);
     }
 
+    void plusAndMinusAtTheirLimitLeaveAPlayingBarAlone() {
+        struct Case {
+            int bpm;
+            const char* button;
+        };
+        const Case cases[] = {{MetronomePreset::kMaxBpm, "plusButton"},
+                              {MetronomePreset::kMinBpm, "minusButton"}};
+        for (const Case& k : cases) {
+            std::unique_ptr<MetronomeViewController> c(makeScreen());
+            c->show();
+            model().setBPM(k.bpm);
+            c->playButtonPushed();
+            run(3.5);
+            int tempoPosts = 0;
+            auto token = world->shared->notifications().addObserver(
+                MetronomeModel::kTempoChanged, [&](const Notification&) { ++tempoPosts; });
+            const double start = model().metronomeStartTime();
+            QVERIFY(start > 0);
+            const auto count = model().beatCount();
+            const int pending = mainQueue().pendingCount();
+
+            QPushButton* button = child(c.get(), k.button);
+            QTest::mousePress(button, Qt::LeftButton);
+            QVERIFY(!child(c.get(), "stopButton")->isChecked()); // the beats go on
+            QCOMPARE(mainQueue().pendingCount(), pending);       // no repeat waits
+            run(3.0);                                            // a beat falls due at either end
+            QVERIFY(model().beatCount() > count);
+            QTest::mouseRelease(button, Qt::LeftButton);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(model().bpm(), k.bpm);
+            QCOMPARE(model().metronomeStartTime(), start); // the bar was not restarted
+            QCOMPARE(tempoPosts, 0);
+            QVERIFY(model().playing());
+            c->stop();
+        }
+    }
+
     void minimiseKeepsPlayingAndCloseStops() {
         auto* c = makeScreen();
         QPointer<Popover> popover = Popover::present(c, nullptr);
