@@ -548,6 +548,7 @@ void SongWriterViewController::toggleMajorMinor() {
 
 void SongWriterViewController::updateScaleNotes() {
     seventhsNoteArray_.clear();
+    seventhTriads_.clear();
     lastButtonPushed_ = shared_.currentKey() + " " + scaleType();
     const auto engine = boardEngine();
     const int key = keyNote();
@@ -666,22 +667,12 @@ QString SongWriterViewController::chordButtonGlow(int index) const {
 }
 
 void SongWriterViewController::updateChordButtonLabels(bool newLabels) {
-    if (add7thButton_->isChecked()) {
-        setLit(add7thButton_, false);
-        newLabels = true;
-    } else if (!newLabels) {
-        for (std::size_t i = 0; i < pickerScaleNotes_.size(); ++i) {
-            const std::string& name = pickerScaleNotes_[i];
-            if (name.empty()) {
-                continue;
-            }
-            const int button = buttonIndexForIndex(static_cast<int>(i));
-            const auto full = shortNoteDictionary_.find(name);
-            const bool follows = full != shortNoteDictionary_.end() &&
-                                 std::find(enabledButtons_.begin(), enabledButtons_.end(),
-                                           full->second) != enabledButtons_.end();
-            if (!chordButtons_[static_cast<std::size_t>(button)]->text().isEmpty()) {
-                setChordButtonGlow(button, follows ? "green" : "amber");
+    setLit(add7thButton_, showSevenths_);
+    if (!newLabels) {
+        for (int k = 0; k < kChordButtons; ++k) {
+            const QString name = chordButtons_[static_cast<std::size_t>(k)]->text();
+            if (!name.isEmpty()) {
+                setChordButtonGlow(k, chordFollows(name.toStdString()) ? "green" : "amber");
             }
         }
         return;
@@ -704,31 +695,56 @@ void SongWriterViewController::updateChordButtonLabels(bool newLabels) {
         const bool blank = !advanced && currentMode_ == 0 && (k == 1 || k == 4);
         label(kPrimaryButtons + k, ((currentMode_ + k) % 6) + 7, blank);
     }
+    if (showSevenths_) {
+        labelSevenths();
+    }
+}
+
+void SongWriterViewController::labelSevenths() {
+    if (seventhsNoteArray_.empty()) {
+        const int key = keyNote();
+        const auto triads = boardEngine()->nextLogicalChordsOfScale(scaleType(), key, key);
+        const auto sevenths = boardEngine()->nextLogicalChordsOfScale(scaleType(), key, key, true);
+        seventhTriads_.clear();
+        for (std::size_t i = 0; i < sevenths.size(); ++i) {
+            seventhsNoteArray_.push_back(shortName(sevenths[i]));
+            // Both lists run through the same degrees: a seventh chord follows when its triad
+            // does.
+            if (i < triads.size() && !sevenths[i].empty()) {
+                seventhTriads_[seventhsNoteArray_.back()] = triads[i];
+            }
+        }
+    }
+    // A button with no seventh chord keeps its triad.
+    const int count = static_cast<int>(seventhsNoteArray_.size());
+    for (int k = 0; k < kChordButtons; ++k) {
+        const int index =
+            k < kPrimaryButtons ? (currentMode_ + k) % 7 : ((currentMode_ + k) % 7) + 7;
+        if (index < count && !seventhsNoteArray_[static_cast<std::size_t>(index)].empty()) {
+            QPushButton* b = chordButtons_[static_cast<std::size_t>(k)];
+            b->setText(qs(seventhsNoteArray_[static_cast<std::size_t>(index)]));
+            b->setEnabled(true);
+            setChordButtonGlow(k, QStringLiteral("green"));
+        }
+    }
+}
+
+bool SongWriterViewController::chordFollows(const std::string& shortName) const {
+    auto full = shortNoteDictionary_.find(shortName);
+    if (full == shortNoteDictionary_.end()) {
+        full = seventhTriads_.find(shortName);
+        if (full == seventhTriads_.end()) {
+            return false;
+        }
+    }
+    return std::find(enabledButtons_.begin(), enabledButtons_.end(), full->second) !=
+           enabledButtons_.end();
 }
 
 void SongWriterViewController::add7thButtonPushed() {
-    if (add7thButton_->isChecked()) {
-        if (seventhsNoteArray_.empty()) {
-            const int key = keyNote();
-            for (const auto& name :
-                 boardEngine()->nextLogicalChordsOfScale(scaleType(), key, key, true)) {
-                seventhsNoteArray_.push_back(shortName(name));
-            }
-        }
-        const int count = static_cast<int>(seventhsNoteArray_.size());
-        for (int k = 0; k < kChordButtons; ++k) {
-            const int index =
-                k < kPrimaryButtons ? (currentMode_ + k) % 7 : ((currentMode_ + k) % 7) + 7;
-            if (index < count && !seventhsNoteArray_[static_cast<std::size_t>(index)].empty()) {
-                QPushButton* b = chordButtons_[static_cast<std::size_t>(k)];
-                b->setText(qs(seventhsNoteArray_[static_cast<std::size_t>(index)]));
-                b->setEnabled(true);
-                setChordButtonGlow(k, QStringLiteral("green"));
-            }
-        }
-    } else {
-        updateChordButtonLabels(true);
-    }
+    // The button's own state, changed only here; its light shows it.
+    showSevenths_ = !showSevenths_;
+    updateChordButtonLabels(true);
 }
 
 void SongWriterViewController::playChordButton(int index) {
@@ -769,7 +785,6 @@ void SongWriterViewController::playChordButton(int index) {
 void SongWriterViewController::playSongChord(const std::string& name, const Chord& chord) {
     std::string shown = name;
     const auto seventh = shown.find("\n7th");
-    setLit(add7thButton_, model_->playing() && seventh != std::string::npos);
     if (seventh != std::string::npos) {
         shown = shown.substr(0, seventh);
     }
@@ -866,7 +881,6 @@ void SongWriterViewController::songPlaybackStopped() {
     disableButtonsDuringPlay(false);
     songView_->clearHighlight();
     setLit(playButton_, false);
-    setLit(add7thButton_, false);
     QPointer<SongWriterViewController> self(this);
     QTimer::singleShot(kClearHighlightMs, this, [self] {
         if (!self || self->model_->playing()) {

@@ -161,6 +161,10 @@ private:
     void buildSongPanel();
     void playSongChord(const std::string& name, const Chord& chord);
     void setChordButtonGlow(int index, const QString& glow);
+    /// Puts the key's seventh chords on the buttons that have one.
+    void labelSevenths();
+    /// Whether the chord of a button label may follow the chord last played.
+    bool chordFollows(const std::string& shortName) const;
     void disableButtonsDuringPlay(bool disable);
     void followDetail(int position);
     void flashSaveButton();
@@ -184,6 +188,10 @@ private:
     bool showScaleModes_ = false;
     std::vector<std::string> pickerScaleNotes_;
     std::vector<std::string> seventhsNoteArray_;
+    /// Seventh chord (short name) → the triad of its degree (full name).
+    std::map<std::string, std::string> seventhTriads_;
+    /// The buttons show the seventh chords; the 7th button's own state, lit while set.
+    bool showSevenths_ = false;
     std::string alternateNote_, alternateNoteOriginal_;
     std::map<std::string, std::string> originalNoteDictionary_, shortNoteDictionary_;
     std::vector<std::string> enabledButtons_;

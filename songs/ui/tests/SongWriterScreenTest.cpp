@@ -192,6 +192,54 @@ private Q_SLOTS:
         QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-ukulele.png"));
     }
 
+    void theSeventhButtonKeepsItsStateAndItsLightShowsIt() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        QPushButton* seventh = screen.button("add7thButton");
+        QVERIFY(!seventh->isChecked());
+        s.click("add7thButton");
+        QVERIFY(seventh->isChecked());
+        QStringList sevenths;
+        for (int k = 0; k < SongWriterViewController::kPrimaryButtons; ++k) {
+            sevenths << screen.chordButton(k)->text();
+        }
+        QCOMPARE(sevenths.first(), QString("Cmaj7"));
+
+        // Seventh chords played one after another: the buttons keep showing them, the light
+        // stays on, the chord played glows blue and the others by what may follow it.
+        for (int k : {4, 0, 3}) {
+            const QString chord = sevenths[k];
+            s.clickChord(chord);
+            QVERIFY2(seventh->isChecked(), qPrintable(chord));
+            for (int i = 0; i < SongWriterViewController::kPrimaryButtons; ++i) {
+                QCOMPARE(screen.chordButton(i)->text(), sevenths[i]);
+            }
+            QCOMPARE(screen.chordButtonGlow(k), QString("blue"));
+            QCOMPARE(screen.nowPlayingLabel()->text(), chord);
+        }
+        int amber = 0;
+        for (int k = 0; k < SongWriterViewController::kChordButtons; ++k) {
+            amber += screen.chordButtonGlow(k) == "amber" ? 1 : 0;
+        }
+        QVERIFY(amber > 0);
+        QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-sevenths.png"));
+
+        // Another key: still sevenths, the new key's.
+        s.click("advanceNote");
+        QVERIFY(seventh->isChecked());
+        QCOMPARE(screen.chordButton(0)->text(), QString("C♯maj7"));
+        s.click("rewindNote");
+
+        // Off: the triads come back and the light goes out; a chord played leaves it out.
+        s.click("add7thButton");
+        QVERIFY(!seventh->isChecked());
+        QCOMPARE(screen.chordButton(0)->text(), QString("C"));
+        s.clickChord("G");
+        QVERIFY(!seventh->isChecked());
+        QCOMPARE(screen.chordButton(0)->text(), QString("C"));
+    }
+
     void aRecordedSongIsSavedFoundAgainAndPlayedBack() {
         FretboardWorld world;
         std::string saved;
