@@ -1,7 +1,8 @@
 #include "songs/ui/SongListTableViewController.h"
 
+#include "songs/ui/ElidedLabel.h"
+
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -32,6 +33,7 @@ void SongListTableViewController::reload() {
     songListTable_->clear();
     deleteButtons_.clear();
     armedRow_ = -1;
+    chosenRow_ = -1;
     const QIcon trash = style()->standardIcon(QStyle::SP_TrashIcon);
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         auto* item = new QListWidgetItem(songListTable_);
@@ -41,9 +43,13 @@ void SongListTableViewController::reload() {
         item->setData(Qt::UserRole, text);
         item->setToolTip(text);
         auto* cell = new QWidget;
+        cell->setToolTip(text);
         auto* row = new QHBoxLayout(cell);
         row->setContentsMargins(8, 0, 4, 0);
-        auto* label = new QLabel(text, cell);
+        // The name gives way to the delete button: it ends in "…" where the row runs out.
+        auto* label = new ElidedLabel(text, cell);
+        label->setObjectName(QStringLiteral("songName"));
+        label->setToolTip(text);
         QFont font = label->font();
         font.setPointSize(12);
         label->setFont(font);
@@ -77,22 +83,36 @@ QPushButton* SongListTableViewController::deleteButton(int row) const {
                : nullptr;
 }
 
-void SongListTableViewController::chooseRow(int row) {
+bool SongListTableViewController::chooseRow(int row) {
     if (row < 0 || row >= rowCount()) {
-        return;
+        return false;
     }
     songListTable_->setCurrentRow(row);
-    currentCellName_ = rows_[static_cast<std::size_t>(row)].name;
-    if (delegate_) {
-        delegate_->songRowSelected(rows_[static_cast<std::size_t>(row)]);
+    if (delegate_ && !delegate_->songRowSelected(rows_[static_cast<std::size_t>(row)])) {
+        songListTable_->setCurrentRow(chosenRow_);
+        return false;
     }
+    chosenRow_ = row;
+    currentCellName_ = rows_[static_cast<std::size_t>(row)].name;
+    return true;
+}
+
+bool SongListTableViewController::chooseHighlightedRow() {
+    const int row = songListTable_->currentRow();
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    return row == chosenRow_ || chooseRow(row);
 }
 
 void SongListTableViewController::selectSongByName(const std::string& name) {
+    chosenRow_ = -1;
     int row = 0;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         if (rows_[r].name == name) {
             row = static_cast<int>(r);
+            chosenRow_ = row;
+            currentCellName_ = name;
             break;
         }
     }

@@ -253,7 +253,7 @@ void SongWriterViewController::buildSongPanel() {
     songNameField_ = new QLineEdit(songGroup);
     songNameField_->setObjectName(QStringLiteral("songName"));
     songNameField_->setAlignment(Qt::AlignCenter);
-    songNameField_->setToolTip(tr("The song's name: type a new one and press Return to rename"));
+    songNameField_->setToolTip(tr("The song's name: type one and press Return or Save"));
     QFont nameFont = songNameField_->font();
     nameFont.setPointSize(12);
     songNameField_->setFont(nameFont);
@@ -1048,7 +1048,8 @@ void SongWriterViewController::flashSaveButton() {
 
 void SongWriterViewController::saveSong() {
     const bool wasRecording = model_->recording();
-    const auto result = model_->saveSong();
+    // The field shows the stored name; anything else in it was typed there.
+    const auto result = model_->saveSong(songNameField_->text().toStdString());
     if (wasRecording) {
         stopRecording();
     }
@@ -1075,7 +1076,7 @@ void SongWriterViewController::saveSong() {
 
 void SongWriterViewController::renameSong(const QString& typed) {
     if (model_->currentSongName().empty()) {
-        return; // a song not yet saved takes its automatic name when it is
+        return; // the name stays in the field for the first save
     }
     const auto result = model_->rename(typed.toStdString());
     if (!result.ok) {
@@ -1147,8 +1148,10 @@ void SongWriterViewController::toggleSongDetailView() {
 void SongWriterViewController::setSongDetailForSong(const Song_Unmanaged& song) {
     songView_->setStripHeight(detailScroll_->height() - 2 * detailScroll_->frameWidth());
     songView_->setSong(song);
-    const QString name = qs(song.songName);
-    songNameField_->setText(model_->currentSongName().empty() ? QString() : name);
+    // A song not saved yet keeps the name typed for it, if any, for its first save.
+    if (!model_->currentSongName().empty()) {
+        songNameField_->setText(qs(song.songName));
+    }
 }
 
 void SongWriterViewController::setSongDetailForName(const std::string& name) {
@@ -1192,9 +1195,9 @@ std::vector<SongStore::Row> SongWriterViewController::songRows() {
     return store_->songRows();
 }
 
-void SongWriterViewController::songRowSelected(const SongStore::Row& row) {
+bool SongWriterViewController::songRowSelected(const SongStore::Row& row) {
     if (!model_->selectSongById(row.id, shared_.currentInstrument())) {
-        return;
+        return false;
     }
     setLit(playButton_, false);
     setLit(pauseButton_, false);
@@ -1209,6 +1212,7 @@ void SongWriterViewController::songRowSelected(const SongStore::Row& row) {
     currentMode_ = std::min(song.mode, lastNoteOfScaleIndex_);
     setMode();
     setSongDetailForSong(model_->currentSong());
+    return true;
 }
 
 bool SongWriterViewController::deleteSongRow(std::size_t row) {

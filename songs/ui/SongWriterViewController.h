@@ -125,7 +125,7 @@ public:
 
     // ---- Song list ----
     std::vector<SongStore::Row> songRows() override;
-    void songRowSelected(const SongStore::Row& row) override;
+    bool songRowSelected(const SongStore::Row& row) override;
     bool deleteSongRow(std::size_t row) override;
 
     // ---- Fretboard reports ----

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -88,6 +89,29 @@ struct SongScreen {
         board.stringButtonTouchBegan(*b);
         board.touchEnded(std::nullopt);
         settle();
+    }
+    /// Types a name into the song name field over what it holds.
+    void typeName(const QString& name) {
+        QLineEdit* field = screen->songNameField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, name);
+    }
+    /// Records the chords as a new song, 300 ms apart.
+    void recordChords(const QStringList& chords) {
+        click("recordButton");
+        for (const QString& chord : chords) {
+            clickChord(chord);
+            advance(300);
+        }
+        click("recordButton");
+    }
+    /// The song list popover's panel, opened from the menu.
+    TableListViewController* openSongList() {
+        screen->menuStringItemSelected("Open Song List");
+        return screen->songListPopover()
+                   ? qobject_cast<TableListViewController*>(screen->songListPopover()->panel())
+                   : nullptr;
     }
     /// Notes sounded since the last call ("play …" and the first note of each strum).
     std::vector<std::string> sounds() { return world.sound->take(); }
@@ -325,6 +349,111 @@ private Q_SLOTS:
         QCOMPARE(screen.lastButtonPushed(), before);
         s.click("stopButton");
         QVERIFY(!screen.model().playing());
+    }
+
+    void aTypedNameIsTheSongsNameOnSaveAsOnReturn() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        s.recordChords({"C", "F"});
+        s.typeName("Morning Song");
+        s.click("saveButton");
+        QCOMPARE(screen.model().currentSongName(), std::string("Morning Song"));
+        QCOMPARE(screen.songNameField()->text(), QString("Morning Song"));
+        QCOMPARE(screen.store().songNameArray(), std::vector<std::string>{"Morning Song"});
+
+        // Another name saved with the button renames the song; nothing is written twice and the
+        // button does not flash as for an unchanged song.
+        s.typeName("Evening Song");
+        s.click("saveButton");
+        QCOMPARE(screen.model().currentSongName(), std::string("Evening Song"));
+        QCOMPARE(screen.store().songNameArray(), std::vector<std::string>{"Evening Song"});
+        QVERIFY(screen.button("saveButton")->property("glow").toString() != "red");
+
+        // A name given with Return before the first save is the name it is saved under, made
+        // free of the names taken.
+        s.recordChords({"G", "C"});
+        s.typeName("Evening Song");
+        QTest::keyClick(screen.songNameField(), Qt::Key_Return);
+        QVERIFY(screen.model().currentSongName().empty());
+        QCOMPARE(screen.songNameField()->text(), QString("Evening Song"));
+        s.click("saveButton");
+        QCOMPARE(screen.model().currentSongName(), std::string("Evening Song 2"));
+        QCOMPARE(screen.songNameField()->text(), QString("Evening Song 2"));
+
+        // With no name typed the song takes the automatic one.
+        s.recordChords({"Am"});
+        s.click("saveButton");
+        QVERIFY(screen.model().currentSongName().rfind("C Major - ", 0) == 0);
+    }
+
+    void okInTheSongListOpensTheHighlightedRow() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        s.recordChords({"C", "F"});
+        s.typeName("Alpha");
+        s.click("saveButton");
+        s.recordChords({"G", "Am", "C"});
+        s.typeName("Beta");
+        s.click("saveButton");
+
+        TableListViewController* panel = s.openSongList();
+        QVERIFY(panel);
+        QListWidget* table = panel->songListTableView()->songListTable();
+        QCOMPARE(table->currentRow(), 1); // the working song
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Up);
+        QCOMPARE(table->currentRow(), 0);
+        QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen.songListPopover());
+        QCOMPARE(screen.model().currentSongName(), std::string("Alpha"));
+        QCOMPARE(events(screen), (std::vector<Value>{Value("C"), Value("F")}));
+        QVERIFY(screen.showSongDetail());
+        QCOMPARE(screen.songView().viewArray().size(), std::size_t(2));
+        QCOMPARE(screen.songNameField()->text(), QString("Alpha"));
+    }
+
+    void aLongSongNameEndsBeforeItsDeleteButton() {
+        // A long name ends in "…" before the row's delete button, whole in its tooltip; a short
+        // one shows whole.
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        const QString name = "A song with a name so long that no row of the song list could ever "
+                             "show the whole of it beside the delete button";
+        for (const QString& typed : {name, QString("Zed")}) {
+            s.recordChords({"C", "G"});
+            s.typeName(typed);
+            s.click("saveButton");
+        }
+        TableListViewController* panel = s.openSongList();
+        QVERIFY(panel);
+        SongListTableViewController* list = panel->songListTableView();
+        QListWidget* table = list->songListTable();
+        const QString rows[] = {"1 - " + name, "2 - Zed"};
+        for (int r = 0; r < 2; ++r) {
+            QWidget* cell = table->itemWidget(table->item(r));
+            QPushButton* remove = list->deleteButton(r);
+            QVERIFY(cell && remove);
+            auto* label = cell->findChild<QLabel*>();
+            QVERIFY(label);
+            QVERIFY(cell->width() <= table->viewport()->width());
+            QVERIFY(remove->geometry().right() < cell->width());
+            QVERIFY(label->geometry().right() < remove->geometry().left());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                    label->contentsRect().width());
+            QCOMPARE(label->toolTip(), rows[r]);
+            QCOMPARE(table->item(r)->toolTip(), rows[r]);
+            if (r == 0) {
+                QVERIFY(label->text().endsWith(QStringLiteral("…")));
+                QVERIFY(rows[r].startsWith(label->text().chopped(1)));
+            } else {
+                QCOMPARE(label->text(), rows[r]);
+            }
+        }
+        QVERIFY(panel->grab().toImage().save(pictureDir() + "/song-list-long-name.png"));
+        QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.screen->songListPopover());
     }
 
     void transposedInTheKeyPopoverAndMovedToTheElectricGuitar() {
