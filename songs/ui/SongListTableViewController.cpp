@@ -2,6 +2,7 @@
 
 #include "songs/ui/ElidedLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,8 +22,11 @@ SongListTableViewController::SongListTableViewController(SongListDelegate* deleg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(songListTable_);
+    // A press moves the highlight before the click chooses the row: where it was is kept, for
+    // a choice the user takes back.
+    songListTable_->viewport()->installEventFilter(this);
     connect(songListTable_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { chooseRow(songListTable_->row(item)); });
+            [this](QListWidgetItem* item) { choose(songListTable_->row(item), rowBeforePress_); });
     connect(songListTable_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { chooseRow(songListTable_->row(item)); });
     reload();
@@ -83,17 +87,36 @@ QPushButton* SongListTableViewController::deleteButton(int row) const {
                : nullptr;
 }
 
+bool SongListTableViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == songListTable_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        rowBeforePress_ = songListTable_->currentRow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool SongListTableViewController::chooseRow(int row) {
+    return choose(row, songListTable_->currentRow());
+}
+
+bool SongListTableViewController::choose(int row, int restore) {
     if (row < 0 || row >= rowCount()) {
         return false;
     }
     songListTable_->setCurrentRow(row);
-    if (delegate_ && !delegate_->songRowSelected(rows_[static_cast<std::size_t>(row)])) {
-        songListTable_->setCurrentRow(chosenRow_);
+    // A copy: choosing may first save the song being worked on, and the list then reloads.
+    const SongStore::Row chosen = rows_[static_cast<std::size_t>(row)];
+    if (delegate_ && !delegate_->songRowSelected(chosen)) {
+        songListTable_->setCurrentRow(restore);
         return false;
     }
-    chosenRow_ = row;
-    currentCellName_ = rows_[static_cast<std::size_t>(row)].name;
+    chosenRow_ = -1;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].id == chosen.id) {
+            chosenRow_ = static_cast<int>(r);
+        }
+    }
+    songListTable_->setCurrentRow(chosenRow_);
+    currentCellName_ = chosen.name;
     return true;
 }
 

@@ -38,7 +38,7 @@ public:
     int rowCount() const;
     QString rowText(int row) const;
     /// Chooses a row as a click does; false when its song was not opened, and the highlight
-    /// goes back to the row chosen before.
+    /// goes back to where it was.
     bool chooseRow(int row);
     /// Chooses the highlighted row unless its song is open already; false when there is none or
     /// its song was not opened.
@@ -51,15 +51,21 @@ public:
     const std::string& currentCellName() const { return currentCellName_; }
     QListWidget* songListTable() const { return songListTable_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void deletePressed(int row);
+    /// Opens the song of `row`; when it is not opened the highlight goes back to `restore`.
+    bool choose(int row, int restore);
 
     SongListDelegate* delegate_;
     QListWidget* songListTable_;
     std::vector<SongStore::Row> rows_;
     std::vector<QPushButton*> deleteButtons_;
     int armedRow_ = -1;
-    int chosenRow_ = -1; // the row whose song is open
+    int chosenRow_ = -1;      // the row whose song is open
+    int rowBeforePress_ = -1; // the highlight before a click moved it
     std::string currentCellName_;
 };
 

@@ -69,6 +69,20 @@ SongWriterViewController::SongWriterViewController(VeltanoSharedData& shared, QW
         return QFileDialog::getSaveFileName(this, tr("Export Song as MIDI File"), suggested,
                                             tr("MIDI files (*.mid *.midi)"));
     };
+    askUnsaved_ = [this](const QString& question) {
+        QMessageBox box(QMessageBox::Question, tr("Song Writer"), question,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("unsavedSongQuestion"));
+        box.setDefaultButton(QMessageBox::Save);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return UnsavedSongChoice::Save;
+        case QMessageBox::Discard:
+            return UnsavedSongChoice::Discard;
+        default:
+            return UnsavedSongChoice::Cancel;
+        }
+    };
     noteNames_ = shared_.tables().noteNamesAll();
     lastButtonPushed_ = shared_.currentKey() + " " + shared_.chordType();
     buildSongPanel();
@@ -914,6 +928,11 @@ void SongWriterViewController::recordButtonPushed() {
         stopRecording();
         return;
     }
+    if (!settleUnsavedSong(tr("The song has changes that are not saved. Save it before recording "
+                              "a new one?"))) {
+        setLit(recordButton_, false);
+        return;
+    }
     if (model_->playing()) {
         model_->stopPlayback();
     }
@@ -1030,6 +1049,27 @@ void SongWriterViewController::showAlert(const QString& text) {
     box->setObjectName(QStringLiteral("songAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+bool SongWriterViewController::settleUnsavedSong(const QString& question) {
+    if (!model_->isChangedSong()) {
+        return true;
+    }
+    switch (askUnsaved_ ? askUnsaved_(question) : UnsavedSongChoice::Cancel) {
+    case UnsavedSongChoice::Save:
+        saveSong();
+        return !model_->isChangedSong(); // a save that failed has said why; the song stays
+    case UnsavedSongChoice::Discard:
+        return true;
+    case UnsavedSongChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool SongWriterViewController::mayClose() {
+    return settleUnsavedSong(
+        tr("The song has changes that are not saved. Save it before quitting?"));
 }
 
 void SongWriterViewController::flashSaveButton() {
@@ -1155,6 +1195,11 @@ void SongWriterViewController::setSongDetailForSong(const Song_Unmanaged& song) 
 }
 
 void SongWriterViewController::setSongDetailForName(const std::string& name) {
+    if (!settleUnsavedSong(tr("The song has changes that are not saved. Save it before opening "
+                              "\"%1\"?")
+                               .arg(qs(name)))) {
+        return;
+    }
     if (model_->selectSongByName(name, shared_.currentInstrument())) {
         setSongDetailForSong(model_->currentSong());
     }
@@ -1196,6 +1241,11 @@ std::vector<SongStore::Row> SongWriterViewController::songRows() {
 }
 
 bool SongWriterViewController::songRowSelected(const SongStore::Row& row) {
+    if (!settleUnsavedSong(tr("The song has changes that are not saved. Save it before opening "
+                              "\"%1\"?")
+                               .arg(qs(row.name)))) {
+        return false;
+    }
     if (!model_->selectSongById(row.id, shared_.currentInstrument())) {
         return false;
     }

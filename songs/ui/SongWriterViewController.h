@@ -50,6 +50,14 @@ public:
     explicit SongWriterViewController(VeltanoSharedData& shared, QWidget* parent = nullptr);
     ~SongWriterViewController() override;
 
+    /// What to do with a song that has changes not saved.
+    enum class UnsavedSongChoice { Save, Discard, Cancel };
+    /// Asks the user about a song not saved (the question says what is about to happen); by
+    /// default a message box with Save, Discard and Cancel.
+    void setUnsavedSongQuestion(std::function<UnsavedSongChoice(const QString& question)> ask) {
+        askUnsaved_ = std::move(ask);
+    }
+
     // ---- The metronome, wired by whoever owns it ----
     void setMetronomeRunning(std::function<bool()> running);
     void setMetronomeStartStop(std::function<void(bool)> startStop);
@@ -63,6 +71,8 @@ public:
     void screenWillDisappear() override;
     void refresh() override;
     bool processMenuItem(const QString& item) override;
+    /// Quitting: a song with changes not saved is asked about first.
+    bool mayClose() override;
 
     // ---- Key, scale and mode ----
     void selectKey(const std::string& name);
@@ -169,6 +179,9 @@ private:
     void followDetail(int position);
     void flashSaveButton();
     void showAlert(const QString& text);
+    /// True when the working song may be let go: unchanged since saved or opened, or the user
+    /// saved it or chose to discard it.
+    bool settleUnsavedSong(const QString& question);
     void setLit(QPushButton* button, bool on);
     std::shared_ptr<InstrumentToolsModel> boardEngine() const;
     std::string scaleType() const;
@@ -178,6 +191,7 @@ private:
     std::unique_ptr<SongStore> store_;
     std::unique_ptr<SongWriterModel> model_;
     std::function<QString(const QString&)> chooseExportFile_;
+    std::function<UnsavedSongChoice(const QString&)> askUnsaved_;
 
     // Key, scale and mode.
     std::vector<std::string> noteNames_;

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QtTest>
 
 using namespace veltano;
@@ -454,6 +455,110 @@ private Q_SLOTS:
         QVERIFY(panel->grab().toImage().save(pictureDir() + "/song-list-long-name.png"));
         QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.screen->songListPopover());
+    }
+
+    void aTakeNotSavedIsAskedAboutBeforeItIsLost() {
+        // Recording again, opening a song from the list and quitting each ask first when the
+        // song changed since it was saved or opened: Save keeps it in the store, Discard lets it
+        // go, Cancel leaves everything as it was.
+        using Choice = SongWriterViewController::UnsavedSongChoice;
+        struct Case {
+            Choice answer;
+            bool goesOn;      // the action asked about happens
+            std::size_t kept; // songs in the store afterwards, "Kept" included
+        };
+        const Case cases[] = {
+            {Choice::Cancel, false, 2}, {Choice::Discard, true, 2}, {Choice::Save, true, 3}};
+        for (const Case& k : cases) {
+            for (const char* action : {"record", "list", "quit"}) {
+                const QString what = QString("%1 %2").arg(action).arg(static_cast<int>(k.answer));
+                FretboardWorld world;
+                SongScreen s(world, "Ukulele");
+                auto& screen = *s.screen;
+                QStringList asked;
+                screen.setUnsavedSongQuestion([&](const QString& question) {
+                    asked << question;
+                    return k.answer;
+                });
+                // Songs saved, not changed since: nothing to ask about.
+                for (const char* name : {"Another", "Kept"}) {
+                    s.recordChords({"C", "F"});
+                    s.typeName(name);
+                    s.click("saveButton");
+                }
+                s.click("recordButton");
+                s.click("recordButton");
+                QVERIFY2(asked.isEmpty(), qPrintable(what));
+
+                s.recordChords({"G", "Am", "G"});
+                const auto take = events(screen);
+                if (qstrcmp(action, "record") == 0) {
+                    s.click("recordButton");
+                    QCOMPARE(screen.model().recording(), k.goesOn);
+                    QCOMPARE(screen.button("recordButton")->isChecked(), k.goesOn);
+                    if (k.goesOn) {
+                        s.click("recordButton");
+                    }
+                } else if (qstrcmp(action, "list") == 0) {
+                    TableListViewController* panel = s.openSongList();
+                    QVERIFY(panel);
+                    SongListTableViewController* list = panel->songListTableView();
+                    QListWidget* table = list->songListTable();
+                    auto rowOf = [list](const QString& name) {
+                        for (int r = 0; r < list->rowCount(); ++r) {
+                            if (list->rowText(r).endsWith(" - " + name)) {
+                                return r;
+                            }
+                        }
+                        return -1;
+                    };
+                    const int before = table->currentRow();
+                    QCOMPARE(before, rowOf("Another")); // the first row: the take has no row
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                      table->visualItemRect(table->item(rowOf("Kept"))).center());
+                    s.settle();
+                    QCOMPARE(screen.model().currentSongName() == "Kept", k.goesOn);
+                    QCOMPARE(table->currentRow(), k.goesOn ? rowOf("Kept") : before);
+                    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+                    QTRY_VERIFY(!screen.songListPopover());
+                } else {
+                    QCOMPARE(screen.mayClose(), k.goesOn);
+                }
+                QCOMPARE(asked.size(), 1);
+                QVERIFY2(asked.first().contains("not saved"), qPrintable(asked.first()));
+                QCOMPARE(screen.store().allSongList().size(), k.kept);
+                if (!k.goesOn) {
+                    QCOMPARE(events(screen), take); // as it was
+                    QVERIFY(screen.model().isChangedSong());
+                    QVERIFY(!screen.model().recording());
+                }
+            }
+        }
+    }
+
+    void theQuestionAboutASongNotSavedOffersSaveDiscardAndCancel() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        s.recordChords({"C", "G"});
+        const auto take = events(*s.screen);
+        QPointer<QMessageBox> seen;
+        QStringList buttons;
+        // The question waits for an answer in its own loop: answered from there.
+        QTimer::singleShot(0, s.screen.get(), [&] {
+            seen = s.screen->findChild<QMessageBox*>("unsavedSongQuestion");
+            QVERIFY(seen);
+            for (QAbstractButton* b : seen->buttons()) {
+                buttons << b->text().remove('&');
+            }
+            QVERIFY(seen->grab().save(pictureDir() + "/song-not-saved-question.png"));
+            seen->button(QMessageBox::Cancel)->click();
+        });
+        s.click("recordButton");
+        QVERIFY(!buttons.isEmpty());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Cancel", "Discard", "Save"}));
+        QVERIFY(!s.screen->model().recording());
+        QCOMPARE(events(*s.screen), take);
     }
 
     void transposedInTheKeyPopoverAndMovedToTheElectricGuitar() {
