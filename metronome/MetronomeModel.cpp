@@ -6,6 +6,7 @@
 #include "platform/TaskQueue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltano {
 
@@ -221,6 +222,42 @@ bool MetronomeModel::stepTempo(int step) {
     beatCount_ = 0;
     setBPM(next);
     return true;
+}
+
+void MetronomeModel::tempoDisplayPressed() {
+    const double now = env_.clock->now();
+    if (!taps_.empty() && now - taps_.back() > kTapSeriesGapSeconds) {
+        taps_.clear();
+    }
+    taps_.push_back(now);
+    while (taps_.size() > kTapIntervals + 1) {
+        taps_.pop_front();
+    }
+    if (taps_.size() >= 2) {
+        const double interval =
+            (taps_.back() - taps_.front()) / static_cast<double>(taps_.size() - 1); // s
+        const double bpm = interval > 0 ? 60.0 / interval : MetronomePreset::kMaxBpm;
+        const int next = static_cast<int>(std::lround(
+            std::clamp(bpm, double{MetronomePreset::kMinBpm}, double{MetronomePreset::kMaxBpm})));
+        if (next != bpm_) {
+            beatCount_ = 0;
+            setBPM(next);
+        }
+    }
+    pressed_ = true;
+    const std::uint64_t press = ++press_;
+    env_.mainQueue->postAfter(kLongPressSeconds, [this, alive = alive_, press] {
+        if (*alive && pressed_ && press == press_) {
+            taps_.clear();
+            beatCount_ = 0;
+            resetBPM();
+        }
+    });
+}
+
+void MetronomeModel::tempoDisplayReleased() {
+    pressed_ = false;
+    ++press_;
 }
 
 std::string MetronomeModel::tempoName() const {

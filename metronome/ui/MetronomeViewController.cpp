@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -134,9 +135,11 @@ QLabel#message { color: #ff6b6b; }
     bpmDisplay_->setObjectName("bpmDisplay");
     bpmDisplay_->setFixedSize(120, 62);
     bpmDisplay_->setUpDigits(3);
-    bpmDisplay_->setToolTip(tr("Tempo in beats per minute; click for 120"));
+    bpmDisplay_->setToolTip(
+        tr("Tempo in beats per minute: tap it in time to set the tempo, hold it for 120"));
     bpmDisplay_->setCursor(Qt::PointingHandCursor);
-    connect(bpmDisplay_, &SevenSegmentPanel::clicked, this, [this] { resetBPM(); });
+    // Taps are timed at the press, the moment the finger lands.
+    bpmDisplay_->installEventFilter(this);
     connect(plusButton_, &QPushButton::pressed, this, [this] { beginHold(+1); });
     connect(minusButton_, &QPushButton::pressed, this, [this] { beginHold(-1); });
     connect(plusButton_, &QPushButton::released, this, [this] { endHold(); });
@@ -680,6 +683,18 @@ void MetronomeViewController::deletePresetButtonPushed() {
 void MetronomeViewController::showMessage(const QString& text) {
     message_->setText(text);
     message_->show();
+}
+
+// ---- Tap tempo ----
+
+bool MetronomeViewController::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (watched == bpmDisplay_ && (press || event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        press ? model_->tempoDisplayPressed() : model_->tempoDisplayReleased();
+        setAnimationDuration();
+    }
+    return GenericPopoverViewController::eventFilter(watched, event);
 }
 
 // ---- Keys ----

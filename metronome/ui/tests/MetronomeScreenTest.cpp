@@ -1,9 +1,11 @@
 // The metronome screen driven as a user would: beat lights that change a beat's sound (the
 // engine's pattern follows, the new sound is heard, silence is not), the beats and note value
 // sliders, plus and minus (one click one step, held on a manual clock: ten steps a second, then
-// twenty), a click on the tempo display, start, pause and stop with the lights following the
-// beat, the volume, presets added through the name dialog, minimise and close, the menu item that
-// opens it, and its pictures as a popover and as a window.
+// twenty; at the end of the range nothing moves), taps on the tempo display that set the tempo
+// and a hold on it that goes back to 120, start, pause and stop with the lights following the
+// beat, the volume, presets added through the name dialog (the highlighted preset always the
+// loaded one), minimise and close, the menu item that opens it, and its pictures as a popover and
+// as a window.
 
 #include "kit/tests/PopoverTestKit.h"
 
@@ -192,16 +194,58 @@ private Q_SLOTS:
         QVERIFY(model().playing());
     }
 
-    void aClickOnTheTempoDisplayGoesBackTo120() {
+    void holdingTheTempoDisplayGoesBackTo120() {
         std::unique_ptr<MetronomeViewController> c(makeScreen());
         c->show();
         c->playButtonPushed();
         model().setBPM(90);
         QCOMPARE(shown(c.get()), QString("90"));
-        QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+        QTest::mousePress(c->bpmDisplay(), Qt::LeftButton);
+        run(1.0); // held
         QCOMPARE(model().bpm(), 120);
         QCOMPARE(shown(c.get()), QString("120"));
+        QTest::mouseRelease(c->bpmDisplay(), Qt::LeftButton);
+        QCOMPARE(model().bpm(), 120);
         QVERIFY(model().playing());
+        // The hold ended the tap series: the next tap starts a new one.
+        run(0.5);
+        QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+        QCOMPARE(model().bpm(), 120);
+    }
+
+    void tappingTheTempoDisplaySetsTheTempoFromTheLastTaps() {
+        // Seconds between the taps of a series, and the tempo they leave: the average of the
+        // last four intervals, a pause over 2 s starting again, the tempo's range holding.
+        struct Case {
+            const char* what;
+            std::vector<double> gaps; // s
+            int bpm;
+        };
+        const Case cases[] = {
+            {"one tap leaves the tempo", {}, 90},
+            {"half a second apart", {0.5, 0.5, 0.5}, 120},
+            {"two taps are enough", {0.75}, 80},
+            {"the average of the intervals", {0.5, 0.4}, 133},
+            {"only the last four count", {0.5, 0.5, 0.5, 0.5, 0.4, 0.4, 0.4, 0.4}, 150},
+            {"on the way there", {0.5, 0.5, 0.5, 0.5, 0.4}, 126},
+            {"a pause starts a new series", {0.5, 2.5, 1.0}, 60},
+            {"no faster than the range", {0.1, 0.1}, MetronomePreset::kMaxBpm},
+            {"two taps at once", {0.0}, MetronomePreset::kMaxBpm},
+        };
+        std::unique_ptr<MetronomeViewController> c(makeScreen());
+        c->show();
+        for (const Case& k : cases) {
+            run(2.5); // the series before is over
+            model().setBPM(90);
+            QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+            for (double gap : k.gaps) {
+                run(gap);
+                QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+            }
+            QVERIFY2(model().bpm() == k.bpm,
+                     qPrintable(QString("%1: %2").arg(k.what).arg(model().bpm())));
+            QCOMPARE(shown(c.get()), QString::number(k.bpm));
+        }
     }
 
     void playPauseAndStopWithTheLightsOnTheBeat() {
