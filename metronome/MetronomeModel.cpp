@@ -7,6 +7,7 @@
 #include "platform/TaskQueue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltano {
 
@@ -226,21 +227,61 @@ bool MetronomeModel::stepTempo(int step) {
     return true;
 }
 
+void MetronomeModel::tempoDisplayPressed() {
+    const double now = env_.clock->now();
+    if (!taps_.empty() && now - taps_.back() > kTapSeriesGapSeconds) {
+        taps_.clear();
+    }
+    taps_.push_back(now);
+    while (taps_.size() > kTapIntervals + 1) {
+        taps_.pop_front();
+    }
+    if (taps_.size() >= 2) {
+        const double interval =
+            (taps_.back() - taps_.front()) / static_cast<double>(taps_.size() - 1); // s
+        const double bpm = interval > 0 ? 60.0 / interval : MetronomePreset::kMaxBpm;
+        const int next = static_cast<int>(std::lround(
+            std::clamp(bpm, double{MetronomePreset::kMinBpm}, double{MetronomePreset::kMaxBpm})));
+        if (next != bpm_) {
+            beatCount_ = 0;
+            setBPM(next);
+        }
+    }
+    pressed_ = true;
+    const std::uint64_t press = ++press_;
+    env_.mainQueue->postAfter(kLongPressSeconds, [this, alive = alive_, press] {
+        if (*alive && pressed_ && press == press_) {
+            taps_.clear();
+            beatCount_ = 0;
+            resetBPM();
+        }
+    });
+}
+
+void MetronomeModel::tempoDisplayReleased() {
+    pressed_ = false;
+    ++press_;
+}
+
 std::string MetronomeModel::tempoName() const {
     return env_.tempoName ? env_.tempoName(bpm_) : std::string();
 }
 
-void MetronomeModel::beginTempoHold(int step) {
+bool MetronomeModel::beginTempoHold(int step) {
+    // At the end of the range a press moves nothing, so the beats go on undisturbed.
+    if (!stepTempo(step < 0 ? -1 : 1)) {
+        return false;
+    }
     holding_ = true;
     holdStep_ = step < 0 ? -1 : 1;
     holdStart_ = env_.clock->now();
     const std::uint64_t hold = ++hold_;
-    stepTempo(holdStep_);
     env_.mainQueue->postAfter(kHoldRepeatSeconds, [this, alive = alive_, hold] {
         if (*alive) {
             holdStep(hold);
         }
     });
+    return true;
 }
 
 void MetronomeModel::holdStep(std::uint64_t hold) {

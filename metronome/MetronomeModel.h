@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ public:
     static constexpr double kHoldRepeatSeconds = 0.1;      // s between tempo steps while held
     static constexpr double kHoldFastRepeatSeconds = 0.05; // s, after kHoldFastAfterSeconds
     static constexpr double kHoldFastAfterSeconds = 2.0;   // s
+    static constexpr double kTapSeriesGapSeconds = 2.0;    // s: a longer pause starts a new series
+    static constexpr std::size_t kTapIntervals = 4;  // the last intervals a tap tempo averages
+    static constexpr double kLongPressSeconds = 0.8; // s held on the tempo display: 120
 
     struct Environment {
         NotificationCenter* center = nullptr;
@@ -107,13 +111,19 @@ public:
     void resetTime();
     /// One tempo step (+1 or -1): false when the tempo is at its end already.
     bool stepTempo(int step);
-    /// A tap on the tempo display: back to 120.
+    /// Back to 120 (a long press on the tempo display).
     void resetBPM() { setBPM(MetronomePreset::kDefaultBpm); }
+    /// A tap on the tempo display, at its press: from the second tap of a series on, the tempo
+    /// is the average of the last four intervals between taps (made 20-320). A pause over 2 s
+    /// starts a new series. Held for 0.8 s the press goes back to 120 and ends the series.
+    void tempoDisplayPressed();
+    void tempoDisplayReleased();
     std::string tempoName() const;
 
     /// Holding plus (+1) or minus (-1): one step now, then one every 0.1 s, every 0.05 s once the
-    /// hold has lasted 2 s. The beats rest while the tempo moves.
-    void beginTempoHold(int step);
+    /// hold has lasted 2 s. The beats rest while the tempo moves. At the end of the range nothing
+    /// happens and false comes back: no hold begins, the beats go on.
+    bool beginTempoHold(int step);
     /// The hold ends: the repeat stops and a playing metronome restarts its bar at the new
     /// tempo.
     void endTempoHold();
@@ -185,6 +195,10 @@ private:
     bool initialsed_ = false;
     bool hide_ = false;
     bool minimised_ = false;
+
+    std::deque<double> taps_; // s, media clock: the current tap series, the last few
+    std::uint64_t press_ = 0; // the current press of the tempo display; older ones are void
+    bool pressed_ = false;
 
     bool holding_ = false;
     std::uint64_t hold_ = 0; // the current hold; older repeats stop

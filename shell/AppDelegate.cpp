@@ -217,6 +217,11 @@ void AppDelegate::sceneDidEnterBackground() {
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == root_ && event->type() == QEvent::Close) {
+        // A screen with work not saved may keep the application open (the user chose Cancel).
+        if (!root_->mayClose()) {
+            event->ignore();
+            return true;
+        }
         // Closing the main window ends the application, auxiliary windows and all.
         saveWindowState();
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,

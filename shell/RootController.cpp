@@ -158,6 +158,16 @@ int RootController::toolCount() const {
     return tabs_->count();
 }
 
+bool RootController::mayClose() {
+    for (int i = 0; i < toolCount(); ++i) {
+        ToolScreen* screen = screenAt(i);
+        if (screen && !screen->mayClose()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ToolScreen* RootController::screenAt(int index) const {
     return qobject_cast<ToolScreen*>(tabs_->widget(index));
 }

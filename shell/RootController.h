@@ -40,6 +40,9 @@ public:
     int toolCount() const;
     ToolScreen* screenAt(int index) const;
     ToolScreen* selectedScreen() const;
+    /// Asks every screen whether the application may quit (work not saved is asked about, in the
+    /// tool order); false as soon as one says no.
+    bool mayClose();
     int selectedIndex() const;
 
     void setSceneTitle();

@@ -31,6 +31,9 @@ public:
     /// Help on the screen itself.
     virtual void showHelp() { showHelpForItem(context_); }
     virtual void showHelpForItem(const QString& page) { Q_EMIT helpRequested(page); }
+    /// The application is about to quit: a screen holding work not saved asks the user what to
+    /// do with it. False keeps the application open.
+    virtual bool mayClose() { return true; }
 
     /// The identifier of the last menu choice handled (each choice carries a fresh one).
     const QString& lastChoiceId() const { return lastChoiceId_; }

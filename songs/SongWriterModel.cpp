@@ -102,16 +102,25 @@ std::string SongWriterModel::automaticName() const {
            " notes - " + currentSong_.instrument;
 }
 
-SongWriterModel::SaveResult SongWriterModel::saveSong() {
+SongWriterModel::SaveResult SongWriterModel::saveSong(const std::string& typedName) {
     if (recording_) {
         stopRecording();
     }
+    const std::string name = trimmed(typedName);
+    bool renamed = false;
+    if (currentSongId_ != 0 && !name.empty() && name != currentSongName_) {
+        const auto r = rename(name);
+        if (!r.ok) {
+            return {SaveOutcome::Failed, r.error};
+        }
+        renamed = true;
+    }
     if (!isChangedSong()) {
-        return {SaveOutcome::Unchanged, {}};
+        return {renamed ? SaveOutcome::Saved : SaveOutcome::Unchanged, {}};
     }
     if (currentSongId_ == 0) {
         Song_Unmanaged stored = currentSong_.copy();
-        stored.songName = env_.store->uniqueSongName(automaticName());
+        stored.songName = env_.store->uniqueSongName(name.empty() ? automaticName() : name);
         const auto r = env_.store->insert(stored);
         if (!r.ok) {
             return {SaveOutcome::Failed, r.error};

@@ -99,9 +99,10 @@ public:
     /// Makes an in-memory song the working song (not stored under any name).
     void songSelected(const Song_Unmanaged& song);
     bool isChangedSong() const;
-    /// Saves the working song: a new record with an automatic, unique name the first time, the
-    /// same record afterwards.
-    SaveResult saveSong();
+    /// Saves the working song: a new record the first time, the same record afterwards. A name
+    /// the user typed (`typedName`, trimmed, made free) is the song's name: the first save takes
+    /// it, a later one renames the song; without one the first save gives an automatic name.
+    SaveResult saveSong(const std::string& typedName = {});
     /// "C Major - 2026-12-13 21:52:06  - 4 notes - Ukulele"
     std::string automaticName() const;
     /// Renames the stored working song to a free form of `typed`; nothing for a song never saved.

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -135,9 +136,11 @@ QLabel#message { color: #ff6b6b; }
     bpmDisplay_->setObjectName("bpmDisplay");
     bpmDisplay_->setFixedSize(120, 62);
     bpmDisplay_->setUpDigits(3);
-    bpmDisplay_->setToolTip(tr("Tempo in beats per minute; click for 120"));
+    bpmDisplay_->setToolTip(
+        tr("Tempo in beats per minute: tap it in time to set the tempo, hold it for 120"));
     bpmDisplay_->setCursor(Qt::PointingHandCursor);
-    connect(bpmDisplay_, &SevenSegmentPanel::clicked, this, [this] { resetBPM(); });
+    // Taps are timed at the press, the moment the finger lands.
+    bpmDisplay_->installEventFilter(this);
     connect(plusButton_, &QPushButton::pressed, this, [this] { beginHold(+1); });
     connect(minusButton_, &QPushButton::pressed, this, [this] { beginHold(-1); });
     connect(plusButton_, &QPushButton::released, this, [this] { endHold(); });
@@ -402,11 +405,13 @@ void MetronomeViewController::resetBPM() {
 }
 
 void MetronomeViewController::beginHold(int step) {
+    if (!model_->beginTempoHold(step)) {
+        return; // at the end of the range: the bar plays on as it was
+    }
     if (model_->playing()) {
         pausedByHold_ = true;
         stopButton_->setChecked(true);
     }
-    model_->beginTempoHold(step);
     setAnimationDuration();
 }
 
@@ -595,18 +600,26 @@ void MetronomeViewController::selectPresetInList(bool scroll) {
     if (!presets || presetList_->count() == 0) {
         return;
     }
-    if (model_->currentPreset().empty()) {
-        model_->setCurrentPreset(services_.defaultName);
-    }
     const auto& names = presets->presetNameArray();
     const auto it = std::find(names.begin(), names.end(), model_->currentPreset());
-    const int row = it == names.end() ? 0 : static_cast<int>(it - names.begin());
+    if (it == names.end()) {
+        // Save writes the engine into the highlighted preset, so a row is highlighted only once
+        // it is loaded; a playing metronome keeps its tempo and shows none.
+        const std::string first =
+            presets->contains(services_.defaultName) ? services_.defaultName : names.front();
+        if (!model_->playing() && loadPresetName(first)) {
+            return;
+        }
+        const QSignalBlocker block(presetList_);
+        presetList_->setCurrentRow(-1);
+        return;
+    }
+    const int row = static_cast<int>(it - names.begin());
     const QSignalBlocker block(presetList_);
     presetList_->setCurrentRow(row);
     if (scroll) {
         presetList_->scrollToItem(presetList_->item(row), QAbstractItemView::PositionAtCenter);
     }
-    model_->setCurrentPreset(names[static_cast<std::size_t>(row)]);
 }
 
 void MetronomeViewController::askPresetName(const QString& title, bool adding) {
@@ -653,19 +666,36 @@ void MetronomeViewController::deletePresetButtonPushed() {
         return;
     }
     const int row = presetList_->currentRow();
-    if (model_->deletePreset(item->text().toStdString())) {
+    if (!model_->deletePreset(item->text().toStdString())) {
+        return;
+    }
+    {
         const QSignalBlocker block(presetList_);
         delete presetList_->takeItem(row);
-        if (presetList_->count() > 0) {
-            presetList_->setCurrentRow(std::min(row, presetList_->count() - 1));
-            model_->setCurrentPreset(presetList_->currentItem()->text().toStdString());
-        }
+    }
+    if (presetList_->count() > 0) {
+        // The row that takes its place is loaded, not only highlighted: Save must not write the
+        // deleted preset's values into it.
+        const int next = std::min(row, presetList_->count() - 1);
+        loadPresetName(presetList_->item(next)->text().toStdString());
     }
 }
 
 void MetronomeViewController::showMessage(const QString& text) {
     message_->setText(text);
     message_->show();
+}
+
+// ---- Tap tempo ----
+
+bool MetronomeViewController::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (watched == bpmDisplay_ && (press || event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        press ? model_->tempoDisplayPressed() : model_->tempoDisplayReleased();
+        setAnimationDuration();
+    }
+    return GenericPopoverViewController::eventFilter(watched, event);
 }
 
 // ---- Keys ----

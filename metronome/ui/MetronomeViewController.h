@@ -1,9 +1,9 @@
 #pragma once
 // The metronome screen: the popover every tool opens and the content of the metronome window. It
-// drives the shared MetronomeModel: tempo (plus and minus, held to run; a click on the display
-// goes back to 120), beats per bar, note value, volume, the sound of each beat (click its light),
-// start, pause and stop, and the preset list. Minimise closes it and leaves the metronome
-// playing; close stops it.
+// drives the shared MetronomeModel: tempo (plus and minus, held to run; taps on the display set
+// it, a hold on the display goes back to 120), beats per bar, note value, volume, the sound of each
+// beat (click its light), start, pause and stop, and the preset list. Minimise closes it and leaves
+// the metronome playing; close stops it.
 //
 // The screen only shows what the engine announces: beat lights on the beat notification, the
 // sweep on the animation step, the tempo on its change.
@@ -109,6 +109,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPanel();

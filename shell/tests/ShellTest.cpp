@@ -52,7 +52,13 @@ public:
         received << item;
         ToolScreen::menuStringItemSelected(item);
     }
+    bool mayClose() override {
+        ++closeQuestions;
+        return !keepOpen;
+    }
     QStringList received;
+    bool keepOpen = false;
+    int closeQuestions = 0;
 };
 
 void registerTools(ScreenRegistry& registry, const QStringList& skip = {}) {
@@ -304,6 +310,23 @@ private Q_SLOTS:
         bar->quitAction()->trigger();
         QVERIFY(!root().isVisible());
         QVERIFY(store().hasKey("mainWindowGeometry")); // the window is saved on the way out
+    }
+
+    void aScreenWithWorkNotSavedKeepsTheApplicationOpen() {
+        start();
+        root().show();
+        auto* songs =
+            static_cast<TestScreen*>(root().screenAt(root().getIndexForTitle("SongWriterVC")));
+        QVERIFY(songs);
+        songs->keepOpen = true; // the user answered Cancel
+        delegate->menuBar()->quitAction()->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(root().isVisible());
+        QCOMPARE(songs->closeQuestions, 1);
+        songs->keepOpen = false; // now Save or Discard
+        delegate->menuBar()->quitAction()->trigger();
+        QVERIFY(!root().isVisible());
+        QCOMPARE(songs->closeQuestions, 2);
     }
 
     void inAppMenuShowsTheSharedSectionsAndDeliversOneChoice() {

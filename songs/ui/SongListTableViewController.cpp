@@ -1,7 +1,9 @@
 #include "songs/ui/SongListTableViewController.h"
 
+#include "songs/ui/ElidedLabel.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -20,8 +22,11 @@ SongListTableViewController::SongListTableViewController(SongListDelegate* deleg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(songListTable_);
+    // A press moves the highlight before the click chooses the row: where it was is kept, for
+    // a choice the user takes back.
+    songListTable_->viewport()->installEventFilter(this);
     connect(songListTable_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { chooseRow(songListTable_->row(item)); });
+            [this](QListWidgetItem* item) { choose(songListTable_->row(item), rowBeforePress_); });
     connect(songListTable_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { chooseRow(songListTable_->row(item)); });
     reload();
@@ -32,6 +37,7 @@ void SongListTableViewController::reload() {
     songListTable_->clear();
     deleteButtons_.clear();
     armedRow_ = -1;
+    chosenRow_ = -1;
     const QIcon trash = style()->standardIcon(QStyle::SP_TrashIcon);
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         auto* item = new QListWidgetItem(songListTable_);
@@ -41,9 +47,13 @@ void SongListTableViewController::reload() {
         item->setData(Qt::UserRole, text);
         item->setToolTip(text);
         auto* cell = new QWidget;
+        cell->setToolTip(text);
         auto* row = new QHBoxLayout(cell);
         row->setContentsMargins(8, 0, 4, 0);
-        auto* label = new QLabel(text, cell);
+        // The name gives way to the delete button: it ends in "…" where the row runs out.
+        auto* label = new ElidedLabel(text, cell);
+        label->setObjectName(QStringLiteral("songName"));
+        label->setToolTip(text);
         QFont font = label->font();
         font.setPointSize(12);
         label->setFont(font);
@@ -77,22 +87,55 @@ QPushButton* SongListTableViewController::deleteButton(int row) const {
                : nullptr;
 }
 
-void SongListTableViewController::chooseRow(int row) {
+bool SongListTableViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == songListTable_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        rowBeforePress_ = songListTable_->currentRow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SongListTableViewController::chooseRow(int row) {
+    return choose(row, songListTable_->currentRow());
+}
+
+bool SongListTableViewController::choose(int row, int restore) {
     if (row < 0 || row >= rowCount()) {
-        return;
+        return false;
     }
     songListTable_->setCurrentRow(row);
-    currentCellName_ = rows_[static_cast<std::size_t>(row)].name;
-    if (delegate_) {
-        delegate_->songRowSelected(rows_[static_cast<std::size_t>(row)]);
+    // A copy: choosing may first save the song being worked on, and the list then reloads.
+    const SongStore::Row chosen = rows_[static_cast<std::size_t>(row)];
+    if (delegate_ && !delegate_->songRowSelected(chosen)) {
+        songListTable_->setCurrentRow(restore);
+        return false;
     }
+    chosenRow_ = -1;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].id == chosen.id) {
+            chosenRow_ = static_cast<int>(r);
+        }
+    }
+    songListTable_->setCurrentRow(chosenRow_);
+    currentCellName_ = chosen.name;
+    return true;
+}
+
+bool SongListTableViewController::chooseHighlightedRow() {
+    const int row = songListTable_->currentRow();
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    return row == chosenRow_ || chooseRow(row);
 }
 
 void SongListTableViewController::selectSongByName(const std::string& name) {
+    chosenRow_ = -1;
     int row = 0;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         if (rows_[r].name == name) {
             row = static_cast<int>(r);
+            chosenRow_ = row;
+            currentCellName_ = name;
             break;
         }
     }

@@ -70,6 +70,20 @@ SongWriterViewController::SongWriterViewController(VeltanoSharedData& shared, QW
         return QFileDialog::getSaveFileName(this, tr("Export Song as MIDI File"), suggested,
                                             tr("MIDI files (*.mid *.midi)"));
     };
+    askUnsaved_ = [this](const QString& question) {
+        QMessageBox box(QMessageBox::Question, tr("Song Writer"), question,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("unsavedSongQuestion"));
+        box.setDefaultButton(QMessageBox::Save);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return UnsavedSongChoice::Save;
+        case QMessageBox::Discard:
+            return UnsavedSongChoice::Discard;
+        default:
+            return UnsavedSongChoice::Cancel;
+        }
+    };
     noteNames_ = shared_.tables().noteNamesAll();
     lastButtonPushed_ = shared_.currentKey() + " " + shared_.chordType();
     buildSongPanel();
@@ -254,7 +268,7 @@ void SongWriterViewController::buildSongPanel() {
     songNameField_ = new QLineEdit(songGroup);
     songNameField_->setObjectName(QStringLiteral("songName"));
     songNameField_->setAlignment(Qt::AlignCenter);
-    songNameField_->setToolTip(tr("The song's name: type a new one and press Return to rename"));
+    songNameField_->setToolTip(tr("The song's name: type one and press Return or Save"));
     QFont nameFont = songNameField_->font();
     nameFont.setPointSize(12);
     songNameField_->setFont(nameFont);
@@ -549,6 +563,7 @@ void SongWriterViewController::toggleMajorMinor() {
 
 void SongWriterViewController::updateScaleNotes() {
     seventhsNoteArray_.clear();
+    seventhTriads_.clear();
     lastButtonPushed_ = shared_.currentKey() + " " + scaleType();
     const auto engine = boardEngine();
     const int key = keyNote();
@@ -667,22 +682,12 @@ QString SongWriterViewController::chordButtonGlow(int index) const {
 }
 
 void SongWriterViewController::updateChordButtonLabels(bool newLabels) {
-    if (add7thButton_->isChecked()) {
-        setLit(add7thButton_, false);
-        newLabels = true;
-    } else if (!newLabels) {
-        for (std::size_t i = 0; i < pickerScaleNotes_.size(); ++i) {
-            const std::string& name = pickerScaleNotes_[i];
-            if (name.empty()) {
-                continue;
-            }
-            const int button = buttonIndexForIndex(static_cast<int>(i));
-            const auto full = shortNoteDictionary_.find(name);
-            const bool follows = full != shortNoteDictionary_.end() &&
-                                 std::find(enabledButtons_.begin(), enabledButtons_.end(),
-                                           full->second) != enabledButtons_.end();
-            if (!chordButtons_[static_cast<std::size_t>(button)]->text().isEmpty()) {
-                setChordButtonGlow(button, follows ? "green" : "amber");
+    setLit(add7thButton_, showSevenths_);
+    if (!newLabels) {
+        for (int k = 0; k < kChordButtons; ++k) {
+            const QString name = chordButtons_[static_cast<std::size_t>(k)]->text();
+            if (!name.isEmpty()) {
+                setChordButtonGlow(k, chordFollows(name.toStdString()) ? "green" : "amber");
             }
         }
         return;
@@ -705,31 +710,56 @@ void SongWriterViewController::updateChordButtonLabels(bool newLabels) {
         const bool blank = !advanced && currentMode_ == 0 && (k == 1 || k == 4);
         label(kPrimaryButtons + k, ((currentMode_ + k) % 6) + 7, blank);
     }
+    if (showSevenths_) {
+        labelSevenths();
+    }
+}
+
+void SongWriterViewController::labelSevenths() {
+    if (seventhsNoteArray_.empty()) {
+        const int key = keyNote();
+        const auto triads = boardEngine()->nextLogicalChordsOfScale(scaleType(), key, key);
+        const auto sevenths = boardEngine()->nextLogicalChordsOfScale(scaleType(), key, key, true);
+        seventhTriads_.clear();
+        for (std::size_t i = 0; i < sevenths.size(); ++i) {
+            seventhsNoteArray_.push_back(shortName(sevenths[i]));
+            // Both lists run through the same degrees: a seventh chord follows when its triad
+            // does.
+            if (i < triads.size() && !sevenths[i].empty()) {
+                seventhTriads_[seventhsNoteArray_.back()] = triads[i];
+            }
+        }
+    }
+    // A button with no seventh chord keeps its triad.
+    const int count = static_cast<int>(seventhsNoteArray_.size());
+    for (int k = 0; k < kChordButtons; ++k) {
+        const int index =
+            k < kPrimaryButtons ? (currentMode_ + k) % 7 : ((currentMode_ + k) % 7) + 7;
+        if (index < count && !seventhsNoteArray_[static_cast<std::size_t>(index)].empty()) {
+            QPushButton* b = chordButtons_[static_cast<std::size_t>(k)];
+            b->setText(qs(seventhsNoteArray_[static_cast<std::size_t>(index)]));
+            b->setEnabled(true);
+            setChordButtonGlow(k, QStringLiteral("green"));
+        }
+    }
+}
+
+bool SongWriterViewController::chordFollows(const std::string& shortName) const {
+    auto full = shortNoteDictionary_.find(shortName);
+    if (full == shortNoteDictionary_.end()) {
+        full = seventhTriads_.find(shortName);
+        if (full == seventhTriads_.end()) {
+            return false;
+        }
+    }
+    return std::find(enabledButtons_.begin(), enabledButtons_.end(), full->second) !=
+           enabledButtons_.end();
 }
 
 void SongWriterViewController::add7thButtonPushed() {
-    if (add7thButton_->isChecked()) {
-        if (seventhsNoteArray_.empty()) {
-            const int key = keyNote();
-            for (const auto& name :
-                 boardEngine()->nextLogicalChordsOfScale(scaleType(), key, key, true)) {
-                seventhsNoteArray_.push_back(shortName(name));
-            }
-        }
-        const int count = static_cast<int>(seventhsNoteArray_.size());
-        for (int k = 0; k < kChordButtons; ++k) {
-            const int index =
-                k < kPrimaryButtons ? (currentMode_ + k) % 7 : ((currentMode_ + k) % 7) + 7;
-            if (index < count && !seventhsNoteArray_[static_cast<std::size_t>(index)].empty()) {
-                QPushButton* b = chordButtons_[static_cast<std::size_t>(k)];
-                b->setText(qs(seventhsNoteArray_[static_cast<std::size_t>(index)]));
-                b->setEnabled(true);
-                setChordButtonGlow(k, QStringLiteral("green"));
-            }
-        }
-    } else {
-        updateChordButtonLabels(true);
-    }
+    // The button's own state, changed only here; its light shows it.
+    showSevenths_ = !showSevenths_;
+    updateChordButtonLabels(true);
 }
 
 void SongWriterViewController::playChordButton(int index) {
@@ -770,7 +800,6 @@ void SongWriterViewController::playChordButton(int index) {
 void SongWriterViewController::playSongChord(const std::string& name, const Chord& chord) {
     std::string shown = name;
     const auto seventh = shown.find("\n7th");
-    setLit(add7thButton_, model_->playing() && seventh != std::string::npos);
     if (seventh != std::string::npos) {
         shown = shown.substr(0, seventh);
     }
@@ -867,7 +896,6 @@ void SongWriterViewController::songPlaybackStopped() {
     disableButtonsDuringPlay(false);
     songView_->clearHighlight();
     setLit(playButton_, false);
-    setLit(add7thButton_, false);
     QPointer<SongWriterViewController> self(this);
     QTimer::singleShot(kClearHighlightMs, this, [self] {
         if (!self || self->model_->playing()) {
@@ -899,6 +927,11 @@ void SongWriterViewController::disableButtonsDuringPlay(bool disable) {
 void SongWriterViewController::recordButtonPushed() {
     if (model_->recording()) {
         stopRecording();
+        return;
+    }
+    if (!settleUnsavedSong(tr("The song has changes that are not saved. Save it before recording "
+                              "a new one?"))) {
+        setLit(recordButton_, false);
         return;
     }
     if (model_->playing()) {
@@ -1019,6 +1052,27 @@ void SongWriterViewController::showAlert(const QString& text) {
     box->open();
 }
 
+bool SongWriterViewController::settleUnsavedSong(const QString& question) {
+    if (!model_->isChangedSong()) {
+        return true;
+    }
+    switch (askUnsaved_ ? askUnsaved_(question) : UnsavedSongChoice::Cancel) {
+    case UnsavedSongChoice::Save:
+        saveSong();
+        return !model_->isChangedSong(); // a save that failed has said why; the song stays
+    case UnsavedSongChoice::Discard:
+        return true;
+    case UnsavedSongChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool SongWriterViewController::mayClose() {
+    return settleUnsavedSong(
+        tr("The song has changes that are not saved. Save it before quitting?"));
+}
+
 void SongWriterViewController::flashSaveButton() {
     saveButton_->setProperty("glow", QStringLiteral("red"));
     saveButton_->style()->unpolish(saveButton_);
@@ -1035,7 +1089,8 @@ void SongWriterViewController::flashSaveButton() {
 
 void SongWriterViewController::saveSong() {
     const bool wasRecording = model_->recording();
-    const auto result = model_->saveSong();
+    // The field shows the stored name; anything else in it was typed there.
+    const auto result = model_->saveSong(songNameField_->text().toStdString());
     if (wasRecording) {
         stopRecording();
     }
@@ -1062,7 +1117,7 @@ void SongWriterViewController::saveSong() {
 
 void SongWriterViewController::renameSong(const QString& typed) {
     if (model_->currentSongName().empty()) {
-        return; // a song not yet saved takes its automatic name when it is
+        return; // the name stays in the field for the first save
     }
     const auto result = model_->rename(typed.toStdString());
     if (!result.ok) {
@@ -1134,11 +1189,18 @@ void SongWriterViewController::toggleSongDetailView() {
 void SongWriterViewController::setSongDetailForSong(const Song_Unmanaged& song) {
     songView_->setStripHeight(detailScroll_->height() - 2 * detailScroll_->frameWidth());
     songView_->setSong(song);
-    const QString name = qs(song.songName);
-    songNameField_->setText(model_->currentSongName().empty() ? QString() : name);
+    // A song not saved yet keeps the name typed for it, if any, for its first save.
+    if (!model_->currentSongName().empty()) {
+        songNameField_->setText(qs(song.songName));
+    }
 }
 
 void SongWriterViewController::setSongDetailForName(const std::string& name) {
+    if (!settleUnsavedSong(tr("The song has changes that are not saved. Save it before opening "
+                              "\"%1\"?")
+                               .arg(qs(name)))) {
+        return;
+    }
     if (model_->selectSongByName(name, shared_.currentInstrument())) {
         setSongDetailForSong(model_->currentSong());
     }
@@ -1179,9 +1241,14 @@ std::vector<SongStore::Row> SongWriterViewController::songRows() {
     return store_->songRows();
 }
 
-void SongWriterViewController::songRowSelected(const SongStore::Row& row) {
+bool SongWriterViewController::songRowSelected(const SongStore::Row& row) {
+    if (!settleUnsavedSong(tr("The song has changes that are not saved. Save it before opening "
+                              "\"%1\"?")
+                               .arg(qs(row.name)))) {
+        return false;
+    }
     if (!model_->selectSongById(row.id, shared_.currentInstrument())) {
-        return;
+        return false;
     }
     setLit(playButton_, false);
     setLit(pauseButton_, false);
@@ -1196,6 +1263,7 @@ void SongWriterViewController::songRowSelected(const SongStore::Row& row) {
     currentMode_ = std::min(song.mode, lastNoteOfScaleIndex_);
     setMode();
     setSongDetailForSong(model_->currentSong());
+    return true;
 }
 
 bool SongWriterViewController::deleteSongRow(std::size_t row) {

@@ -50,6 +50,14 @@ public:
     explicit SongWriterViewController(VeltanoSharedData& shared, QWidget* parent = nullptr);
     ~SongWriterViewController() override;
 
+    /// What to do with a song that has changes not saved.
+    enum class UnsavedSongChoice { Save, Discard, Cancel };
+    /// Asks the user about a song not saved (the question says what is about to happen); by
+    /// default a message box with Save, Discard and Cancel.
+    void setUnsavedSongQuestion(std::function<UnsavedSongChoice(const QString& question)> ask) {
+        askUnsaved_ = std::move(ask);
+    }
+
     // ---- The metronome, wired by whoever owns it ----
     void setMetronomeRunning(std::function<bool()> running);
     void setMetronomeStartStop(std::function<void(bool)> startStop);
@@ -63,6 +71,8 @@ public:
     void screenWillDisappear() override;
     void refresh() override;
     bool processMenuItem(const QString& item) override;
+    /// Quitting: a song with changes not saved is asked about first.
+    bool mayClose() override;
 
     // ---- Key, scale and mode ----
     void selectKey(const std::string& name);
@@ -125,7 +135,7 @@ public:
 
     // ---- Song list ----
     std::vector<SongStore::Row> songRows() override;
-    void songRowSelected(const SongStore::Row& row) override;
+    bool songRowSelected(const SongStore::Row& row) override;
     bool deleteSongRow(std::size_t row) override;
 
     // ---- Fretboard reports ----
@@ -161,10 +171,17 @@ private:
     void buildSongPanel();
     void playSongChord(const std::string& name, const Chord& chord);
     void setChordButtonGlow(int index, const QString& glow);
+    /// Puts the key's seventh chords on the buttons that have one.
+    void labelSevenths();
+    /// Whether the chord of a button label may follow the chord last played.
+    bool chordFollows(const std::string& shortName) const;
     void disableButtonsDuringPlay(bool disable);
     void followDetail(int position);
     void flashSaveButton();
     void showAlert(const QString& text);
+    /// True when the working song may be let go: unchanged since saved or opened, or the user
+    /// saved it or chose to discard it.
+    bool settleUnsavedSong(const QString& question);
     void setLit(QPushButton* button, bool on);
     std::shared_ptr<InstrumentToolsModel> boardEngine() const;
     std::string scaleType() const;
@@ -174,6 +191,7 @@ private:
     std::unique_ptr<SongStore> store_;
     std::unique_ptr<SongWriterModel> model_;
     std::function<QString(const QString&)> chooseExportFile_;
+    std::function<UnsavedSongChoice(const QString&)> askUnsaved_;
 
     // Key, scale and mode.
     std::vector<std::string> noteNames_;
@@ -184,6 +202,10 @@ private:
     bool showScaleModes_ = false;
     std::vector<std::string> pickerScaleNotes_;
     std::vector<std::string> seventhsNoteArray_;
+    /// Seventh chord (short name) → the triad of its degree (full name).
+    std::map<std::string, std::string> seventhTriads_;
+    /// The buttons show the seventh chords; the 7th button's own state, lit while set.
+    bool showSevenths_ = false;
     std::string alternateNote_, alternateNoteOriginal_;
     std::map<std::string, std::string> originalNoteDictionary_, shortNoteDictionary_;
     std::vector<std::string> enabledButtons_;

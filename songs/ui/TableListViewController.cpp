@@ -21,6 +21,11 @@ TableListViewController::TableListViewController(SongListDelegate* delegate, Hel
 }
 
 void TableListViewController::okButtonPushed() {
+    // OK opens the highlighted row, clicked or reached with the keys; when its song was not
+    // opened (the user kept the one being worked on) the list stays.
+    if (list_->rowCount() > 0 && !list_->chooseHighlightedRow()) {
+        return;
+    }
     const std::string name = list_->currentCellName();
     notifyOfClose();
     if (setSongDetailForName && !name.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
-// The song list popover: the heading "SONG LIST", the table of songs, OK and Cancel. OK shows the
-// song of the chosen row in the detail view; Cancel only closes.
+// The song list popover: the heading "SONG LIST", the table of songs, OK and Cancel. OK opens the
+// song of the highlighted row and shows it in the detail view; Cancel only closes.
 
 #include "kit/GenericPopoverViewController.h"
 

@@ -1,9 +1,11 @@
 // The metronome screen driven as a user would: beat lights that change a beat's sound (the
 // engine's pattern follows, the new sound is heard, silence is not), the beats and note value
 // sliders, plus and minus (one click one step, held on a manual clock: ten steps a second, then
-// twenty), a click on the tempo display, start, pause and stop with the lights following the
-// beat, the volume, presets added through the name dialog, minimise and close, the menu item that
-// opens it, and its pictures as a popover and as a window.
+// twenty; at the end of the range nothing moves), taps on the tempo display that set the tempo
+// and a hold on it that goes back to 120, start, pause and stop with the lights following the
+// beat, the volume, presets added through the name dialog (the highlighted preset always the
+// loaded one), minimise and close, the menu item that opens it, and its pictures as a popover and
+// as a window.
 
 #include "core/NotificationNames.h"
 #include "kit/tests/PopoverTestKit.h"
@@ -193,16 +195,58 @@ private Q_SLOTS:
         QVERIFY(model().playing());
     }
 
-    void aClickOnTheTempoDisplayGoesBackTo120() {
+    void holdingTheTempoDisplayGoesBackTo120() {
         std::unique_ptr<MetronomeViewController> c(makeScreen());
         c->show();
         c->playButtonPushed();
         model().setBPM(90);
         QCOMPARE(shown(c.get()), QString("90"));
-        QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+        QTest::mousePress(c->bpmDisplay(), Qt::LeftButton);
+        run(1.0); // held
         QCOMPARE(model().bpm(), 120);
         QCOMPARE(shown(c.get()), QString("120"));
+        QTest::mouseRelease(c->bpmDisplay(), Qt::LeftButton);
+        QCOMPARE(model().bpm(), 120);
         QVERIFY(model().playing());
+        // The hold ended the tap series: the next tap starts a new one.
+        run(0.5);
+        QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+        QCOMPARE(model().bpm(), 120);
+    }
+
+    void tappingTheTempoDisplaySetsTheTempoFromTheLastTaps() {
+        // Seconds between the taps of a series, and the tempo they leave: the average of the
+        // last four intervals, a pause over 2 s starting again, the tempo's range holding.
+        struct Case {
+            const char* what;
+            std::vector<double> gaps; // s
+            int bpm;
+        };
+        const Case cases[] = {
+            {"one tap leaves the tempo", {}, 90},
+            {"half a second apart", {0.5, 0.5, 0.5}, 120},
+            {"two taps are enough", {0.75}, 80},
+            {"the average of the intervals", {0.5, 0.4}, 133},
+            {"only the last four count", {0.5, 0.5, 0.5, 0.5, 0.4, 0.4, 0.4, 0.4}, 150},
+            {"on the way there", {0.5, 0.5, 0.5, 0.5, 0.4}, 126},
+            {"a pause starts a new series", {0.5, 2.5, 1.0}, 60},
+            {"no faster than the range", {0.1, 0.1}, MetronomePreset::kMaxBpm},
+            {"two taps at once", {0.0}, MetronomePreset::kMaxBpm},
+        };
+        std::unique_ptr<MetronomeViewController> c(makeScreen());
+        c->show();
+        for (const Case& k : cases) {
+            run(2.5); // the series before is over
+            model().setBPM(90);
+            QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+            for (double gap : k.gaps) {
+                run(gap);
+                QTest::mouseClick(c->bpmDisplay(), Qt::LeftButton);
+            }
+            QVERIFY2(model().bpm() == k.bpm,
+                     qPrintable(QString("%1: %2").arg(k.what).arg(model().bpm())));
+            QCOMPARE(shown(c.get()), QString::number(k.bpm));
+        }
     }
 
     void playPauseAndStopWithTheLightsOnTheBeat() {
@@ -296,6 +340,94 @@ private Q_SLOTS:
                                                         "saved: attempt to write a readonly "
                                                         "database"));
         QVERIFY(c->messageText().contains("could not be saved"));
+    }
+
+    void theHighlightedPresetIsAlwaysTheLoadedOne() {
+        // Deleting a row highlights the row that takes its place (or the one above, at the end):
+        // that preset is loaded, so Save keeps its own values.
+        struct Case {
+            const char* deleted;
+            const char* next;
+            int bpm, beats, noteDuration;
+        };
+        const Case cases[] = {{"6/8", "7/8", 120, 7, 8}, {"Waltz", "Slow Practice", 60, 4, 4}};
+        for (const Case& k : cases) {
+            world->shared->settings().setLastMetronome(k.deleted);
+            std::unique_ptr<MetronomeViewController> c(makeScreen());
+            c->show();
+            QCOMPARE(c->presetList()->currentItem()->text(), QString(k.deleted));
+            click(c.get(), "deleteButton");
+            QCOMPARE(c->presetList()->currentItem()->text(), QString(k.next));
+            QCOMPARE(QString::fromStdString(model().currentPreset()), QString(k.next));
+            QCOMPARE(model().bpm(), k.bpm);
+            QCOMPARE(shown(c.get()), QString::number(k.bpm));
+            QCOMPARE(model().beatsPerBar(), k.beats);
+            QCOMPARE(c->tickView()->numberOfTicks(), k.beats);
+            QCOMPARE(child<QSlider>(c.get(), "beatsSlider")->value(), k.beats);
+            QCOMPARE(model().noteDuration(), k.noteDuration);
+            if (k.beats == 7) {
+                savePicture(c.get(), "metronome_after_deleting_a_preset");
+            }
+
+            click(c.get(), "saveButton");
+            QVERIFY(c->presetNameDialog());
+            c->presetNameDialog()->accept();
+            const MetronomePreset* kept = model().presets()->preset(k.next);
+            QVERIFY(kept);
+            QCOMPARE(kept->bpm, k.bpm);
+            QCOMPARE(kept->beatsPerBar, k.beats);
+            QCOMPARE(kept->noteDuration, k.noteDuration);
+            QVERIFY(model().presets()->preset(k.deleted) == nullptr);
+        }
+
+        // A remembered preset that is gone: the first row is highlighted and loaded.
+        cleanup();
+        init();
+        world->shared->settings().setLastMetronome("Gone");
+        std::unique_ptr<MetronomeViewController> c(makeScreen());
+        c->show();
+        QCOMPARE(c->presetList()->currentRow(), 0);
+        QCOMPARE(c->presetList()->currentItem()->text(), QString("12/8"));
+        QCOMPARE(QString::fromStdString(model().currentPreset()), QString("12/8"));
+        QCOMPARE(model().beatsPerBar(), 12);
+        QCOMPARE(model().bpm(), 100);
+    }
+
+    void plusAndMinusAtTheirLimitLeaveAPlayingBarAlone() {
+        struct Case {
+            int bpm;
+            const char* button;
+        };
+        const Case cases[] = {{MetronomePreset::kMaxBpm, "plusButton"},
+                              {MetronomePreset::kMinBpm, "minusButton"}};
+        for (const Case& k : cases) {
+            std::unique_ptr<MetronomeViewController> c(makeScreen());
+            c->show();
+            model().setBPM(k.bpm);
+            c->playButtonPushed();
+            run(3.5);
+            int tempoPosts = 0;
+            auto token = world->shared->notifications().addObserver(
+                MetronomeModel::kTempoChanged, [&](const Notification&) { ++tempoPosts; });
+            const double start = model().metronomeStartTime();
+            QVERIFY(start > 0);
+            const auto count = model().beatCount();
+            const int pending = mainQueue().pendingCount();
+
+            QPushButton* button = child(c.get(), k.button);
+            QTest::mousePress(button, Qt::LeftButton);
+            QVERIFY(!child(c.get(), "stopButton")->isChecked()); // the beats go on
+            QCOMPARE(mainQueue().pendingCount(), pending);       // no repeat waits
+            run(3.0);                                            // a beat falls due at either end
+            QVERIFY(model().beatCount() > count);
+            QTest::mouseRelease(button, Qt::LeftButton);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(model().bpm(), k.bpm);
+            QCOMPARE(model().metronomeStartTime(), start); // the bar was not restarted
+            QCOMPARE(tempoPosts, 0);
+            QVERIFY(model().playing());
+            c->stop();
+        }
     }
 
     void minimiseKeepsPlayingAndCloseStops() {

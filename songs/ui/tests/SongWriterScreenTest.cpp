@@ -19,9 +19,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QtTest>
 
 using namespace veltano;
@@ -89,6 +91,29 @@ struct SongScreen {
         board.stringButtonTouchBegan(*b);
         board.touchEnded(std::nullopt);
         settle();
+    }
+    /// Types a name into the song name field over what it holds.
+    void typeName(const QString& name) {
+        QLineEdit* field = screen->songNameField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, name);
+    }
+    /// Records the chords as a new song, 300 ms apart.
+    void recordChords(const QStringList& chords) {
+        click("recordButton");
+        for (const QString& chord : chords) {
+            clickChord(chord);
+            advance(300);
+        }
+        click("recordButton");
+    }
+    /// The song list popover's panel, opened from the menu.
+    TableListViewController* openSongList() {
+        screen->menuStringItemSelected("Open Song List");
+        return screen->songListPopover()
+                   ? qobject_cast<TableListViewController*>(screen->songListPopover()->panel())
+                   : nullptr;
     }
     /// Notes sounded since the last call ("play …" and the first note of each strum).
     std::vector<std::string> sounds() { return world.sound->take(); }
@@ -193,6 +218,54 @@ private Q_SLOTS:
         QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-ukulele.png"));
     }
 
+    void theSeventhButtonKeepsItsStateAndItsLightShowsIt() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        QPushButton* seventh = screen.button("add7thButton");
+        QVERIFY(!seventh->isChecked());
+        s.click("add7thButton");
+        QVERIFY(seventh->isChecked());
+        QStringList sevenths;
+        for (int k = 0; k < SongWriterViewController::kPrimaryButtons; ++k) {
+            sevenths << screen.chordButton(k)->text();
+        }
+        QCOMPARE(sevenths.first(), QString("Cmaj7"));
+
+        // Seventh chords played one after another: the buttons keep showing them, the light
+        // stays on, the chord played glows blue and the others by what may follow it.
+        for (int k : {4, 0, 3}) {
+            const QString chord = sevenths[k];
+            s.clickChord(chord);
+            QVERIFY2(seventh->isChecked(), qPrintable(chord));
+            for (int i = 0; i < SongWriterViewController::kPrimaryButtons; ++i) {
+                QCOMPARE(screen.chordButton(i)->text(), sevenths[i]);
+            }
+            QCOMPARE(screen.chordButtonGlow(k), QString("blue"));
+            QCOMPARE(screen.nowPlayingLabel()->text(), chord);
+        }
+        int amber = 0;
+        for (int k = 0; k < SongWriterViewController::kChordButtons; ++k) {
+            amber += screen.chordButtonGlow(k) == "amber" ? 1 : 0;
+        }
+        QVERIFY(amber > 0);
+        QVERIFY(screen.grab().toImage().save(pictureDir() + "/song-writer-sevenths.png"));
+
+        // Another key: still sevenths, the new key's.
+        s.click("advanceNote");
+        QVERIFY(seventh->isChecked());
+        QCOMPARE(screen.chordButton(0)->text(), QString("C♯maj7"));
+        s.click("rewindNote");
+
+        // Off: the triads come back and the light goes out; a chord played leaves it out.
+        s.click("add7thButton");
+        QVERIFY(!seventh->isChecked());
+        QCOMPARE(screen.chordButton(0)->text(), QString("C"));
+        s.clickChord("G");
+        QVERIFY(!seventh->isChecked());
+        QCOMPARE(screen.chordButton(0)->text(), QString("C"));
+    }
+
     void aRecordedSongIsSavedFoundAgainAndPlayedBack() {
         FretboardWorld world;
         std::string saved;
@@ -278,6 +351,215 @@ private Q_SLOTS:
         QCOMPARE(screen.lastButtonPushed(), before);
         s.click("stopButton");
         QVERIFY(!screen.model().playing());
+    }
+
+    void aTypedNameIsTheSongsNameOnSaveAsOnReturn() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        s.recordChords({"C", "F"});
+        s.typeName("Morning Song");
+        s.click("saveButton");
+        QCOMPARE(screen.model().currentSongName(), std::string("Morning Song"));
+        QCOMPARE(screen.songNameField()->text(), QString("Morning Song"));
+        QCOMPARE(screen.store().songNameArray(), std::vector<std::string>{"Morning Song"});
+
+        // Another name saved with the button renames the song; nothing is written twice and the
+        // button does not flash as for an unchanged song.
+        s.typeName("Evening Song");
+        s.click("saveButton");
+        QCOMPARE(screen.model().currentSongName(), std::string("Evening Song"));
+        QCOMPARE(screen.store().songNameArray(), std::vector<std::string>{"Evening Song"});
+        QVERIFY(screen.button("saveButton")->property("glow").toString() != "red");
+
+        // A name given with Return before the first save is the name it is saved under, made
+        // free of the names taken.
+        s.recordChords({"G", "C"});
+        s.typeName("Evening Song");
+        QTest::keyClick(screen.songNameField(), Qt::Key_Return);
+        QVERIFY(screen.model().currentSongName().empty());
+        QCOMPARE(screen.songNameField()->text(), QString("Evening Song"));
+        s.click("saveButton");
+        QCOMPARE(screen.model().currentSongName(), std::string("Evening Song 2"));
+        QCOMPARE(screen.songNameField()->text(), QString("Evening Song 2"));
+
+        // With no name typed the song takes the automatic one.
+        s.recordChords({"Am"});
+        s.click("saveButton");
+        QVERIFY(screen.model().currentSongName().rfind("C Major - ", 0) == 0);
+    }
+
+    void okInTheSongListOpensTheHighlightedRow() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        auto& screen = *s.screen;
+        s.recordChords({"C", "F"});
+        s.typeName("Alpha");
+        s.click("saveButton");
+        s.recordChords({"G", "Am", "C"});
+        s.typeName("Beta");
+        s.click("saveButton");
+
+        TableListViewController* panel = s.openSongList();
+        QVERIFY(panel);
+        QListWidget* table = panel->songListTableView()->songListTable();
+        QCOMPARE(table->currentRow(), 1); // the working song
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Up);
+        QCOMPARE(table->currentRow(), 0);
+        QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen.songListPopover());
+        QCOMPARE(screen.model().currentSongName(), std::string("Alpha"));
+        QCOMPARE(events(screen), (std::vector<Value>{Value("C"), Value("F")}));
+        QVERIFY(screen.showSongDetail());
+        QCOMPARE(screen.songView().viewArray().size(), std::size_t(2));
+        QCOMPARE(screen.songNameField()->text(), QString("Alpha"));
+    }
+
+    void aLongSongNameEndsBeforeItsDeleteButton() {
+        // A long name ends in "…" before the row's delete button, whole in its tooltip; a short
+        // one shows whole.
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        const QString name = "A song with a name so long that no row of the song list could ever "
+                             "show the whole of it beside the delete button";
+        for (const QString& typed : {name, QString("Zed")}) {
+            s.recordChords({"C", "G"});
+            s.typeName(typed);
+            s.click("saveButton");
+        }
+        TableListViewController* panel = s.openSongList();
+        QVERIFY(panel);
+        SongListTableViewController* list = panel->songListTableView();
+        QListWidget* table = list->songListTable();
+        const QString rows[] = {"1 - " + name, "2 - Zed"};
+        for (int r = 0; r < 2; ++r) {
+            QWidget* cell = table->itemWidget(table->item(r));
+            QPushButton* remove = list->deleteButton(r);
+            QVERIFY(cell && remove);
+            auto* label = cell->findChild<QLabel*>();
+            QVERIFY(label);
+            QVERIFY(cell->width() <= table->viewport()->width());
+            QVERIFY(remove->geometry().right() < cell->width());
+            QVERIFY(label->geometry().right() < remove->geometry().left());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                    label->contentsRect().width());
+            QCOMPARE(label->toolTip(), rows[r]);
+            QCOMPARE(table->item(r)->toolTip(), rows[r]);
+            if (r == 0) {
+                QVERIFY(label->text().endsWith(QStringLiteral("…")));
+                QVERIFY(rows[r].startsWith(label->text().chopped(1)));
+            } else {
+                QCOMPARE(label->text(), rows[r]);
+            }
+        }
+        QVERIFY(panel->grab().toImage().save(pictureDir() + "/song-list-long-name.png"));
+        QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.screen->songListPopover());
+    }
+
+    void aTakeNotSavedIsAskedAboutBeforeItIsLost() {
+        // Recording again, opening a song from the list and quitting each ask first when the
+        // song changed since it was saved or opened: Save keeps it in the store, Discard lets it
+        // go, Cancel leaves everything as it was.
+        using Choice = SongWriterViewController::UnsavedSongChoice;
+        struct Case {
+            Choice answer;
+            bool goesOn;      // the action asked about happens
+            std::size_t kept; // songs in the store afterwards, "Kept" included
+        };
+        const Case cases[] = {
+            {Choice::Cancel, false, 2}, {Choice::Discard, true, 2}, {Choice::Save, true, 3}};
+        for (const Case& k : cases) {
+            for (const char* action : {"record", "list", "quit"}) {
+                const QString what = QString("%1 %2").arg(action).arg(static_cast<int>(k.answer));
+                FretboardWorld world;
+                SongScreen s(world, "Ukulele");
+                auto& screen = *s.screen;
+                QStringList asked;
+                screen.setUnsavedSongQuestion([&](const QString& question) {
+                    asked << question;
+                    return k.answer;
+                });
+                // Songs saved, not changed since: nothing to ask about.
+                for (const char* name : {"Another", "Kept"}) {
+                    s.recordChords({"C", "F"});
+                    s.typeName(name);
+                    s.click("saveButton");
+                }
+                s.click("recordButton");
+                s.click("recordButton");
+                QVERIFY2(asked.isEmpty(), qPrintable(what));
+
+                s.recordChords({"G", "Am", "G"});
+                const auto take = events(screen);
+                if (qstrcmp(action, "record") == 0) {
+                    s.click("recordButton");
+                    QCOMPARE(screen.model().recording(), k.goesOn);
+                    QCOMPARE(screen.button("recordButton")->isChecked(), k.goesOn);
+                    if (k.goesOn) {
+                        s.click("recordButton");
+                    }
+                } else if (qstrcmp(action, "list") == 0) {
+                    TableListViewController* panel = s.openSongList();
+                    QVERIFY(panel);
+                    SongListTableViewController* list = panel->songListTableView();
+                    QListWidget* table = list->songListTable();
+                    auto rowOf = [list](const QString& name) {
+                        for (int r = 0; r < list->rowCount(); ++r) {
+                            if (list->rowText(r).endsWith(" - " + name)) {
+                                return r;
+                            }
+                        }
+                        return -1;
+                    };
+                    const int before = table->currentRow();
+                    QCOMPARE(before, rowOf("Another")); // the first row: the take has no row
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                      table->visualItemRect(table->item(rowOf("Kept"))).center());
+                    s.settle();
+                    QCOMPARE(screen.model().currentSongName() == "Kept", k.goesOn);
+                    QCOMPARE(table->currentRow(), k.goesOn ? rowOf("Kept") : before);
+                    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+                    QTRY_VERIFY(!screen.songListPopover());
+                } else {
+                    QCOMPARE(screen.mayClose(), k.goesOn);
+                }
+                QCOMPARE(asked.size(), 1);
+                QVERIFY2(asked.first().contains("not saved"), qPrintable(asked.first()));
+                QCOMPARE(screen.store().allSongList().size(), k.kept);
+                if (!k.goesOn) {
+                    QCOMPARE(events(screen), take); // as it was
+                    QVERIFY(screen.model().isChangedSong());
+                    QVERIFY(!screen.model().recording());
+                }
+            }
+        }
+    }
+
+    void theQuestionAboutASongNotSavedOffersSaveDiscardAndCancel() {
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        s.recordChords({"C", "G"});
+        const auto take = events(*s.screen);
+        QPointer<QMessageBox> seen;
+        QStringList buttons;
+        // The question waits for an answer in its own loop: answered from there.
+        QTimer::singleShot(0, s.screen.get(), [&] {
+            seen = s.screen->findChild<QMessageBox*>("unsavedSongQuestion");
+            QVERIFY(seen);
+            for (QAbstractButton* b : seen->buttons()) {
+                buttons << b->text().remove('&');
+            }
+            QVERIFY(seen->grab().save(pictureDir() + "/song-not-saved-question.png"));
+            seen->button(QMessageBox::Cancel)->click();
+        });
+        s.click("recordButton");
+        QVERIFY(!buttons.isEmpty());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Cancel", "Discard", "Save"}));
+        QVERIFY(!s.screen->model().recording());
+        QCOMPARE(events(*s.screen), take);
     }
 
     void transposedInTheKeyPopoverAndMovedToTheElectricGuitar() {
