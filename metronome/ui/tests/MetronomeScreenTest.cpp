@@ -408,7 +408,7 @@ private Q_SLOTS:
             run(3.5);
             int tempoPosts = 0;
             auto token = world->shared->notifications().addObserver(
-                MetronomeModel::kTempoChanged, [&](const Notification&) { ++tempoPosts; });
+                notify::kMetronomeTempoChanged, [&](const Notification&) { ++tempoPosts; });
             const double start = model().metronomeStartTime();
             QVERIFY(start > 0);
             const auto count = model().beatCount();
