@@ -146,7 +146,7 @@ void FreqViewController::viewWillAppear() {
                                            &pieces_.queues.main());
     pieces_.capture.setDelegate(this);
     const bool listening = pieces_.capture.startAudioCapture();
-    meter_->setValue(0);
+    meter_->clearReading();
     meter_->showNoMicrophone(!listening);
     backgroundToken_ = pieces_.notifications.addObserver(
         kEnterBackground, [this](const Notification&) { clearState(); });

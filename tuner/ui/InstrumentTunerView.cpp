@@ -176,21 +176,26 @@ void InstrumentTunerView::showNoMicrophone(bool missing) {
     update();
 }
 
-void InstrumentTunerView::clear() {
+void InstrumentTunerView::clearReading() {
     setOctave(0);
+    // No value and no lights (green lights with no note would say "in tune"); the needle rests
+    // straight up. The next reading shows even when it is 0 cents.
+    value_ = std::numeric_limits<float>::quiet_NaN();
+    needleVisible_ = true;
+    needleAngle_ = 0;
+    upLed_.clear();
+    downLed_.clear();
+    freqLabel_->clear();
+    stringLabel_->clear();
+    update();
+}
+
+void InstrumentTunerView::clear() {
     // "No microphone" stays until a microphone is heard again.
     if (!noMicrophone_) {
         setNote(QString());
     }
-    setValue(0);
-    // A cleared dial lights nothing (green lights with no note would say "in tune") and holds no
-    // value, so the next reading shows even when it is 0 cents.
-    upLed_.clear();
-    downLed_.clear();
-    value_ = std::numeric_limits<float>::quiet_NaN();
-    freqLabel_->clear();
-    stringLabel_->clear();
-    update();
+    clearReading();
     Q_EMIT cleared();
 }
 

@@ -40,6 +40,9 @@ public:
     /// Says in the display that no microphone could be opened.
     void showNoMicrophone(bool missing);
     bool noMicrophoneShown() const { return noMicrophone_; }
+    /// Shows no reading: no value, no lights, no octave, frequency or string; the note stays.
+    void clearReading();
+    /// No reading and no note, and says so (cleared()).
     void clear();
 
     // What is shown, for tests and the accessibility text.

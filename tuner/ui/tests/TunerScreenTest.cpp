@@ -21,6 +21,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 namespace veltano::test {
 
 namespace {
@@ -136,6 +138,27 @@ private Q_SLOTS:
         QCOMPARE(dial->frequencyText(), QString::asprintf("%3.1f Hz", static_cast<double>(hz)));
         QCOMPARE(tuner->frequencyDisplay()->shownCharacters().trimmed(),
                  QString::asprintf("%.1f", static_cast<double>(hz)).remove('.'));
+    }
+
+    // An empty dial must not read as "in tune": no value, no lights, the needle at rest, when the
+    // tuner first opens and when it opens again after a reading.
+    void beforeAnySoundTheDialShowsNoReading() {
+        auto tuner = makeTuner();
+        for (int showing = 0; showing < 2; ++showing) {
+            tuner->show();
+            InstrumentTunerView* dial = tuner->meter();
+            QVERIFY(std::isnan(dial->value()));
+            QCOMPARE(dial->upLed(), QString());
+            QCOMPARE(dial->downLed(), QString());
+            QCOMPARE(dial->needleAngle(), 0.0);
+            QCOMPARE(dial->octaveText(), QString());
+            QCOMPARE(dial->frequencyText(), QString());
+            QCOMPARE(dial->stringText(), QString());
+            QCOMPARE(tuner->frequencyDisplay()->shownCharacters().trimmed(), QString());
+            tuner->updatedPitch(440.0f);
+            QCOMPARE(dial->upLed(), QString("upLedGreen"));
+            tuner->hide();
+        }
     }
 
     void theMedianKeepsOneOctaveSlipOffTheDisplay() {
