@@ -32,7 +32,6 @@ std::optional<TunerReading> readPitch(double hz, double referenceA,
     r.midiNote = FrequencyTools::midiNoteForFrequency(hz, referenceA);
     r.pitchClass = pitchClass(r.midiNote);
     r.octave = (r.midiNote - r.pitchClass) / 12 - 1;
-    r.dialOctave = FrequencyTools::octave(hz, referenceA);
     r.cents = 1200.0 * std::log2(hz / FrequencyTools::frequencyForMidiNote(r.midiNote, referenceA));
     const auto entry = std::find(openStrings.begin(), openStrings.end(), r.midiNote);
     if (entry != openStrings.end()) {

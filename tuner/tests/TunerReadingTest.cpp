@@ -24,26 +24,29 @@ TEST(TunerReading, KnownNotesOctavesAndCents) {
         int midi;
         int pitchClass;
         int octave;
-        int dialOctave;
         double cents;
         int dialCents;
     };
     const Row rows[] = {
-        {440.00, 440, 69, 9, 4, 3, 0.0, 0},        // A4 in tune; the dial counts it in octave 3
-        {442.00, 440, 69, 9, 4, 4, 7.851, 7},      // A4 sharp
-        {442.00, 442, 69, 9, 4, 3, 0.0, 0},        // in tune with A at 442 Hz
-        {415.00, 415, 69, 9, 4, 3, 0.0, 0},        // baroque pitch
-        {445.00, 440, 69, 9, 4, 4, 19.562, 19},    // truncated, not rounded, on the dial
-        {430.00, 440, 69, 9, 4, 3, -39.800, -39},  // flat
-        {329.63, 440, 64, 4, 4, 3, 0.013, 0},      // E4, the ukulele's second string
-        {261.63, 440, 60, 0, 4, 3, 0.029, 0},      // C4
-        {466.16, 440, 70, 10, 4, 4, -0.014, 0},    // A♯4
-        {452.00, 440, 69, 9, 4, 4, 46.583, 46},    // just under half way to A♯4
-        {454.00, 440, 70, 10, 4, 4, -45.773, -45}, // just over it
-        {880.00, 440, 81, 9, 5, 5, 0.0, 0},        // A5
-        {82.41, 440, 40, 4, 2, 1, 0.065, 0},       // E2, the guitar's sixth string
-        {41.20, 440, 28, 4, 1, 0, -0.145, 0},      // E1, the bass's fourth string
-        {4186.01, 440, 108, 0, 8, 7, 0.0004, 0},   // C8
+        {440.00, 440, 69, 9, 4, 0.0, 0},        // A4 in tune
+        {442.00, 440, 69, 9, 4, 7.851, 7},      // A4 sharp
+        {442.00, 442, 69, 9, 4, 0.0, 0},        // in tune with A at 442 Hz
+        {415.00, 415, 69, 9, 4, 0.0, 0},        // baroque pitch
+        {445.00, 440, 69, 9, 4, 19.562, 19},    // truncated, not rounded, on the dial
+        {430.00, 440, 69, 9, 4, -39.800, -39},  // flat
+        {329.63, 440, 64, 4, 4, 0.013, 0},      // E4, the ukulele's second string
+        {261.63, 440, 60, 0, 4, 0.029, 0},      // C4
+        {258.00, 440, 60, 0, 4, -24.159, -24},  // C4 flat: still octave 4, the note's own
+        {250.00, 440, 59, 11, 3, 21.309, 21},   // B3 sharp: octave 3
+        {493.88, 440, 71, 11, 4, -0.012, 0},    // B4, the last note of octave 4
+        {523.25, 440, 72, 0, 5, -0.004, 0},     // C5 starts octave 5
+        {466.16, 440, 70, 10, 4, -0.014, 0},    // A♯4
+        {452.00, 440, 69, 9, 4, 46.583, 46},    // just under half way to A♯4
+        {454.00, 440, 70, 10, 4, -45.773, -45}, // just over it
+        {880.00, 440, 81, 9, 5, 0.0, 0},        // A5
+        {82.41, 440, 40, 4, 2, 0.065, 0},       // E2, the guitar's sixth string
+        {41.20, 440, 28, 4, 1, -0.145, 0},      // E1, the bass's fourth string
+        {4186.01, 440, 108, 0, 8, 0.0004, 0},   // C8
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.hz << " Hz with A = " << row.ref << " Hz");
@@ -52,7 +55,6 @@ TEST(TunerReading, KnownNotesOctavesAndCents) {
         EXPECT_EQ(r->midiNote, row.midi);
         EXPECT_EQ(r->pitchClass, row.pitchClass);
         EXPECT_EQ(r->octave, row.octave);
-        EXPECT_EQ(r->dialOctave, row.dialOctave);
         EXPECT_NEAR(r->cents, row.cents, 0.001);
         EXPECT_EQ(r->dialCents(), row.dialCents);
         EXPECT_FALSE(r->stringNumber);

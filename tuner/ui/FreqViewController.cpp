@@ -222,7 +222,7 @@ void FreqViewController::updatedPitch(float frequency) {
     }
     meter_->setValue(static_cast<float>(reading->dialCents()));
     meter_->setNote(noteNames().at(reading->pitchClass));
-    meter_->setOctave(reading->dialOctave);
+    meter_->setOctave(reading->octave);
     meter_->setFrequency(static_cast<float>(m));
     meter_->setString(reading->stringNumber);
     display_->setDisplayValue(QString::asprintf("%.1f", m));

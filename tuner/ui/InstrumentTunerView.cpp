@@ -115,9 +115,9 @@ QString InstrumentTunerView::note() const {
     return noteLabel_->text();
 }
 
-void InstrumentTunerView::setOctave(int octave) {
+void InstrumentTunerView::setOctave(std::optional<int> octave) {
     octave_ = octave;
-    octaveLabel_->setText(octave == 0 ? QString() : tr("Octave %1").arg(octave));
+    octaveLabel_->setText(octave ? tr("Octave %1").arg(*octave) : QString());
 }
 
 QString InstrumentTunerView::octaveText() const {
@@ -177,7 +177,7 @@ void InstrumentTunerView::showNoMicrophone(bool missing) {
 }
 
 void InstrumentTunerView::clearReading() {
-    setOctave(0);
+    setOctave(std::nullopt);
     // No value and no lights (green lights with no note would say "in tune"); the needle rests
     // straight up. The next reading shows even when it is 0 cents.
     value_ = std::numeric_limits<float>::quiet_NaN();

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("up");
         QTest::addColumn<QString>("down");
         QTest::addColumn<QString>("string");
-        QTest::newRow("A 440 in tune") << 440.0f << "A" << 0.0f << "Octave 3"
+        QTest::newRow("A 440 in tune") << 440.0f << "A" << 0.0f << "Octave 4"
                                        << "upLedGreen"
                                        << "downLedGreen"
                                        << "String 1";
@@ -101,11 +101,11 @@ private Q_SLOTS:
                                       << "upLedOff"
                                       << "downLedRed"
                                       << "String 1";
-        QTest::newRow("430 too low") << 430.0f << "A" << -39.0f << "Octave 3"
+        QTest::newRow("430 too low") << 430.0f << "A" << -39.0f << "Octave 4"
                                      << "upLedRed"
                                      << "downLedOff"
                                      << "String 1";
-        QTest::newRow("E string") << 329.63f << "E" << 0.0f << "Octave 3"
+        QTest::newRow("E string") << 329.63f << "E" << 0.0f << "Octave 4"
                                   << "upLedGreen"
                                   << "downLedGreen"
                                   << "String 2";
@@ -159,6 +159,46 @@ private Q_SLOTS:
             QCOMPARE(dial->upLed(), QString("upLedGreen"));
             tuner->hide();
         }
+    }
+
+    // The octave of the note shown, numbered as players write it (A4 = 440 Hz, middle C is C4,
+    // the bass's low E is E1), as `veltano-cli pitch` prints it: it turns over at C, never at A.
+    void theDialNumbersTheNotesOctave_data() {
+        QTest::addColumn<float>("hz");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("octave");
+        QTest::newRow("E1, the bass's low E") << 41.20f << "E"
+                                              << "Octave 1";
+        QTest::newRow("A1") << 55.00f << "A"
+                            << "Octave 1";
+        QTest::newRow("E2, the guitar's low E") << 82.41f << "E"
+                                                << "Octave 2";
+        QTest::newRow("B3 sharp") << 250.00f << "B"
+                                  << "Octave 3";
+        QTest::newRow("C4 flat") << 258.00f << "C"
+                                 << "Octave 4";
+        QTest::newRow("middle C") << 261.63f << "C"
+                                  << "Octave 4";
+        QTest::newRow("A4 440") << 440.00f << "A"
+                                << "Octave 4";
+        QTest::newRow("B4") << 493.88f << "B"
+                            << "Octave 4";
+        QTest::newRow("C5") << 523.25f << "C"
+                            << "Octave 5";
+        QTest::newRow("A5") << 880.00f << "A"
+                            << "Octave 5";
+        QTest::newRow("C8") << 4186.01f << "C"
+                            << "Octave 8";
+    }
+    void theDialNumbersTheNotesOctave() {
+        QFETCH(float, hz);
+        QFETCH(QString, note);
+        QFETCH(QString, octave);
+        auto tuner = makeTuner();
+        tuner->show();
+        tuner->updatedPitch(hz);
+        QCOMPARE(tuner->meter()->note(), note);
+        QCOMPARE(tuner->meter()->octaveText(), octave);
     }
 
     void theMedianKeepsOneOctaveSlipOffTheDisplay() {
