@@ -18,7 +18,8 @@ std::vector<int> soundingOpenStrings(const InstrumentToolsModel& instrument) {
     const int strings = instrument.numberOfStrings();
     notes.reserve(static_cast<std::size_t>(std::max(strings, 0)));
     for (int i = 0; i < strings; ++i) {
-        notes.push_back(instrument.actualStringReferenceNote(i));
+        // What the string sounds unfretted: the banjo's short string starts at its fifth fret.
+        notes.push_back(instrument.openStringSound(i));
     }
     return notes;
 }

@@ -33,7 +33,8 @@ struct TunerReading {
     int dialCents() const;
 };
 
-/// The open notes an instrument's strings sound as tuned now (MIDI), in the table's order.
+/// The open notes an instrument's strings sound as tuned now (MIDI), in the table's order; the
+/// banjo's short string sounds five semitones above its table entry.
 std::vector<int> soundingOpenStrings(const InstrumentToolsModel& instrument);
 
 /// Reads a frequency (Hz) against the reference A (the frequency of A4, Hz), and finds the string

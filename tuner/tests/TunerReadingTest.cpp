@@ -6,6 +6,9 @@
 #include "tuner/RecentPitches.h"
 #include "tuner/TunerSilence.h"
 
+#include "theory/InstrumentToolsModel.h"
+#include "theory/tests/FakeTheoryContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,7 +103,7 @@ const std::vector<int> TUNING_STANDARD_GUITAR = {40, 45, 50, 55, 59, 64};  // E2
 const std::vector<int> TUNING_SEVEN_STRING = {35, 40, 45, 50, 55, 59, 64}; // B1 E2 … E4
 const std::vector<int> TUNING_BASS = {28, 33, 38, 43};                     // E1 A1 D2 G2
 const std::vector<int> TUNING_FIVE_STRING_BASS = {23, 28, 33, 38, 43};     // B0 E1 A1 D2 G2
-const std::vector<int> TUNING_OPEN_G_BANJO = {62, 50, 55, 59, 62}; // D4 (drone entry) D3 G3 B3 D4
+const std::vector<int> TUNING_OPEN_G_BANJO = {67, 50, 55, 59, 62}; // G4 (short string) D3 G3 B3 D4
 const std::vector<int> TUNING_MANDOLIN = {55, 62, 69, 76};         // G3 D4 A4 E5
 const std::vector<int> NO_STRINGS = {};
 
@@ -144,7 +147,11 @@ TEST(TunerReading, BandAndStringForEachInstrument) {
         {"7-string guitar", TUNING_SEVEN_STRING, 33, kRate / 1024, {{61.74, 7}, {329.63, 1}}},
         {"bass", TUNING_BASS, 26, kRate / 2048, {{41.20, 4}, {98.00, 1}, {82.41, 0}}},
         {"5-string bass", TUNING_FIVE_STRING_BASS, 21, kRate / 2048, {{30.87, 5}, {98.00, 1}}},
-        {"banjo", TUNING_OPEN_G_BANJO, 48, kRate / 512, {{146.83, 4}, {293.66, 5}, {392.00, 0}}},
+        {"banjo",
+         TUNING_OPEN_G_BANJO,
+         48,
+         kRate / 512,
+         {{146.83, 4}, {196.00, 3}, {293.66, 1}, {392.00, 5}, {440.00, 0}}},
         {"mandolin", TUNING_MANDOLIN, 53, kRate / 256, {{196.00, 4}, {659.26, 1}}},
         {"no strings", NO_STRINGS, kDefaultBandNote, kRate / 2048, {{440.00, 0}}},
     };
@@ -162,6 +169,55 @@ TEST(TunerReading, BandAndStringForEachInstrument) {
     // The reference A moves the strings with the notes: with A at 415 Hz, 415 Hz is string 1.
     EXPECT_EQ(readPitch(415.0, 415, TUNING_GCEA)->stringNumber, 1);
     EXPECT_EQ(readPitch(415.0, 440, TUNING_GCEA)->stringNumber, std::nullopt);
+}
+
+// The strings as an engine sounds them: the banjo's short fifth string starts at the fifth fret,
+// so it sounds G4 though its table entry holds D4; a retuning moves it like any other string.
+TEST(TunerReading, SoundingOpenStringsNameTheStringsAsTheySound) {
+    struct Pluck {
+        double hz;
+        int string; // 0: no string sounds it
+    };
+    struct Row {
+        const char* instrument;
+        std::vector<int> retuning; // semitones per entry
+        std::vector<int> sounding;
+        std::vector<Pluck> plucks;
+    };
+    const Row rows[] = {
+        {"Banjo",
+         {},
+         {67, 50, 55, 59, 62}, // G4 D3 G3 B3 D4
+         {{392.00, 5}, {146.83, 4}, {196.00, 3}, {246.94, 2}, {293.66, 1}}},
+        {"Banjo",
+         {-2, 0, 0, 0, 0},
+         {65, 50, 55, 59, 62}, // F4 D3 G3 B3 D4: the short string down a tone
+         {{349.23, 5}, {392.00, 0}, {293.66, 1}}},
+        {"Electric Guitar",
+         {},
+         {40, 45, 50, 55, 59, 64}, // E2 A2 D3 G3 B3 E4
+         {{82.41, 6}, {110.00, 5}, {146.83, 4}, {196.00, 3}, {246.94, 2}, {329.63, 1}}},
+        {"Electric Guitar",
+         {-2, 0, 0, 0, 0, 0},
+         {38, 45, 50, 55, 59, 64}, // drop D
+         {{73.42, 6}, {82.41, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.instrument);
+        fake::FakeTheoryContext context;
+        InstrumentToolsModel engine(row.instrument, context);
+        for (std::size_t i = 0; i < row.retuning.size(); ++i) {
+            engine.setStringNoteModifierForString(static_cast<int>(i), row.retuning[i]);
+        }
+        const std::vector<int> strings = soundingOpenStrings(engine);
+        EXPECT_EQ(strings, row.sounding);
+        for (const Pluck& pluck : row.plucks) {
+            SCOPED_TRACE(pluck.hz);
+            const auto r = readPitch(pluck.hz, 440, strings);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->stringNumber.value_or(0), pluck.string);
+        }
+    }
 }
 
 TEST(RecentPitches, MedianOfTheLastFive) {

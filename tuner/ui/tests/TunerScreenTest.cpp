@@ -201,6 +201,34 @@ private Q_SLOTS:
         QCOMPARE(tuner->meter()->octaveText(), octave);
     }
 
+    // The dial names the string by the note it sounds open: the banjo's short fifth string
+    // sounds G4 (its fifth fret), the guitar's strings as stored.
+    void theDialNamesTheStringThatSoundsTheNote_data() {
+        QTest::addColumn<QString>("instrument");
+        QTest::addColumn<float>("hz");
+        QTest::addColumn<QString>("string");
+        QTest::newRow("banjo G4, the short string") << "Banjo" << 392.00f << "String 5";
+        QTest::newRow("banjo D3") << "Banjo" << 146.83f << "String 4";
+        QTest::newRow("banjo G3") << "Banjo" << 196.00f << "String 3";
+        QTest::newRow("banjo B3") << "Banjo" << 246.94f << "String 2";
+        QTest::newRow("banjo D4") << "Banjo" << 293.66f << "String 1";
+        QTest::newRow("banjo A4, no string") << "Banjo" << 440.00f << "";
+        QTest::newRow("guitar E2") << "Electric Guitar" << 82.41f << "String 6";
+        QTest::newRow("guitar D3") << "Electric Guitar" << 146.83f << "String 4";
+        QTest::newRow("guitar E4") << "Electric Guitar" << 329.63f << "String 1";
+        QTest::newRow("guitar G4, no string") << "Electric Guitar" << 392.00f << "";
+    }
+    void theDialNamesTheStringThatSoundsTheNote() {
+        QFETCH(QString, instrument);
+        QFETCH(float, hz);
+        QFETCH(QString, string);
+        world->shared->selection().setCurrentInstrument(instrument.toStdString());
+        auto tuner = makeTuner();
+        tuner->show();
+        tuner->updatedPitch(hz);
+        QCOMPARE(tuner->meter()->stringText(), string);
+    }
+
     void theMedianKeepsOneOctaveSlipOffTheDisplay() {
         auto tuner = makeTuner();
         tuner->show();
