@@ -14,6 +14,13 @@ namespace {
 
 constexpr float kPeakThreshold = 0.5f;
 constexpr int kMaxPeaks = 10;
+// The clarity gate, on the correlation normalised to −1 … 1 (the mean removed, each stretch by its
+// own energy). Between lag 0 and its period a sound's correlation always swings below zero; before
+// it has, a peak is a ripple of noise on the slow fall of a low note, not a period.
+constexpr double kDip = 0.0;
+// A period that repeats less alike than this is too buried in noise to read: no reading, so that
+// the display goes quiet as a string dies into the room's hiss.
+constexpr double kMinClarity = 0.9;
 constexpr int kSearchRadius = 2;       // lags either side of an expected multiple of the period
 constexpr double kCoarseError = 0.012; // of the period, for the first look
 
@@ -216,11 +223,14 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
         q[static_cast<std::size_t>(k)] =
             x[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(k)];
     }
-    // Running sums of the squares: prefix[m] = Σ q[j] for j < m.
+    // Running sums of the squares and of the samples: prefix[m] = Σ q[j], level[m] = Σ x[j] for
+    // j < m.
     std::vector<double> prefix(static_cast<std::size_t>(N) + 1, 0.0);
+    std::vector<double> level(static_cast<std::size_t>(N) + 1, 0.0);
     for (int k = 0; k < N; ++k) {
-        prefix[static_cast<std::size_t>(k) + 1] =
-            prefix[static_cast<std::size_t>(k)] + q[static_cast<std::size_t>(k)];
+        const auto at = static_cast<std::size_t>(k);
+        prefix[at + 1] = prefix[at] + q[at];
+        level[at + 1] = level[at] + x[at];
     }
     auto energy = [&](int from, int to) { // Σ q[j] for from ≤ j < to
         if (to <= from) {
@@ -228,12 +238,36 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
         }
         return prefix[static_cast<std::size_t>(to)] - prefix[static_cast<std::size_t>(from)];
     };
+    auto total = [&](int from, int to) { // Σ x[j] for from ≤ j < to
+        return level[static_cast<std::size_t>(to)] - level[static_cast<std::size_t>(from)];
+    };
+    // The clarity at lag tau from the newer half's correlation sum c there: the correlation of
+    // the half's leading and trailing stretches, about the half's mean (a microphone's offset
+    // never passes for a period), each by its own energy.
+    const int half = n / 2;
+    const double mean = n > half ? total(half, n) / (n - half) : 0.0;
+    auto clarity = [&](int tau, double c) {
+        const int count = n - tau - half;
+        if (count < 1) {
+            return 0.0;
+        }
+        const double sa = total(half, n - tau);
+        const double sb = total(half + tau, n);
+        const double m2 = mean * mean * count;
+        const double ea = energy(half, n - tau) - 2 * mean * sa + m2;
+        const double eb = energy(half + tau, n) - 2 * mean * sb + m2;
+        const double denominator = std::sqrt(ea * eb);
+        return denominator > 0 ? (c - mean * (sa + sb) + m2) / denominator : 0.0;
+    };
 
     const int last = N / 2 - 1; // peak picking reads r up to L + 1 = N/2 − 1
     std::vector<float> r(static_cast<std::size_t>(std::max(last, 0)) + 2, 0.0f);
     const int from = std::max(minimumPositionIndex_ - 1, 1);
     const int to = std::min(maximumPositionIndex_ + 1, last);
-    for (int tau = from; tau <= to; ++tau) {
+    // The first lag where the clarity has dipped: from lag 1, below the band too, so that a note
+    // near the band's top has its dip before its period.
+    int dipped = 0;
+    for (int tau = 1; tau <= to; ++tau) {
         const int count = n - tau;
         float c = 0, e2 = 0;
         if (count >= 1) {
@@ -243,18 +277,28 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
             c = dot(x.data() + skip, x.data() + skip + tau, count - skip);
             e2 = static_cast<float>(energy(tau, n));
         }
+        if (dipped == 0 && clarity(tau, static_cast<double>(c)) < kDip) {
+            dipped = tau;
+        }
+        if (tau < from) {
+            continue;
+        }
         const auto e1 = static_cast<float>(energy(0, N - tau) + energy(0, std::max(count, 0)));
         const float product = e1 * e2;
         r[static_cast<std::size_t>(tau)] =
             static_cast<float>(static_cast<double>(c) / std::sqrt(static_cast<double>(product)));
     }
+    if (dipped == 0) {
+        return std::nullopt;
+    }
 
     struct Peak {
         float amplitude;
         float frequency;
+        int lag;
     };
     std::vector<Peak> peaks;
-    for (int L = 1; L <= N / 2 - 2 && static_cast<int>(peaks.size()) < kMaxPeaks; ++L) {
+    for (int L = dipped + 1; L <= N / 2 - 2 && static_cast<int>(peaks.size()) < kMaxPeaks; ++L) {
         const float a = r[static_cast<std::size_t>(L - 1)];
         const float b = r[static_cast<std::size_t>(L)];
         const float c = r[static_cast<std::size_t>(L + 1)];
@@ -263,22 +307,43 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
         if (!(b > kPeakThreshold && b > a && b >= c)) {
             continue;
         }
-        const double delta = parabolicOffset(a, b, c);
+        // Noise rippling over a broad peak (a low note's) tops it more than once above the
+        // threshold: the highest top of the lobe is the period, the first is a ripple.
+        int top = L;
+        int end = L + 1;
+        for (; end <= N / 2 - 2 && r[static_cast<std::size_t>(end)] > kPeakThreshold; ++end) {
+            if (r[static_cast<std::size_t>(end)] > r[static_cast<std::size_t>(top)]) {
+                top = end;
+            }
+        }
+        const float below = r[static_cast<std::size_t>(top - 1)];
+        const float height = r[static_cast<std::size_t>(top)];
+        const float above = r[static_cast<std::size_t>(top + 1)];
+        L = end - 1; // the scan goes on after the lobe
+        const double delta = parabolicOffset(below, height, above);
         const double f = std::isnan(delta) ? std::numeric_limits<double>::infinity()
-                                           : static_cast<double>(sampleRate_) / (L + delta);
+                                           : static_cast<double>(sampleRate_) / (top + delta);
         if (std::isnan(f) || f <= lowBound_ || f >= hiBound_) {
             continue;
         }
         if (!peaks.empty() && f / peaks.back().frequency > 0.99 &&
             f / peaks.back().frequency < 1.01) {
             peaks.back().frequency = static_cast<float>((peaks.back().frequency + f) / 2.0);
-            peaks.back().amplitude += b;
+            peaks.back().amplitude += height;
         } else {
-            peaks.push_back({b, static_cast<float>(f)});
+            peaks.push_back({height, static_cast<float>(f), top});
         }
     }
     if (peaks.empty()) {
         return std::nullopt;
+    }
+    {
+        const int lag = peaks.front().lag;
+        const int skip = std::min(half, n - lag);
+        const double c = dotDouble(x.data() + skip, x.data() + skip + lag, n - lag - skip);
+        if (clarity(lag, c) < kMinClarity) {
+            return std::nullopt;
+        }
     }
     const float result = peaks.front().frequency;
     if (!(result > lowBound_ && result < hiBound_)) {

@@ -6,10 +6,13 @@
 //
 // The analysis: a normalised autocorrelation of the newer half of the window over the band's
 // lags, the first peak above 0.5 (the fundamental's period correlates more strongly than any
-// overtone's), parabolic interpolation; then that period is refined on the same samples at
-// doubling multiples of itself (1, 2, 4 ... periods while they fit in half the segment), each a
-// correlation normalised by the energies of its own two stretches, so that a decaying string
-// weighs nothing and the interpolation error is divided by the multiple.
+// overtone's) once the correlation has dipped below zero, its lobe's highest top, parabolic
+// interpolation. A peak that repeats less clearly than 0.9 (the correlation about the mean, each
+// stretch by its own energy) is no reading: a string dying into room noise falls silent instead
+// of reading the hiss's ripples as notes near 4 kHz. Then that period is refined on the same
+// samples at doubling multiples of itself (1, 2, 4 ... periods while they fit in half the
+// segment), each a correlation normalised by the energies of its own two stretches, so that a
+// decaying string weighs nothing and the interpolation error is divided by the multiple.
 //
 // Threads: addSamples and setDelegate on the main thread; the analysis on the analysis queue holds
 // the detector shared, so dropping the detector mid-analysis is safe; a result that reaches the

@@ -180,6 +180,52 @@ TEST(PitchDetector, PluckedStringsAreReportedWithinACent) {
     }
 }
 
+// A low string dying in room noise: hiss 40 dB below the pluck's start. While the string sounds
+// every report is its note, never a ripple of the noise read as a note near 4 kHz; as it sinks into
+// the hiss the reports stop, for good, so the display's one-second clear fires before the end.
+TEST(PitchDetector, ADyingStringInNoiseFallsSilentInsteadOfReadingTheHiss) {
+    struct Row {
+        double hz;
+        int lowestNote;
+        const char* name;
+    };
+    const Row rows[] = {
+        {82.41, 40, "E2 on the guitar"},
+    };
+    constexpr double kSilence = 0.3; // s
+    constexpr double kClear = 1.0;   // s without a report clears the display
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const float low =
+            FrequencyTools::getLowBoundFrequencyForBaseNote(row.lowestNote - 2, kRate, 440);
+        auto d = PitchDetector::create(kRate, low, PitchDetector::kHighBound);
+        test::PluckedString pluck;
+        pluck.frequency = row.hz;
+        pluck.silence = kSilence;
+        pluck.seconds = 6.5; // the fundamental falls below the hiss after about 4.5 s
+        pluck.decay = 1.2;
+        pluck.peak = 0.5;
+        pluck.noise = pluck.peak / 100; // -40 dB
+        pluck.seed = static_cast<unsigned>(row.hz);
+        const auto reports = d->analyseRecording(pluck.samples(), 1024);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_LE(reports.front().time - kSilence, 0.150);
+        double previous = reports.front().time;
+        for (const PitchReport& r : reports) {
+            SCOPED_TRACE(testing::Message() << r.time << " s: " << r.frequency << " Hz");
+            EXPECT_LT(r.frequency, 1000.0f);
+            EXPECT_LT(std::abs(cents(r.frequency, row.hz)), 50.0); // the string's own note
+            EXPECT_LT(r.time - previous, kClear);                  // once quiet, it stays quiet
+            previous = r.time;
+        }
+        const double end = kSilence + pluck.seconds;
+        std::printf("%s: %zu reports, the last at %.3f s of %.3f s\n", row.name, reports.size(),
+                    reports.back().time, end);
+        EXPECT_GE(reports.back().time - kSilence, 2.0); // heard while it rings
+        EXPECT_LE(reports.back().time, end - kClear);   // and quiet once it has died
+    }
+}
+
 TEST(WavFile, ReadsIntegerAndFloatAtAnyRateToMono44100) {
     // Two channels of a 48 kHz float recording of 330 Hz: the left full, the right silent.
     const int rate = 48000;
