@@ -138,6 +138,14 @@ void FreqViewController::viewWillAppear() {
     closing_ = false;
     showInstrument();
     meter_->setReferenceFrequency(pieces_.settings.referenceFrequency());
+    startListening();
+    backgroundToken_ = pieces_.notifications.addObserver(
+        kEnterBackground, [this](const Notification&) { enterBackground(); });
+    foregroundToken_ = pieces_.notifications.addObserver(
+        kEnterForeground, [this](const Notification&) { enterForeground(); });
+}
+
+void FreqViewController::startListening() {
     const double rate = pieces_.capture.sampleRate();
     pitchDetector_ = PitchDetector::create(static_cast<float>(rate),
                                            tunerLowBound(soundingOpenStrings(*shownModel_), rate,
@@ -148,8 +156,27 @@ void FreqViewController::viewWillAppear() {
     const bool listening = pieces_.capture.startAudioCapture();
     meter_->clearReading();
     meter_->showNoMicrophone(!listening);
-    backgroundToken_ = pieces_.notifications.addObserver(
-        kEnterBackground, [this](const Notification&) { clearState(); });
+}
+
+bool FreqViewController::onScreen() const {
+    return isVisible() && !window()->isMinimized();
+}
+
+void FreqViewController::enterBackground() {
+    // The tuner's own window stays on screen when the main window is minimised: a player tuning
+    // by it must not find it deaf.
+    if (onScreen()) {
+        return;
+    }
+    timer_.stop();
+    clearState();
+    clearHistory();
+}
+
+void FreqViewController::enterForeground() {
+    if (appeared_ && !listening()) {
+        startListening();
+    }
 }
 
 void FreqViewController::viewWillDisappear() {
@@ -159,6 +186,7 @@ void FreqViewController::viewWillDisappear() {
     closing_ = true;
     clearHistory();
     backgroundToken_.reset();
+    foregroundToken_.reset();
     pieces_.notifications.post(kCloseTuner);
 }
 

@@ -36,6 +36,13 @@ struct RecordingDelegate : StringTunerPopoverDelegate {
     bool modified = true;
 };
 
+struct SpontaneousShowAndHideDropped : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->spontaneous() &&
+               (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    }
+};
+
 } // namespace
 
 class TunerScreenTest : public QObject {
@@ -55,6 +62,14 @@ class TunerScreenTest : public QObject {
         return std::make_unique<FreqViewController>(
             TunerPieces{s.settings(), s.selection(), s.catalog(), s.engines(), s.queues(),
                         s.notifications(), *capture, PopoverWorld::help()});
+    }
+    /// Feeds capture into the tuner until the dial shows `note` (or the signal has long ended).
+    bool hear(FreqViewController& tuner, const QString& note) {
+        for (int i = 0; i < 400 && tuner.meter()->note() != note; ++i) {
+            device->waitBuffers(1);
+            pump();
+        }
+        return tuner.meter()->note() == note;
     }
     /// Runs what the analysis and main queues hold, and what capture has delivered.
     void pump() {
@@ -328,13 +343,48 @@ private Q_SLOTS:
         pluck.silence = 0.1;
         auto tuner = makeTuner(pluck.samples());
         tuner->show();
-        for (int i = 0; i < 400 && tuner->meter()->note() != "E"; ++i) {
-            device->waitBuffers(1);
-            pump();
-        }
-        QCOMPARE(tuner->meter()->note(), QString("E"));
+        QVERIFY(hear(*tuner, "E"));
         QVERIFY(std::abs(tuner->meter()->value()) <= 1.0f);
         QCOMPARE(tuner->meter()->stringText(), QString("String 2"));
+    }
+
+    // Minimising the main window sends the application to the background. The tuner in its own
+    // window is still on screen: it keeps listening. A tuner that is not on screen (its window
+    // minimised too) stops, and listens again when the application comes back.
+    void theBackgroundStopsTheTunerOnlyWhenItIsOffScreen() {
+        test::PluckedString pluck;
+        pluck.frequency = 329.63;
+        pluck.silence = 0.1;
+        auto tuner = makeTuner(pluck.samples());
+        device->pace = true; // at the microphone's rate, so that no analysis falls behind
+        tuner->show();
+        NotificationCenter& notifications = world->shared->notifications();
+        notifications.post(FreqViewController::kEnterBackground);
+        QVERIFY(device->isActive());
+        QVERIFY(tuner->listening());
+        QVERIFY(hear(*tuner, "E"));
+
+        // A window system that keeps minimised windows mapped sends no hide event: the tuner
+        // learns that it is off screen from the background notice alone.
+        SpontaneousShowAndHideDropped mapped;
+        tuner->installEventFilter(&mapped);
+        tuner->showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(tuner->appeared());
+        notifications.post(FreqViewController::kEnterBackground);
+        QVERIFY(!device->isActive());
+        QVERIFY(!tuner->listening());
+        tuner->showNormal();
+        QCoreApplication::processEvents();
+        notifications.post(FreqViewController::kEnterForeground);
+        QVERIFY(device->isActive());
+        QVERIFY(tuner->listening());
+        QVERIFY(hear(*tuner, "E"));
+        // Once it has gone, coming back to the foreground leaves the microphone alone.
+        tuner->removeEventFilter(&mapped);
+        tuner->hide();
+        notifications.post(FreqViewController::kEnterForeground);
+        QVERIFY(!device->isActive());
     }
 
     void theStringTunerRetunesAndStoresPerInstrument() {
