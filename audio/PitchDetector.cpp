@@ -1,5 +1,6 @@
 #include "audio/PitchDetector.h"
 
+#include "audio/Autocorrelation.h"
 #include "platform/TaskQueue.h"
 
 #include <algorithm>
@@ -32,26 +33,8 @@ int largestPowerOfTwoNotAbove(int v) {
     return p;
 }
 
-/// Σ a[j]·b[j] for j < count in single precision, in eight running sums.
-float dot(const float* a, const float* b, int count) {
-    std::array<float, 8> acc{};
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        for (int k = 0; k < 8; ++k) {
-            acc[static_cast<std::size_t>(k)] += a[j + k] * b[j + k];
-        }
-    }
-    float sum = 0;
-    for (float v : acc) {
-        sum += v;
-    }
-    for (; j < count; ++j) {
-        sum += a[j] * b[j];
-    }
-    return sum;
-}
-
-/// The same in double precision, for the refinement, whose sums span many periods.
+/// Σ a[j]·b[j] for j < count in double precision, for the refinement, whose sums span many
+/// periods.
 double dotDouble(const float* a, const float* b, int count) {
     std::array<double, 4> acc{};
     int j = 0;
@@ -113,16 +96,16 @@ void PitchDetector::addSamples(const std::int16_t* samples, int frames) {
     if (!samples || frames <= 0) {
         return;
     }
-    bool full = false;
     {
         std::lock_guard lock(storeMutex_);
         if (!store_) {
             store_ = std::make_unique<CircularAudioSampleStore>(storeCapacity());
         }
         store_->addSamples(samples, static_cast<std::uint32_t>(frames));
-        full = store_->size() >= static_cast<std::uint32_t>(bufferSize_);
     }
-    if (!full || !analysisQueue_) {
+    // No wait for a full window: the part never written reads as silence, as before a pluck, so a
+    // string plucked as the tuner opens is heard as soon as one plucked after a silence.
+    if (!analysisQueue_) {
         return;
     }
     // Claimed before the analysis is queued: samples that arrive meanwhile queue no second one.
@@ -201,8 +184,24 @@ std::optional<float> PitchDetector::analyse(const std::int16_t* samples, int fra
     for (int k = 0; k < n / 2; ++k) {
         segment[static_cast<std::size_t>(k)] = samples[n / 2 + k];
     }
-    const double period =
-        refinePeriod(segment.data(), n / 2, static_cast<double>(sampleRate_) / *coarse);
+    // A pluck that began inside the half: the silence before it correlates with nothing and
+    // drags the refined period, so the refinement starts a period before the sound does, keeping
+    // four coarse periods at least.
+    const double coarsePeriod = static_cast<double>(sampleRate_) / *coarse;
+    int start = 0;
+    {
+        float loudest = 0;
+        for (float v : segment) {
+            loudest = std::max(loudest, std::abs(v));
+        }
+        const float quiet = loudest / 16;
+        while (start < n / 2 && std::abs(segment[static_cast<std::size_t>(start)]) < quiet) {
+            ++start;
+        }
+        start = std::max(0, std::min(start - static_cast<int>(coarsePeriod),
+                                     n / 2 - static_cast<int>(std::ceil(4 * coarsePeriod))));
+    }
+    const double period = refinePeriod(segment.data() + start, n / 2 - start, coarsePeriod);
     const auto f = static_cast<float>(static_cast<double>(sampleRate_) / period);
     if (!(f > lowBound_ && f < hiBound_)) {
         return std::nullopt;
@@ -267,17 +266,22 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
     // The first lag where the clarity has dipped: from lag 1, below the band too, so that a note
     // near the band's top has its dip before its period.
     int dipped = 0;
+    // Terms from the scaled older half are below a float's resolution of the sums: the
+    // correlation is the newer half's own, at every lag at once.
+    const std::vector<double> correlation = autocorrelation(x.data() + half, n - half);
+    auto correlationAt = [&](int tau) {
+        return tau < static_cast<int>(correlation.size())
+                   ? correlation[static_cast<std::size_t>(tau)]
+                   : 0.0;
+    };
     for (int tau = 1; tau <= to; ++tau) {
         const int count = n - tau;
         float c = 0, e2 = 0;
         if (count >= 1) {
-            // Terms from the scaled older half are below a float's resolution of the sum: start
-            // where the newer half does.
-            const int skip = std::min(n / 2, count);
-            c = dot(x.data() + skip, x.data() + skip + tau, count - skip);
+            c = static_cast<float>(correlationAt(tau));
             e2 = static_cast<float>(energy(tau, n));
         }
-        if (dipped == 0 && clarity(tau, static_cast<double>(c)) < kDip) {
+        if (dipped == 0 && clarity(tau, correlationAt(tau)) < kDip) {
             dipped = tau;
         }
         if (tau < from) {
@@ -337,13 +341,8 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
     if (peaks.empty()) {
         return std::nullopt;
     }
-    {
-        const int lag = peaks.front().lag;
-        const int skip = std::min(half, n - lag);
-        const double c = dotDouble(x.data() + skip, x.data() + skip + lag, n - lag - skip);
-        if (clarity(lag, c) < kMinClarity) {
-            return std::nullopt;
-        }
+    if (clarity(peaks.front().lag, correlationAt(peaks.front().lag)) < kMinClarity) {
+        return std::nullopt;
     }
     const float result = peaks.front().frequency;
     if (!(result > lowBound_ && result < hiBound_)) {
@@ -361,9 +360,6 @@ std::vector<PitchReport> PitchDetector::analyseRecording(const std::vector<std::
     for (std::size_t at = 0; at < samples.size(); at += step) {
         const std::size_t count = std::min(step, samples.size() - at);
         store.addSamples(samples.data() + at, static_cast<std::uint32_t>(count));
-        if (store.size() < static_cast<std::uint32_t>(bufferSize_)) {
-            continue;
-        }
         store.lastNRecords(static_cast<std::uint32_t>(bufferSize_), window.data());
         if (const auto f = analyse(window.data(), bufferSize_)) {
             reports.push_back({static_cast<double>(at + count) / sampleRate_, *f});

@@ -342,6 +342,8 @@ private Q_SLOTS:
         pluck.frequency = 329.63;
         pluck.silence = 0.1;
         auto tuner = makeTuner(pluck.samples());
+        // At the microphone's rate: unpaced, the whole pluck can pass during one analysis.
+        device->pace = true;
         tuner->show();
         QVERIFY(hear(*tuner, "E"));
         QVERIFY(std::abs(tuner->meter()->value()) <= 1.0f);
@@ -356,7 +358,7 @@ private Q_SLOTS:
         pluck.frequency = 329.63;
         pluck.silence = 0.1;
         auto tuner = makeTuner(pluck.samples());
-        device->pace = true; // at the microphone's rate, so that no analysis falls behind
+        device->pace = true; // at the microphone's rate, as in aPluckedEFromCaptureShowsE
         tuner->show();
         NotificationCenter& notifications = world->shared->notifications();
         notifications.post(FreqViewController::kEnterBackground);
