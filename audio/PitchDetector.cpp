@@ -103,7 +103,7 @@ void PitchDetector::addSamples(const std::int16_t* samples, int frames) {
         }
         store_->addSamples(samples, static_cast<std::uint32_t>(frames));
     }
-    // No wait for a full window: the part never written reads as silence, as before a pluck, so a
+    // No wait for a full window: what was never written reads as silence, as before a pluck, so a
     // string plucked as the tuner opens is heard as soon as one plucked after a silence.
     if (!analysisQueue_) {
         return;
