@@ -1,5 +1,6 @@
 #include "audio/PitchDetector.h"
 
+#include "audio/Autocorrelation.h"
 #include "platform/TaskQueue.h"
 
 #include <algorithm>
@@ -14,6 +15,13 @@ namespace {
 
 constexpr float kPeakThreshold = 0.5f;
 constexpr int kMaxPeaks = 10;
+// The clarity gate, on the correlation normalised to −1 … 1 (the mean removed, each stretch by its
+// own energy). Between lag 0 and its period a sound's correlation always swings below zero; before
+// it has, a peak is a ripple of noise on the slow fall of a low note, not a period.
+constexpr double kDip = 0.0;
+// A period that repeats less alike than this is too buried in noise to read: no reading, so that
+// the display goes quiet as a string dies into the room's hiss.
+constexpr double kMinClarity = 0.9;
 constexpr int kSearchRadius = 2;       // lags either side of an expected multiple of the period
 constexpr double kCoarseError = 0.012; // of the period, for the first look
 
@@ -25,26 +33,8 @@ int largestPowerOfTwoNotAbove(int v) {
     return p;
 }
 
-/// Σ a[j]·b[j] for j < count in single precision, in eight running sums.
-float dot(const float* a, const float* b, int count) {
-    std::array<float, 8> acc{};
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        for (int k = 0; k < 8; ++k) {
-            acc[static_cast<std::size_t>(k)] += a[j + k] * b[j + k];
-        }
-    }
-    float sum = 0;
-    for (float v : acc) {
-        sum += v;
-    }
-    for (; j < count; ++j) {
-        sum += a[j] * b[j];
-    }
-    return sum;
-}
-
-/// The same in double precision, for the refinement, whose sums span many periods.
+/// Σ a[j]·b[j] for j < count in double precision, for the refinement, whose sums span many
+/// periods.
 double dotDouble(const float* a, const float* b, int count) {
     std::array<double, 4> acc{};
     int j = 0;
@@ -106,16 +96,16 @@ void PitchDetector::addSamples(const std::int16_t* samples, int frames) {
     if (!samples || frames <= 0) {
         return;
     }
-    bool full = false;
     {
         std::lock_guard lock(storeMutex_);
         if (!store_) {
             store_ = std::make_unique<CircularAudioSampleStore>(storeCapacity());
         }
         store_->addSamples(samples, static_cast<std::uint32_t>(frames));
-        full = store_->size() >= static_cast<std::uint32_t>(bufferSize_);
     }
-    if (!full || !analysisQueue_) {
+    // No wait for a full window: what was never written reads as silence, as before a pluck, so a
+    // string plucked as the tuner opens is heard as soon as one plucked after a silence.
+    if (!analysisQueue_) {
         return;
     }
     // Claimed before the analysis is queued: samples that arrive meanwhile queue no second one.
@@ -194,8 +184,24 @@ std::optional<float> PitchDetector::analyse(const std::int16_t* samples, int fra
     for (int k = 0; k < n / 2; ++k) {
         segment[static_cast<std::size_t>(k)] = samples[n / 2 + k];
     }
-    const double period =
-        refinePeriod(segment.data(), n / 2, static_cast<double>(sampleRate_) / *coarse);
+    // A pluck that began inside the half: the silence before it correlates with nothing and
+    // drags the refined period, so the refinement starts a period before the sound does, keeping
+    // four coarse periods at least.
+    const double coarsePeriod = static_cast<double>(sampleRate_) / *coarse;
+    int start = 0;
+    {
+        float loudest = 0;
+        for (float v : segment) {
+            loudest = std::max(loudest, std::abs(v));
+        }
+        const float quiet = loudest / 16;
+        while (start < n / 2 && std::abs(segment[static_cast<std::size_t>(start)]) < quiet) {
+            ++start;
+        }
+        start = std::max(0, std::min(start - static_cast<int>(coarsePeriod),
+                                     n / 2 - static_cast<int>(std::ceil(4 * coarsePeriod))));
+    }
+    const double period = refinePeriod(segment.data() + start, n / 2 - start, coarsePeriod);
     const auto f = static_cast<float>(static_cast<double>(sampleRate_) / period);
     if (!(f > lowBound_ && f < hiBound_)) {
         return std::nullopt;
@@ -216,11 +222,14 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
         q[static_cast<std::size_t>(k)] =
             x[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(k)];
     }
-    // Running sums of the squares: prefix[m] = Σ q[j] for j < m.
+    // Running sums of the squares and of the samples: prefix[m] = Σ q[j], level[m] = Σ x[j] for
+    // j < m.
     std::vector<double> prefix(static_cast<std::size_t>(N) + 1, 0.0);
+    std::vector<double> level(static_cast<std::size_t>(N) + 1, 0.0);
     for (int k = 0; k < N; ++k) {
-        prefix[static_cast<std::size_t>(k) + 1] =
-            prefix[static_cast<std::size_t>(k)] + q[static_cast<std::size_t>(k)];
+        const auto at = static_cast<std::size_t>(k);
+        prefix[at + 1] = prefix[at] + q[at];
+        level[at + 1] = level[at] + x[at];
     }
     auto energy = [&](int from, int to) { // Σ q[j] for from ≤ j < to
         if (to <= from) {
@@ -228,33 +237,72 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
         }
         return prefix[static_cast<std::size_t>(to)] - prefix[static_cast<std::size_t>(from)];
     };
+    auto total = [&](int from, int to) { // Σ x[j] for from ≤ j < to
+        return level[static_cast<std::size_t>(to)] - level[static_cast<std::size_t>(from)];
+    };
+    // The clarity at lag tau from the newer half's correlation sum c there: the correlation of
+    // the half's leading and trailing stretches, about the half's mean (a microphone's offset
+    // never passes for a period), each by its own energy.
+    const int half = n / 2;
+    const double mean = n > half ? total(half, n) / (n - half) : 0.0;
+    auto clarity = [&](int tau, double c) {
+        const int count = n - tau - half;
+        if (count < 1) {
+            return 0.0;
+        }
+        const double sa = total(half, n - tau);
+        const double sb = total(half + tau, n);
+        const double m2 = mean * mean * count;
+        const double ea = energy(half, n - tau) - 2 * mean * sa + m2;
+        const double eb = energy(half + tau, n) - 2 * mean * sb + m2;
+        const double denominator = std::sqrt(ea * eb);
+        return denominator > 0 ? (c - mean * (sa + sb) + m2) / denominator : 0.0;
+    };
 
     const int last = N / 2 - 1; // peak picking reads r up to L + 1 = N/2 − 1
     std::vector<float> r(static_cast<std::size_t>(std::max(last, 0)) + 2, 0.0f);
     const int from = std::max(minimumPositionIndex_ - 1, 1);
     const int to = std::min(maximumPositionIndex_ + 1, last);
-    for (int tau = from; tau <= to; ++tau) {
+    // The first lag where the clarity has dipped: from lag 1, below the band too, so that a note
+    // near the band's top has its dip before its period.
+    int dipped = 0;
+    // Terms from the scaled older half are below a float's resolution of the sums: the
+    // correlation is the newer half's own, at every lag at once.
+    const std::vector<double> correlation = autocorrelation(x.data() + half, n - half);
+    auto correlationAt = [&](int tau) {
+        return tau < static_cast<int>(correlation.size())
+                   ? correlation[static_cast<std::size_t>(tau)]
+                   : 0.0;
+    };
+    for (int tau = 1; tau <= to; ++tau) {
         const int count = n - tau;
         float c = 0, e2 = 0;
         if (count >= 1) {
-            // Terms from the scaled older half are below a float's resolution of the sum: start
-            // where the newer half does.
-            const int skip = std::min(n / 2, count);
-            c = dot(x.data() + skip, x.data() + skip + tau, count - skip);
+            c = static_cast<float>(correlationAt(tau));
             e2 = static_cast<float>(energy(tau, n));
+        }
+        if (dipped == 0 && clarity(tau, correlationAt(tau)) < kDip) {
+            dipped = tau;
+        }
+        if (tau < from) {
+            continue;
         }
         const auto e1 = static_cast<float>(energy(0, N - tau) + energy(0, std::max(count, 0)));
         const float product = e1 * e2;
         r[static_cast<std::size_t>(tau)] =
             static_cast<float>(static_cast<double>(c) / std::sqrt(static_cast<double>(product)));
     }
+    if (dipped == 0) {
+        return std::nullopt;
+    }
 
     struct Peak {
         float amplitude;
         float frequency;
+        int lag;
     };
     std::vector<Peak> peaks;
-    for (int L = 1; L <= N / 2 - 2 && static_cast<int>(peaks.size()) < kMaxPeaks; ++L) {
+    for (int L = dipped + 1; L <= N / 2 - 2 && static_cast<int>(peaks.size()) < kMaxPeaks; ++L) {
         const float a = r[static_cast<std::size_t>(L - 1)];
         const float b = r[static_cast<std::size_t>(L)];
         const float c = r[static_cast<std::size_t>(L + 1)];
@@ -263,21 +311,37 @@ std::optional<float> PitchDetector::firstPeak(const float* input, int n) const {
         if (!(b > kPeakThreshold && b > a && b >= c)) {
             continue;
         }
-        const double delta = parabolicOffset(a, b, c);
+        // Noise rippling over a broad peak (a low note's) tops it more than once above the
+        // threshold: the highest top of the lobe is the period, the first is a ripple.
+        int top = L;
+        int end = L + 1;
+        for (; end <= N / 2 - 2 && r[static_cast<std::size_t>(end)] > kPeakThreshold; ++end) {
+            if (r[static_cast<std::size_t>(end)] > r[static_cast<std::size_t>(top)]) {
+                top = end;
+            }
+        }
+        const float below = r[static_cast<std::size_t>(top - 1)];
+        const float height = r[static_cast<std::size_t>(top)];
+        const float above = r[static_cast<std::size_t>(top + 1)];
+        L = end - 1; // the scan goes on after the lobe
+        const double delta = parabolicOffset(below, height, above);
         const double f = std::isnan(delta) ? std::numeric_limits<double>::infinity()
-                                           : static_cast<double>(sampleRate_) / (L + delta);
+                                           : static_cast<double>(sampleRate_) / (top + delta);
         if (std::isnan(f) || f <= lowBound_ || f >= hiBound_) {
             continue;
         }
         if (!peaks.empty() && f / peaks.back().frequency > 0.99 &&
             f / peaks.back().frequency < 1.01) {
             peaks.back().frequency = static_cast<float>((peaks.back().frequency + f) / 2.0);
-            peaks.back().amplitude += b;
+            peaks.back().amplitude += height;
         } else {
-            peaks.push_back({b, static_cast<float>(f)});
+            peaks.push_back({height, static_cast<float>(f), top});
         }
     }
     if (peaks.empty()) {
+        return std::nullopt;
+    }
+    if (clarity(peaks.front().lag, correlationAt(peaks.front().lag)) < kMinClarity) {
         return std::nullopt;
     }
     const float result = peaks.front().frequency;
@@ -296,9 +360,6 @@ std::vector<PitchReport> PitchDetector::analyseRecording(const std::vector<std::
     for (std::size_t at = 0; at < samples.size(); at += step) {
         const std::size_t count = std::min(step, samples.size() - at);
         store.addSamples(samples.data() + at, static_cast<std::uint32_t>(count));
-        if (store.size() < static_cast<std::uint32_t>(bufferSize_)) {
-            continue;
-        }
         store.lastNRecords(static_cast<std::uint32_t>(bufferSize_), window.data());
         if (const auto f = analyse(window.data(), bufferSize_)) {
             reports.push_back({static_cast<double>(at + count) / sampleRate_, *f});

@@ -5,11 +5,15 @@
 // queue.
 //
 // The analysis: a normalised autocorrelation of the newer half of the window over the band's
-// lags, the first peak above 0.5 (the fundamental's period correlates more strongly than any
-// overtone's), parabolic interpolation; then that period is refined on the same samples at
-// doubling multiples of itself (1, 2, 4 ... periods while they fit in half the segment), each a
-// correlation normalised by the energies of its own two stretches, so that a decaying string
-// weighs nothing and the interpolation error is divided by the multiple.
+// lags (every lag at once by the fast Fourier transform, so that the bass's long window costs
+// little more than the ukulele's), the first peak above 0.5 (the fundamental's period correlates
+// more strongly than any overtone's) once the correlation has dipped below zero, its lobe's highest
+// top, parabolic interpolation. A peak that repeats less clearly than 0.9 (the correlation about
+// the mean, each stretch by its own energy) is no reading: a string dying into room noise falls
+// silent instead of reading the hiss's ripples as notes near 4 kHz. Then that period is refined on
+// the same samples at doubling multiples of itself (1, 2, 4 ... periods while they fit in half the
+// segment), each a correlation normalised by the energies of its own two stretches, so that a
+// decaying string weighs nothing and the interpolation error is divided by the multiple.
 //
 // Threads: addSamples and setDelegate on the main thread; the analysis on the analysis queue holds
 // the detector shared, so dropping the detector mid-analysis is safe; a result that reaches the
@@ -57,8 +61,8 @@ public:
     /// Capacity of the ring: three windows.
     std::uint32_t storeCapacity() const { return 3u * static_cast<std::uint32_t>(bufferSize_); }
 
-    /// Main thread. Stores the samples and, unless an analysis is queued or running or fewer than
-    /// a window's samples are held, queues one over the latest window.
+    /// Main thread. Stores the samples and, unless an analysis is queued or running, queues one
+    /// over the latest window (what was never written reads as silence).
     void addSamples(const std::int16_t* samples, int frames);
     /// Main thread; null stops deliveries, including those of analyses already running.
     void setDelegate(PitchDetectorDelegate* delegate) { delegate_ = delegate; }
@@ -74,7 +78,7 @@ public:
     /// Pure: any thread.
     std::optional<float> analyse(const std::int16_t* samples, int frames) const;
     /// The detector over a whole recording, fed in buffers of `bufferFrames` as capture would
-    /// deliver them, every buffer analysed once a window is held. Any thread.
+    /// deliver them, every buffer analysed. Any thread.
     std::vector<PitchReport> analyseRecording(const std::vector<std::int16_t>& samples,
                                               int bufferFrames = 512) const;
 

@@ -18,7 +18,8 @@ std::vector<int> soundingOpenStrings(const InstrumentToolsModel& instrument) {
     const int strings = instrument.numberOfStrings();
     notes.reserve(static_cast<std::size_t>(std::max(strings, 0)));
     for (int i = 0; i < strings; ++i) {
-        notes.push_back(instrument.actualStringReferenceNote(i));
+        // What the string sounds unfretted: the banjo's short string starts at its fifth fret.
+        notes.push_back(instrument.openStringSound(i));
     }
     return notes;
 }
@@ -32,7 +33,6 @@ std::optional<TunerReading> readPitch(double hz, double referenceA,
     r.midiNote = FrequencyTools::midiNoteForFrequency(hz, referenceA);
     r.pitchClass = pitchClass(r.midiNote);
     r.octave = (r.midiNote - r.pitchClass) / 12 - 1;
-    r.dialOctave = FrequencyTools::octave(hz, referenceA);
     r.cents = 1200.0 * std::log2(hz / FrequencyTools::frequencyForMidiNote(r.midiNote, referenceA));
     const auto entry = std::find(openStrings.begin(), openStrings.end(), r.midiNote);
     if (entry != openStrings.end()) {

@@ -20,11 +20,9 @@ struct TunerReading {
     /// The nearest note, MIDI (69 = A4); negative below C-1 (8.18 Hz with A at 440 Hz).
     int midiNote = 0;
     int pitchClass = 0; ///< 0 = C … 11 = B, of any note
-    /// Scientific octave of the nearest note: C4 = 60 starts octave 4, so A4 = 440 Hz is in 4.
+    /// Scientific octave of the nearest note: C4 = 60 starts octave 4, so A4 = 440 Hz is in 4 and
+    /// the bass's low E is E1. The dial and the command line both show this one.
     int octave = 0;
-    /// The octave as the tuner's dial numbers it: it changes just above each A (with the reference
-    /// A at 440 Hz, 440 Hz is in octave 3 and 441 Hz in octave 4).
-    int dialOctave = 0;
     /// 1200·log2(hz / the nearest note's frequency with the reference A): positive when sharp.
     double cents = 0; // cents
     /// The string number (1 = the highest string) whose open note is the nearest note; none when
@@ -35,7 +33,8 @@ struct TunerReading {
     int dialCents() const;
 };
 
-/// The open notes an instrument's strings sound as tuned now (MIDI), in the table's order.
+/// The open notes an instrument's strings sound as tuned now (MIDI), in the table's order; the
+/// banjo's short string sounds five semitones above its table entry.
 std::vector<int> soundingOpenStrings(const InstrumentToolsModel& instrument);
 
 /// Reads a frequency (Hz) against the reference A (the frequency of A4, Hz), and finds the string

@@ -1,11 +1,14 @@
-// The tuner's arithmetic: note conversions, the sample ring, and the detector on sines, silence,
-// noise and synthesised plucked strings across the instruments' bands.
+// The tuner's arithmetic: note conversions, the sample ring, the autocorrelation, and the detector
+// on sines, silence, noise and synthesised plucked strings across the instruments' bands, with how
+// soon it answers a pluck.
 
 #include "audio/PitchDetector.h"
+#include "audio/Autocorrelation.h"
 #include "audio/CircularAudioSampleStore.h"
 #include "audio/FrequencyTools.h"
 #include "audio/WavFile.h"
 #include "audio/tests/PluckedString.h"
+#include "platform/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,37 @@ TEST(CircularAudioSampleStore, KeepsTheLatestSamplesInOrder) {
     last = small.lastNRecords(5000);
     ASSERT_EQ(last.size(), 1000u);
     EXPECT_TRUE(std::equal(last.begin(), last.end(), stream.begin() + 1500));
+}
+
+TEST(Autocorrelation, KnownValuesThenEveryLagOfRandomStretches) {
+    const float three[] = {1, 2, 3};
+    const std::vector<double> c = autocorrelation(three, 3);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_NEAR(c[0], 14.0, 1e-9); // 1 + 4 + 9
+    EXPECT_NEAR(c[1], 8.0, 1e-9);  // 1·2 + 2·3
+    EXPECT_NEAR(c[2], 3.0, 1e-9);  // 1·3
+    EXPECT_TRUE(autocorrelation(three, 0).empty());
+    // Full-scale noise of many lengths, powers of two and not: every lag as the plain sum has it.
+    unsigned state = 7;
+    for (int length : {1, 2, 5, 64, 100, 1000, 2048, 4096}) {
+        std::vector<float> x(static_cast<std::size_t>(length));
+        for (float& v : x) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<float>(static_cast<int>(state >> 16) - 32768);
+        }
+        const std::vector<double> fast = autocorrelation(x.data(), length);
+        ASSERT_EQ(fast.size(), x.size());
+        const double energy = std::inner_product(x.begin(), x.end(), x.begin(), 0.0);
+        for (int lag = 0; lag < length; ++lag) {
+            double sum = 0;
+            for (int j = 0; j + lag < length; ++j) {
+                sum += static_cast<double>(x[static_cast<std::size_t>(j)]) *
+                       x[static_cast<std::size_t>(j + lag)];
+            }
+            ASSERT_NEAR(fast[static_cast<std::size_t>(lag)], sum, 1e-12 * energy)
+                << length << " samples, lag " << lag;
+        }
+    }
 }
 
 TEST(PitchDetector, FieldsFollowTheBand) {
@@ -177,6 +211,113 @@ TEST(PitchDetector, PluckedStringsAreReportedWithinACent) {
                     (reports.front().time - kSilence) * 1000, median, worst);
         EXPECT_LE(std::abs(median), 0.5);
         EXPECT_LE(worst, 2.0);
+    }
+}
+
+// A low string dying in room noise: hiss 40 dB below the pluck's start. While the string sounds
+// every report is its note, never a ripple of the noise read as a note near 4 kHz; as it sinks into
+// the hiss the reports stop, for good, so the display's one-second clear fires before the end.
+TEST(PitchDetector, ADyingStringInNoiseFallsSilentInsteadOfReadingTheHiss) {
+    struct Row {
+        double hz;
+        int lowestNote;
+        const char* name;
+    };
+    const Row rows[] = {
+        {82.41, 40, "E2 on the guitar"},
+    };
+    constexpr double kSilence = 0.3; // s
+    constexpr double kClear = 1.0;   // s without a report clears the display
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const float low =
+            FrequencyTools::getLowBoundFrequencyForBaseNote(row.lowestNote - 2, kRate, 440);
+        auto d = PitchDetector::create(kRate, low, PitchDetector::kHighBound);
+        test::PluckedString pluck;
+        pluck.frequency = row.hz;
+        pluck.silence = kSilence;
+        pluck.seconds = 6.5; // the fundamental falls below the hiss after about 4.5 s
+        pluck.decay = 1.2;
+        pluck.peak = 0.5;
+        pluck.noise = pluck.peak / 100; // -40 dB
+        pluck.seed = static_cast<unsigned>(row.hz);
+        const auto reports = d->analyseRecording(pluck.samples(), 1024);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_LE(reports.front().time - kSilence, 0.150);
+        double previous = reports.front().time;
+        for (const PitchReport& r : reports) {
+            SCOPED_TRACE(testing::Message() << r.time << " s: " << r.frequency << " Hz");
+            EXPECT_LT(r.frequency, 1000.0f);
+            EXPECT_LT(std::abs(cents(r.frequency, row.hz)), 50.0); // the string's own note
+            EXPECT_LT(r.time - previous, kClear);                  // once quiet, it stays quiet
+            previous = r.time;
+        }
+        const double end = kSilence + pluck.seconds;
+        std::printf("%s: %zu reports, the last at %.3f s of %.3f s\n", row.name, reports.size(),
+                    reports.back().time, end);
+        EXPECT_GE(reports.back().time - kSilence, 2.0); // heard while it rings
+        EXPECT_LE(reports.back().time, end - kClear);   // and quiet once it has died
+    }
+}
+
+struct Heard : PitchDetectorDelegate {
+    void updatedPitch(float f) override { readings.push_back(f); }
+    std::vector<float> readings;
+};
+
+// How soon the live path answers, counted in capture buffers of 512 frames (11.6 ms each) from the
+// pluck to the first reading, each buffer's analysis run before the next arrives: a string plucked
+// as the tuner opens is analysed from the first buffer (what was never captured reads as silence),
+// so it is heard as soon as one plucked after a silence; a low string needs more of its longer
+// periods. The first reading is already the string's within a few cents.
+TEST(PitchDetector, TheFirstReadingComesWithinAFewBuffersOfThePluck) {
+    struct Row {
+        const char* name;
+        double hz;
+        int lowestNote;
+        double silence; // s before the pluck
+        int buffers;
+    };
+    const Row rows[] = {
+        {"E4 on the ukulele as it opens", 329.63, 60, 0.0, 2},
+        {"E4 on the ukulele after a silence", 329.63, 60, 0.5, 2},
+        {"E2 on the guitar as it opens", 82.41, 40, 0.0, 4},
+        {"E2 on the guitar after a silence", 82.41, 40, 0.5, 4},
+        {"E1 on the bass as it opens", 41.20, 28, 0.0, 7},
+        {"E1 on the bass after a silence", 41.20, 28, 0.5, 7},
+    };
+    constexpr int kBuffer = 512; // frames
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ManualClock clock;
+        ManualMainQueue analysis(clock);
+        ManualMainQueue main(clock);
+        Heard heard;
+        const float low =
+            FrequencyTools::getLowBoundFrequencyForBaseNote(row.lowestNote - 2, kRate, 440);
+        auto d =
+            PitchDetector::create(kRate, low, PitchDetector::kHighBound, &heard, &analysis, &main);
+        test::PluckedString pluck;
+        pluck.frequency = row.hz;
+        pluck.silence = row.silence;
+        pluck.seconds = 0.5;
+        const auto samples = pluck.samples();
+        const auto onset = static_cast<std::size_t>(row.silence * kRate);
+        int buffers = 0;
+        for (std::size_t at = 0; at + kBuffer <= samples.size(); at += kBuffer) {
+            d->addSamples(samples.data() + at, kBuffer);
+            analysis.runPending();
+            main.runPending();
+            if (at + kBuffer > onset) {
+                ++buffers;
+            }
+            if (!heard.readings.empty()) {
+                break;
+            }
+        }
+        ASSERT_FALSE(heard.readings.empty());
+        EXPECT_LE(buffers, row.buffers);
+        EXPECT_LT(std::abs(cents(heard.readings.front(), row.hz)), 3.0);
     }
 }
 

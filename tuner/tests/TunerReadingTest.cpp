@@ -6,6 +6,9 @@
 #include "tuner/RecentPitches.h"
 #include "tuner/TunerSilence.h"
 
+#include "theory/InstrumentToolsModel.h"
+#include "theory/tests/FakeTheoryContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,26 +27,29 @@ TEST(TunerReading, KnownNotesOctavesAndCents) {
         int midi;
         int pitchClass;
         int octave;
-        int dialOctave;
         double cents;
         int dialCents;
     };
     const Row rows[] = {
-        {440.00, 440, 69, 9, 4, 3, 0.0, 0},        // A4 in tune; the dial counts it in octave 3
-        {442.00, 440, 69, 9, 4, 4, 7.851, 7},      // A4 sharp
-        {442.00, 442, 69, 9, 4, 3, 0.0, 0},        // in tune with A at 442 Hz
-        {415.00, 415, 69, 9, 4, 3, 0.0, 0},        // baroque pitch
-        {445.00, 440, 69, 9, 4, 4, 19.562, 19},    // truncated, not rounded, on the dial
-        {430.00, 440, 69, 9, 4, 3, -39.800, -39},  // flat
-        {329.63, 440, 64, 4, 4, 3, 0.013, 0},      // E4, the ukulele's second string
-        {261.63, 440, 60, 0, 4, 3, 0.029, 0},      // C4
-        {466.16, 440, 70, 10, 4, 4, -0.014, 0},    // A♯4
-        {452.00, 440, 69, 9, 4, 4, 46.583, 46},    // just under half way to A♯4
-        {454.00, 440, 70, 10, 4, 4, -45.773, -45}, // just over it
-        {880.00, 440, 81, 9, 5, 5, 0.0, 0},        // A5
-        {82.41, 440, 40, 4, 2, 1, 0.065, 0},       // E2, the guitar's sixth string
-        {41.20, 440, 28, 4, 1, 0, -0.145, 0},      // E1, the bass's fourth string
-        {4186.01, 440, 108, 0, 8, 7, 0.0004, 0},   // C8
+        {440.00, 440, 69, 9, 4, 0.0, 0},        // A4 in tune
+        {442.00, 440, 69, 9, 4, 7.851, 7},      // A4 sharp
+        {442.00, 442, 69, 9, 4, 0.0, 0},        // in tune with A at 442 Hz
+        {415.00, 415, 69, 9, 4, 0.0, 0},        // baroque pitch
+        {445.00, 440, 69, 9, 4, 19.562, 19},    // truncated, not rounded, on the dial
+        {430.00, 440, 69, 9, 4, -39.800, -39},  // flat
+        {329.63, 440, 64, 4, 4, 0.013, 0},      // E4, the ukulele's second string
+        {261.63, 440, 60, 0, 4, 0.029, 0},      // C4
+        {258.00, 440, 60, 0, 4, -24.159, -24},  // C4 flat: still octave 4, the note's own
+        {250.00, 440, 59, 11, 3, 21.309, 21},   // B3 sharp: octave 3
+        {493.88, 440, 71, 11, 4, -0.012, 0},    // B4, the last note of octave 4
+        {523.25, 440, 72, 0, 5, -0.004, 0},     // C5 starts octave 5
+        {466.16, 440, 70, 10, 4, -0.014, 0},    // A♯4
+        {452.00, 440, 69, 9, 4, 46.583, 46},    // just under half way to A♯4
+        {454.00, 440, 70, 10, 4, -45.773, -45}, // just over it
+        {880.00, 440, 81, 9, 5, 0.0, 0},        // A5
+        {82.41, 440, 40, 4, 2, 0.065, 0},       // E2, the guitar's sixth string
+        {41.20, 440, 28, 4, 1, -0.145, 0},      // E1, the bass's fourth string
+        {4186.01, 440, 108, 0, 8, 0.0004, 0},   // C8
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.hz << " Hz with A = " << row.ref << " Hz");
@@ -52,7 +58,6 @@ TEST(TunerReading, KnownNotesOctavesAndCents) {
         EXPECT_EQ(r->midiNote, row.midi);
         EXPECT_EQ(r->pitchClass, row.pitchClass);
         EXPECT_EQ(r->octave, row.octave);
-        EXPECT_EQ(r->dialOctave, row.dialOctave);
         EXPECT_NEAR(r->cents, row.cents, 0.001);
         EXPECT_EQ(r->dialCents(), row.dialCents);
         EXPECT_FALSE(r->stringNumber);
@@ -98,7 +103,7 @@ const std::vector<int> TUNING_STANDARD_GUITAR = {40, 45, 50, 55, 59, 64};  // E2
 const std::vector<int> TUNING_SEVEN_STRING = {35, 40, 45, 50, 55, 59, 64}; // B1 E2 … E4
 const std::vector<int> TUNING_BASS = {28, 33, 38, 43};                     // E1 A1 D2 G2
 const std::vector<int> TUNING_FIVE_STRING_BASS = {23, 28, 33, 38, 43};     // B0 E1 A1 D2 G2
-const std::vector<int> TUNING_OPEN_G_BANJO = {62, 50, 55, 59, 62}; // D4 (drone entry) D3 G3 B3 D4
+const std::vector<int> TUNING_OPEN_G_BANJO = {67, 50, 55, 59, 62}; // G4 (short string) D3 G3 B3 D4
 const std::vector<int> TUNING_MANDOLIN = {55, 62, 69, 76};         // G3 D4 A4 E5
 const std::vector<int> NO_STRINGS = {};
 
@@ -142,7 +147,11 @@ TEST(TunerReading, BandAndStringForEachInstrument) {
         {"7-string guitar", TUNING_SEVEN_STRING, 33, kRate / 1024, {{61.74, 7}, {329.63, 1}}},
         {"bass", TUNING_BASS, 26, kRate / 2048, {{41.20, 4}, {98.00, 1}, {82.41, 0}}},
         {"5-string bass", TUNING_FIVE_STRING_BASS, 21, kRate / 2048, {{30.87, 5}, {98.00, 1}}},
-        {"banjo", TUNING_OPEN_G_BANJO, 48, kRate / 512, {{146.83, 4}, {293.66, 5}, {392.00, 0}}},
+        {"banjo",
+         TUNING_OPEN_G_BANJO,
+         48,
+         kRate / 512,
+         {{146.83, 4}, {196.00, 3}, {293.66, 1}, {392.00, 5}, {440.00, 0}}},
         {"mandolin", TUNING_MANDOLIN, 53, kRate / 256, {{196.00, 4}, {659.26, 1}}},
         {"no strings", NO_STRINGS, kDefaultBandNote, kRate / 2048, {{440.00, 0}}},
     };
@@ -160,6 +169,55 @@ TEST(TunerReading, BandAndStringForEachInstrument) {
     // The reference A moves the strings with the notes: with A at 415 Hz, 415 Hz is string 1.
     EXPECT_EQ(readPitch(415.0, 415, TUNING_GCEA)->stringNumber, 1);
     EXPECT_EQ(readPitch(415.0, 440, TUNING_GCEA)->stringNumber, std::nullopt);
+}
+
+// The strings as an engine sounds them: the banjo's short fifth string starts at the fifth fret,
+// so it sounds G4 though its table entry holds D4; a retuning moves it like any other string.
+TEST(TunerReading, SoundingOpenStringsNameTheStringsAsTheySound) {
+    struct Pluck {
+        double hz;
+        int string; // 0: no string sounds it
+    };
+    struct Row {
+        const char* instrument;
+        std::vector<int> retuning; // semitones per entry
+        std::vector<int> sounding;
+        std::vector<Pluck> plucks;
+    };
+    const Row rows[] = {
+        {"Banjo",
+         {},
+         {67, 50, 55, 59, 62}, // G4 D3 G3 B3 D4
+         {{392.00, 5}, {146.83, 4}, {196.00, 3}, {246.94, 2}, {293.66, 1}}},
+        {"Banjo",
+         {-2, 0, 0, 0, 0},
+         {65, 50, 55, 59, 62}, // F4 D3 G3 B3 D4: the short string down a tone
+         {{349.23, 5}, {392.00, 0}, {293.66, 1}}},
+        {"Electric Guitar",
+         {},
+         {40, 45, 50, 55, 59, 64}, // E2 A2 D3 G3 B3 E4
+         {{82.41, 6}, {110.00, 5}, {146.83, 4}, {196.00, 3}, {246.94, 2}, {329.63, 1}}},
+        {"Electric Guitar",
+         {-2, 0, 0, 0, 0, 0},
+         {38, 45, 50, 55, 59, 64}, // drop D
+         {{73.42, 6}, {82.41, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.instrument);
+        fake::FakeTheoryContext context;
+        InstrumentToolsModel engine(row.instrument, context);
+        for (std::size_t i = 0; i < row.retuning.size(); ++i) {
+            engine.setStringNoteModifierForString(static_cast<int>(i), row.retuning[i]);
+        }
+        const std::vector<int> strings = soundingOpenStrings(engine);
+        EXPECT_EQ(strings, row.sounding);
+        for (const Pluck& pluck : row.plucks) {
+            SCOPED_TRACE(pluck.hz);
+            const auto r = readPitch(pluck.hz, 440, strings);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->stringNumber.value_or(0), pluck.string);
+        }
+    }
 }
 
 TEST(RecentPitches, MedianOfTheLastFive) {

@@ -139,6 +139,14 @@ void FreqViewController::viewWillAppear() {
     closing_ = false;
     showInstrument();
     meter_->setReferenceFrequency(pieces_.settings.referenceFrequency());
+    startListening();
+    backgroundToken_ = pieces_.notifications.addObserver(
+        notify::kEnterBackground, [this](const Notification&) { enterBackground(); });
+    foregroundToken_ = pieces_.notifications.addObserver(
+        notify::kEnterForeground, [this](const Notification&) { enterForeground(); });
+}
+
+void FreqViewController::startListening() {
     const double rate = pieces_.capture.sampleRate();
     pitchDetector_ = PitchDetector::create(static_cast<float>(rate),
                                            tunerLowBound(soundingOpenStrings(*shownModel_), rate,
@@ -147,10 +155,29 @@ void FreqViewController::viewWillAppear() {
                                            &pieces_.queues.main());
     pieces_.capture.setDelegate(this);
     const bool listening = pieces_.capture.startAudioCapture();
-    meter_->setValue(0);
+    meter_->clearReading();
     meter_->showNoMicrophone(!listening);
-    backgroundToken_ = pieces_.notifications.addObserver(
-        notify::kEnterBackground, [this](const Notification&) { clearState(); });
+}
+
+bool FreqViewController::onScreen() const {
+    return isVisible() && !window()->isMinimized();
+}
+
+void FreqViewController::enterBackground() {
+    // The tuner's own window stays on screen when the main window is minimised: a player tuning
+    // by it must not find it deaf.
+    if (onScreen()) {
+        return;
+    }
+    timer_.stop();
+    clearState();
+    clearHistory();
+}
+
+void FreqViewController::enterForeground() {
+    if (appeared_ && !listening()) {
+        startListening();
+    }
 }
 
 void FreqViewController::viewWillDisappear() {
@@ -160,6 +187,7 @@ void FreqViewController::viewWillDisappear() {
     closing_ = true;
     clearHistory();
     backgroundToken_.reset();
+    foregroundToken_.reset();
     pieces_.notifications.post(notify::kCloseTuner);
 }
 
@@ -223,7 +251,7 @@ void FreqViewController::updatedPitch(float frequency) {
     }
     meter_->setValue(static_cast<float>(reading->dialCents()));
     meter_->setNote(noteNames().at(reading->pitchClass));
-    meter_->setOctave(reading->dialOctave);
+    meter_->setOctave(reading->octave);
     meter_->setFrequency(static_cast<float>(m));
     meter_->setString(reading->stringNumber);
     display_->setDisplayValue(QString::asprintf("%.1f", m));

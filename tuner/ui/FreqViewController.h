@@ -6,7 +6,9 @@
 // in the toolbar's popover and in the tuner's own window.
 //
 // While it is shown the sound banks are silenced ("com.orvanta.openTuner"); they come back when it
-// goes ("com.orvanta.closeTuner"). Results that arrive after it went are dropped.
+// goes ("com.orvanta.closeTuner"). Results that arrive after it went are dropped. The application
+// going to the background (its main window minimised) stops it only when it is not on screen
+// itself; coming back to the foreground starts it again while it is still shown.
 
 #include "audio/AudioControllerDelegate.h"
 #include "audio/PitchDetectorDelegate.h"
@@ -73,6 +75,8 @@ public:
     void viewWillDisappear();
     /// Stops capture and lets go of the detector.
     void clearState();
+    /// Capture runs into a detector made for the current instrument.
+    bool listening() const { return pitchDetector_ != nullptr; }
     void clearHistory();
     /// The silence timer fired: clears the display once the silence rule says so.
     void handleTimer();
@@ -106,6 +110,12 @@ protected:
 private:
     std::shared_ptr<InstrumentToolsModel> engine() const;
     void showInstrument();
+    /// Makes the detector, becomes capture's delegate and starts it.
+    void startListening();
+    /// Shown in a window that is not minimised: the player can see the dial.
+    bool onScreen() const;
+    void enterBackground();
+    void enterForeground();
 
     TunerPieces pieces_;
     InstrumentTunerView* meter_;
@@ -121,6 +131,7 @@ private:
     TunerSilence silence_;
     QTimer timer_;
     NotificationCenter::Token backgroundToken_;
+    NotificationCenter::Token foregroundToken_;
     bool closing_ = false;
     bool appeared_ = false;
 };

@@ -115,9 +115,9 @@ QString InstrumentTunerView::note() const {
     return noteLabel_->text();
 }
 
-void InstrumentTunerView::setOctave(int octave) {
+void InstrumentTunerView::setOctave(std::optional<int> octave) {
     octave_ = octave;
-    octaveLabel_->setText(octave == 0 ? QString() : tr("Octave %1").arg(octave));
+    octaveLabel_->setText(octave ? tr("Octave %1").arg(*octave) : QString());
 }
 
 QString InstrumentTunerView::octaveText() const {
@@ -176,21 +176,26 @@ void InstrumentTunerView::showNoMicrophone(bool missing) {
     update();
 }
 
+void InstrumentTunerView::clearReading() {
+    setOctave(std::nullopt);
+    // No value and no lights (green lights with no note would say "in tune"); the needle rests
+    // straight up. The next reading shows even when it is 0 cents.
+    value_ = std::numeric_limits<float>::quiet_NaN();
+    needleVisible_ = true;
+    needleAngle_ = 0;
+    upLed_.clear();
+    downLed_.clear();
+    freqLabel_->clear();
+    stringLabel_->clear();
+    update();
+}
+
 void InstrumentTunerView::clear() {
-    setOctave(0);
     // "No microphone" stays until a microphone is heard again.
     if (!noMicrophone_) {
         setNote(QString());
     }
-    setValue(0);
-    // A cleared dial lights nothing (green lights with no note would say "in tune") and holds no
-    // value, so the next reading shows even when it is 0 cents.
-    upLed_.clear();
-    downLed_.clear();
-    value_ = std::numeric_limits<float>::quiet_NaN();
-    freqLabel_->clear();
-    stringLabel_->clear();
-    update();
+    clearReading();
     Q_EMIT cleared();
 }
 

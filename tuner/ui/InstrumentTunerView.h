@@ -26,9 +26,9 @@ public:
     float value() const { return value_; }
     void setNote(const QString& name);
     QString note() const;
-    /// "Octave N", nothing for 0.
-    void setOctave(int octave);
-    int octave() const { return octave_; }
+    /// "Octave N" (scientific: A 440 Hz is in octave 4), nothing for none.
+    void setOctave(std::optional<int> octave);
+    std::optional<int> octave() const { return octave_; }
     void setFrequency(float hz);
     float frequency() const { return frequency_; }
     /// The string label: the string number (1 = the highest string) that sounds the note shown,
@@ -40,6 +40,9 @@ public:
     /// Says in the display that no microphone could be opened.
     void showNoMicrophone(bool missing);
     bool noMicrophoneShown() const { return noMicrophone_; }
+    /// Shows no reading: no value, no lights, no octave, frequency or string; the note stays.
+    void clearReading();
+    /// No reading and no note, and says so (cleared()).
     void clear();
 
     // What is shown, for tests and the accessibility text.
@@ -72,7 +75,7 @@ private:
 
     QColor colour_;
     float value_ = std::numeric_limits<float>::quiet_NaN();
-    int octave_ = 0;
+    std::optional<int> octave_;
     float frequency_ = 0;
     bool needleVisible_ = true;
     double needleAngle_ = -45;

@@ -22,6 +22,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 namespace veltano::test {
 
 namespace {
@@ -33,6 +35,13 @@ struct RecordingDelegate : StringTunerPopoverDelegate {
     }
     int calls = 0;
     bool modified = true;
+};
+
+struct SpontaneousShowAndHideDropped : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->spontaneous() &&
+               (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    }
 };
 
 } // namespace
@@ -54,6 +63,14 @@ class TunerScreenTest : public QObject {
         return std::make_unique<FreqViewController>(
             TunerPieces{s.settings(), s.selection(), s.catalog(), s.engines(), s.queues(),
                         s.notifications(), *capture, PopoverWorld::help()});
+    }
+    /// Feeds capture into the tuner until the dial shows `note` (or the signal has long ended).
+    bool hear(FreqViewController& tuner, const QString& note) {
+        for (int i = 0; i < 400 && tuner.meter()->note() != note; ++i) {
+            device->waitBuffers(1);
+            pump();
+        }
+        return tuner.meter()->note() == note;
     }
     /// Runs what the analysis and main queues hold, and what capture has delivered.
     void pump() {
@@ -91,7 +108,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("up");
         QTest::addColumn<QString>("down");
         QTest::addColumn<QString>("string");
-        QTest::newRow("A 440 in tune") << 440.0f << "A" << 0.0f << "Octave 3"
+        QTest::newRow("A 440 in tune") << 440.0f << "A" << 0.0f << "Octave 4"
                                        << "upLedGreen"
                                        << "downLedGreen"
                                        << "String 1";
@@ -99,11 +116,11 @@ private Q_SLOTS:
                                       << "upLedOff"
                                       << "downLedRed"
                                       << "String 1";
-        QTest::newRow("430 too low") << 430.0f << "A" << -39.0f << "Octave 3"
+        QTest::newRow("430 too low") << 430.0f << "A" << -39.0f << "Octave 4"
                                      << "upLedRed"
                                      << "downLedOff"
                                      << "String 1";
-        QTest::newRow("E string") << 329.63f << "E" << 0.0f << "Octave 3"
+        QTest::newRow("E string") << 329.63f << "E" << 0.0f << "Octave 4"
                                   << "upLedGreen"
                                   << "downLedGreen"
                                   << "String 2";
@@ -136,6 +153,95 @@ private Q_SLOTS:
         QCOMPARE(dial->frequencyText(), QString::asprintf("%3.1f Hz", static_cast<double>(hz)));
         QCOMPARE(tuner->frequencyDisplay()->shownCharacters().trimmed(),
                  QString::asprintf("%.1f", static_cast<double>(hz)).remove('.'));
+    }
+
+    // An empty dial must not read as "in tune": no value, no lights, the needle at rest, when the
+    // tuner first opens and when it opens again after a reading.
+    void beforeAnySoundTheDialShowsNoReading() {
+        auto tuner = makeTuner();
+        for (int showing = 0; showing < 2; ++showing) {
+            tuner->show();
+            InstrumentTunerView* dial = tuner->meter();
+            QVERIFY(std::isnan(dial->value()));
+            QCOMPARE(dial->upLed(), QString());
+            QCOMPARE(dial->downLed(), QString());
+            QCOMPARE(dial->needleAngle(), 0.0);
+            QCOMPARE(dial->octaveText(), QString());
+            QCOMPARE(dial->frequencyText(), QString());
+            QCOMPARE(dial->stringText(), QString());
+            QCOMPARE(tuner->frequencyDisplay()->shownCharacters().trimmed(), QString());
+            tuner->updatedPitch(440.0f);
+            QCOMPARE(dial->upLed(), QString("upLedGreen"));
+            tuner->hide();
+        }
+    }
+
+    // The octave of the note shown, numbered as players write it (A4 = 440 Hz, middle C is C4,
+    // the bass's low E is E1), as `veltano-cli pitch` prints it: it turns over at C, never at A.
+    void theDialNumbersTheNotesOctave_data() {
+        QTest::addColumn<float>("hz");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("octave");
+        QTest::newRow("E1, the bass's low E") << 41.20f << "E"
+                                              << "Octave 1";
+        QTest::newRow("A1") << 55.00f << "A"
+                            << "Octave 1";
+        QTest::newRow("E2, the guitar's low E") << 82.41f << "E"
+                                                << "Octave 2";
+        QTest::newRow("B3 sharp") << 250.00f << "B"
+                                  << "Octave 3";
+        QTest::newRow("C4 flat") << 258.00f << "C"
+                                 << "Octave 4";
+        QTest::newRow("middle C") << 261.63f << "C"
+                                  << "Octave 4";
+        QTest::newRow("A4 440") << 440.00f << "A"
+                                << "Octave 4";
+        QTest::newRow("B4") << 493.88f << "B"
+                            << "Octave 4";
+        QTest::newRow("C5") << 523.25f << "C"
+                            << "Octave 5";
+        QTest::newRow("A5") << 880.00f << "A"
+                            << "Octave 5";
+        QTest::newRow("C8") << 4186.01f << "C"
+                            << "Octave 8";
+    }
+    void theDialNumbersTheNotesOctave() {
+        QFETCH(float, hz);
+        QFETCH(QString, note);
+        QFETCH(QString, octave);
+        auto tuner = makeTuner();
+        tuner->show();
+        tuner->updatedPitch(hz);
+        QCOMPARE(tuner->meter()->note(), note);
+        QCOMPARE(tuner->meter()->octaveText(), octave);
+    }
+
+    // The dial names the string by the note it sounds open: the banjo's short fifth string
+    // sounds G4 (its fifth fret), the guitar's strings as stored.
+    void theDialNamesTheStringThatSoundsTheNote_data() {
+        QTest::addColumn<QString>("instrument");
+        QTest::addColumn<float>("hz");
+        QTest::addColumn<QString>("string");
+        QTest::newRow("banjo G4, the short string") << "Banjo" << 392.00f << "String 5";
+        QTest::newRow("banjo D3") << "Banjo" << 146.83f << "String 4";
+        QTest::newRow("banjo G3") << "Banjo" << 196.00f << "String 3";
+        QTest::newRow("banjo B3") << "Banjo" << 246.94f << "String 2";
+        QTest::newRow("banjo D4") << "Banjo" << 293.66f << "String 1";
+        QTest::newRow("banjo A4, no string") << "Banjo" << 440.00f << "";
+        QTest::newRow("guitar E2") << "Electric Guitar" << 82.41f << "String 6";
+        QTest::newRow("guitar D3") << "Electric Guitar" << 146.83f << "String 4";
+        QTest::newRow("guitar E4") << "Electric Guitar" << 329.63f << "String 1";
+        QTest::newRow("guitar G4, no string") << "Electric Guitar" << 392.00f << "";
+    }
+    void theDialNamesTheStringThatSoundsTheNote() {
+        QFETCH(QString, instrument);
+        QFETCH(float, hz);
+        QFETCH(QString, string);
+        world->shared->selection().setCurrentInstrument(instrument.toStdString());
+        auto tuner = makeTuner();
+        tuner->show();
+        tuner->updatedPitch(hz);
+        QCOMPARE(tuner->meter()->stringText(), string);
     }
 
     void theMedianKeepsOneOctaveSlipOffTheDisplay() {
@@ -236,14 +342,51 @@ private Q_SLOTS:
         pluck.frequency = 329.63;
         pluck.silence = 0.1;
         auto tuner = makeTuner(pluck.samples());
+        // At the microphone's rate: unpaced, the whole pluck can pass during one analysis.
+        device->pace = true;
         tuner->show();
-        for (int i = 0; i < 400 && tuner->meter()->note() != "E"; ++i) {
-            device->waitBuffers(1);
-            pump();
-        }
-        QCOMPARE(tuner->meter()->note(), QString("E"));
+        QVERIFY(hear(*tuner, "E"));
         QVERIFY(std::abs(tuner->meter()->value()) <= 1.0f);
         QCOMPARE(tuner->meter()->stringText(), QString("String 2"));
+    }
+
+    // Minimising the main window sends the application to the background. The tuner in its own
+    // window is still on screen: it keeps listening. A tuner that is not on screen (its window
+    // minimised too) stops, and listens again when the application comes back.
+    void theBackgroundStopsTheTunerOnlyWhenItIsOffScreen() {
+        test::PluckedString pluck;
+        pluck.frequency = 329.63;
+        pluck.silence = 0.1;
+        auto tuner = makeTuner(pluck.samples());
+        device->pace = true; // at the microphone's rate, as in aPluckedEFromCaptureShowsE
+        tuner->show();
+        NotificationCenter& notifications = world->shared->notifications();
+        notifications.post(notify::kEnterBackground);
+        QVERIFY(device->isActive());
+        QVERIFY(tuner->listening());
+        QVERIFY(hear(*tuner, "E"));
+
+        // A window system that keeps minimised windows mapped sends no hide event: the tuner
+        // learns that it is off screen from the background notice alone.
+        SpontaneousShowAndHideDropped mapped;
+        tuner->installEventFilter(&mapped);
+        tuner->showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(tuner->appeared());
+        notifications.post(notify::kEnterBackground);
+        QVERIFY(!device->isActive());
+        QVERIFY(!tuner->listening());
+        tuner->showNormal();
+        QCoreApplication::processEvents();
+        notifications.post(notify::kEnterForeground);
+        QVERIFY(device->isActive());
+        QVERIFY(tuner->listening());
+        QVERIFY(hear(*tuner, "E"));
+        // Once it has gone, coming back to the foreground leaves the microphone alone.
+        tuner->removeEventFilter(&mapped);
+        tuner->hide();
+        notifications.post(notify::kEnterForeground);
+        QVERIFY(!device->isActive());
     }
 
     void theStringTunerRetunesAndStoresPerInstrument() {
