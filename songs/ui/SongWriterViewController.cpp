@@ -98,6 +98,12 @@ SongWriterViewController::SongWriterViewController(VeltanoSharedData& shared, QW
 SongWriterViewController::~SongWriterViewController() {
     *alive_ = false;
     tokens_.clear();
+    // The song list calls back into the screen, and its popover's closing does: both go while the
+    // screen is still whole, not among the widgets Qt deletes after this body.
+    if (songListPopover_) {
+        songListPopover_->disconnect(this);
+        delete songListPopover_.data();
+    }
 }
 
 void SongWriterViewController::setMetronomeRunning(std::function<bool()> running) {

@@ -416,6 +416,23 @@ private Q_SLOTS:
         QCOMPARE(screen.songNameField()->text(), QString("Alpha"));
     }
 
+    void theScreenGoesWithItsSongListOpen() {
+        // Quitting with the song list open: the list and its popover call back into the screen,
+        // so they go while the screen is whole (the sanitizers watch this).
+        FretboardWorld world;
+        SongScreen s(world, "Ukulele");
+        s.recordChords({"C", "F"});
+        s.typeName("Alpha");
+        s.click("saveButton");
+        QVERIFY(s.openSongList());
+        QPointer<Popover> popover = s.screen->songListPopover();
+        QVERIFY(popover);
+        s.screen->screenWillDisappear();
+        s.screen.reset();
+        QVERIFY(!popover);
+        s.screen = std::make_unique<SongWriterViewController>(*world.shared); // for ~SongScreen
+    }
+
     void aLongSongNameEndsBeforeItsDeleteButton() {
         // A long name ends in "…" before the row's delete button, whole in its tooltip; a short
         // one shows whole.
