@@ -86,6 +86,19 @@ protected:
     /// Adds a wheel of `count()` diagrams, numbered from 1; `paint` draws one at a size.
     void addDiagramColumn(const Column& column, DiagramLayout layout, std::function<int()> count,
                           DiagramCache::Paint paint);
+    /// Adds a wheel of diagrams, one for each of `items`, painted by `diagram(item, size, ratio)`
+    /// (blank while `diagram` is empty); both are read as the wheel paints, so they live as long
+    /// as the picker.
+    template <class T, class Diagram>
+    void addDiagramColumn(const Column& column, DiagramLayout layout, const std::vector<T>& items,
+                          const Diagram& diagram) {
+        addDiagramColumn(
+            column, layout, [&items] { return static_cast<int>(items.size()); },
+            [&items, &diagram](const DiagramCache::Key& k) {
+                return diagram ? diagram(items[static_cast<std::size_t>(k.id)], k.size, k.ratio)
+                               : QPixmap();
+            });
+    }
     /// Gives a wheel of names its list now, in place of asking for it.
     void setNames(int component, std::vector<std::string> names);
     /// The wheel's list is made again on next use.

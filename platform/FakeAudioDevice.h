@@ -4,6 +4,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/AudioEngine.h"
+#include "platform/FakeStreamThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,38 +24,24 @@ public:
             return false;
         }
         callback_ = std::move(callback);
-        running_ = true;
-        lost_ = false;
-        thread_ = std::thread([this] {
-            std::vector<float> out(2 * static_cast<std::size_t>(AudioEngine::kPeriodFrames));
-            while (running_ && !lost_) {
-                callback_(out.data(), AudioEngine::kPeriodFrames, -1.0);
-                ++periods;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+        stream_.start([this, out = std::vector<float>(
+                                 2 * std::size_t{AudioEngine::kPeriodFrames})]() mutable {
+            callback_(out.data(), AudioEngine::kPeriodFrames, -1.0);
+            ++periods;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         });
         ++opens;
         return true;
     }
-    void close() override {
-        running_ = false;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    bool isActive() const override { return running_ && !lost_; }
+    void close() override { stream_.stop(); }
+    bool isActive() const override { return stream_.active(); }
     std::string name() const override { return "fake"; }
     std::string error() const override { return "refused"; }
 
     /// The stream stops by itself, as when the device is unplugged.
-    void lose() { lost_ = true; }
+    void lose() { stream_.lose(); }
     /// Waits until `n` more periods have been rendered.
-    void waitPeriods(int n) {
-        const int target = periods.load() + n;
-        while (periods.load() < target && isActive()) {
-            std::this_thread::yield();
-        }
-    }
+    void waitPeriods(int n) { stream_.waitFor(periods, n); }
 
     std::atomic<bool> refuse{false}; // open fails, as with no device
     std::atomic<int> periods{0};
@@ -63,9 +50,7 @@ public:
 
 private:
     RenderCallback callback_;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
-    std::atomic<bool> lost_{false};
+    FakeStreamThread stream_; // last: its thread stops before the callback goes
 };
 
 } // namespace veltano

@@ -1,12 +1,6 @@
 #include "shell/InstrumentListViewController.h"
 
 #include "core/InstrumentCatalog.h"
-#include "kit/Theme.h"
-
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QListWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -14,8 +8,12 @@ namespace veltano {
 
 InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& catalog,
                                                            HelpPages help, QWidget* parent)
-    : GenericPopoverViewController(tr("Instruments"), QStringLiteral("Instrument Selection"),
-                                   std::move(help), parent),
+    : CheckListPopover(tr("Instruments"), QStringLiteral("Instrument Selection"), std::move(help),
+                       {.caption = tr("VISIBLE INSTRUMENT SELECTION"),
+                        .listName = QStringLiteral("instrumentTable"),
+                        .checkedDescription = tr("offered"),
+                        .uncheckedDescription = tr("not offered")},
+                       parent),
       catalog_(catalog) {
     setObjectName("InstrumentList");
     instrumentData_ = catalog_.names();
@@ -28,44 +26,8 @@ InstrumentListViewController::InstrumentListViewController(InstrumentCatalog& ca
         const auto record = catalog_.find(name);
         enabledInstrumentFlags_.push_back(record && record->visible);
     }
-
-    auto* group = makeGroup(tr("VISIBLE INSTRUMENT SELECTION"), this);
-    auto* layout = new QVBoxLayout(group);
-    table_ = new QListWidget(group);
-    table_->setObjectName("instrumentTable");
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setUniformItemSizes(true);
-    table_->setFont(Theme::textFont(11));
-    table_->setIconSize(QSize(kCheckMarkSize, kCheckMarkSize));
-    for (const std::string& name : instrumentData_) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), table_);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    }
-    for (int row = 0; row < table_->count(); ++row) {
-        showMark(row);
-    }
-    table_->setMinimumHeight(std::min(14, table_->count()) * 27 + 8);
-    layout->addWidget(table_);
-    body()->addWidget(group);
-    addOkCancel();
-    if (table_->count() > 0) {
-        table_->setCurrentRow(0);
-    }
-
-    connect(table_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { toggleSelection(table_->row(item)); });
-    table_->installEventFilter(this);
+    setRows(instrumentData_);
     setMinimumWidth(300);
-}
-
-bool InstrumentListViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Space flips the mark of the current row, as a click does.
-    if (watched == table_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        toggleSelection(table_->currentRow());
-        return true;
-    }
-    return GenericPopoverViewController::eventFilter(watched, event);
 }
 
 bool InstrumentListViewController::checked(int row) const {
@@ -73,20 +35,8 @@ bool InstrumentListViewController::checked(int row) const {
            enabledInstrumentFlags_[static_cast<std::size_t>(row)];
 }
 
-void InstrumentListViewController::toggleSelection(int row) {
-    if (row < 0 || row >= static_cast<int>(enabledInstrumentFlags_.size())) {
-        return;
-    }
+void InstrumentListViewController::flip(int row) {
     enabledInstrumentFlags_[static_cast<std::size_t>(row)] = !checked(row);
-    showMark(row);
-}
-
-void InstrumentListViewController::showMark(int row) {
-    static const QIcon on = checkMarkIcon(true);
-    static const QIcon off = checkMarkIcon(false);
-    QListWidgetItem* item = table_->item(row);
-    item->setIcon(checked(row) ? on : off);
-    item->setData(Qt::AccessibleDescriptionRole, checked(row) ? tr("offered") : tr("not offered"));
 }
 
 void InstrumentListViewController::okButtonPushed() {

@@ -3,18 +3,16 @@
 // instrument popover offers. A click (or Space) on a row flips its mark; OK stores every mark,
 // Cancel drops them.
 
-#include "kit/GenericPopoverViewController.h"
+#include "kit/CheckListPopover.h"
 
 #include <string>
 #include <vector>
-
-class QListWidget;
 
 namespace veltano {
 
 class InstrumentCatalog;
 
-class InstrumentListViewController : public GenericPopoverViewController {
+class InstrumentListViewController : public CheckListPopover {
     Q_OBJECT
 public:
     InstrumentListViewController(InstrumentCatalog& catalog, HelpPages help,
@@ -22,11 +20,9 @@ public:
 
     /// Every instrument name, sorted as a reader expects (case and accents aside).
     const std::vector<std::string>& instrumentData() const { return instrumentData_; }
-    bool checked(int row) const;
-    QListWidget* tableView() const { return table_; }
+    bool checked(int row) const override;
 
 public Q_SLOTS:
-    void toggleSelection(int row);
     void okButtonPushed() override;
 
 Q_SIGNALS:
@@ -34,15 +30,12 @@ Q_SIGNALS:
     void visibleInstrumentsChanged();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void flip(int row) override;
 
 private:
-    void showMark(int row);
-
     InstrumentCatalog& catalog_;
     std::vector<std::string> instrumentData_;
     std::vector<bool> enabledInstrumentFlags_;
-    QListWidget* table_;
 };
 
 } // namespace veltano

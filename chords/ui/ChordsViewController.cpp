@@ -54,8 +54,11 @@ void ChordsViewController::buildPanel() {
         return v->pixmap(1.0, ratio);
     };
     picker_ = new MainViewPickerControlView(
-        MainViewPickerControlView::Context{shared_.tables(), shared_.theory(), shared_.settings(),
-                                           shared_.selection(), shared_.notifications(), diagram},
+        MainViewPickerControlView::Context{
+            {shared_.tables(), shared_.settings(), shared_.selection()},
+            shared_.theory(),
+            shared_.notifications(),
+            diagram},
         this);
 
     auto* selection = makeGroup(tr("CHORD SELECTION"), this);

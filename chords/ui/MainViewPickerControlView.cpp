@@ -1,13 +1,8 @@
 #include "chords/ui/MainViewPickerControlView.h"
 #include "core/NotificationNames.h"
 
-#include "core/BundleTables.h"
 #include "core/Selection.h"
-#include "core/Settings.h"
 #include "platform/NotificationCenter.h"
-#include "theory/TheoryContext.h"
-
-#include <algorithm>
 
 namespace veltano {
 
@@ -15,25 +10,12 @@ MainViewPickerControlView::MainViewPickerControlView(Context context, QWidget* p
     : PickerViewContainer(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("chordPicker"));
     // The key wheel starts two repetitions in; the type wheel ten.
-    addNameColumn({.name = tr("Key"), .width = 70, .rows = PickerColumn::endless(kRepeatedRows, 2)},
-                  [this] { return ctx_.tables.noteNamesAll(); });
-    addNameColumn(
-        {.name = tr("Chord type"), .width = 240, .rows = PickerColumn::endless(kRepeatedRows, 10)},
-        [this] {
-            const auto list = ctx_.settings.advanced() ? ctx_.theory.allChordTypes()
-                                                       : ctx_.theory.allChordTypesBasic();
-            auto types = list ? *list : std::vector<std::string>{};
-            std::sort(types.begin(), types.end());
-            return types;
-        });
+    addNameColumn(keyColumn(PickerColumn::endless(kRepeatedRows, 2)), allKeyNames(ctx_.tables));
+    addNameColumn(chordTypeColumn(240, PickerColumn::endless(kRepeatedRows, 10)),
+                  sortedOfferedChordTypes(ctx_.theory, ctx_.settings));
     // Voicing rows are taller than the phone's, so their diagrams read at a glance.
-    addDiagramColumn(
-        {.name = tr("Voicing"), .width = 260, .rowHeight = 62}, {},
-        [this] { return static_cast<int>(voicings_.size()); },
-        [this](const DiagramCache::Key& k) {
-            return ctx_.diagram ? ctx_.diagram(voicings_[std::size_t(k.id)], k.size, k.ratio)
-                                : QPixmap();
-        });
+    addDiagramColumn({.name = tr("Voicing"), .width = 260, .rowHeight = 62}, {}, voicings_,
+                     ctx_.diagram);
     refresh();
 }
 
@@ -116,13 +98,7 @@ void MainViewPickerControlView::setVoicings(std::vector<Chord> voicings) {
 }
 
 std::optional<Chord> MainViewPickerControlView::chordValueArrayForRow(int row) const {
-    if (voicings_.empty()) {
-        return std::nullopt;
-    }
-    if (row < 0 || row >= static_cast<int>(voicings_.size())) {
-        return voicings_.front();
-    }
-    return voicings_[static_cast<std::size_t>(row)];
+    return itemOrFirst(voicings_, row);
 }
 
 } // namespace veltano

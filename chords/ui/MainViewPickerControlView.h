@@ -5,7 +5,7 @@
 // voicing hands it to the screen ("com.orvanta.ChordSelected").
 
 #include "core/NotificationNames.h"
-#include "kit/PickerViewContainer.h"
+#include "kit/PickerColumns.h"
 #include "theory/Chord.h"
 
 #include <QPixmap>
@@ -17,10 +17,7 @@
 
 namespace veltano {
 
-class BundleTables;
 class NotificationCenter;
-class Selection;
-class Settings;
 class TheoryContext;
 
 class MainViewPickerControlView : public PickerViewContainer {
@@ -29,11 +26,8 @@ public:
     static constexpr int kRepeatedRows = 10000;
     enum Component { Key = 0, Type = 1, Voicing = 2 };
 
-    struct Context {
-        const BundleTables& tables;
+    struct Context : KeyAndTypeSources {
         const TheoryContext& theory;
-        const Settings& settings;
-        Selection& selection;
         NotificationCenter& center;
         /// The diagram of a voicing at the row's size (device pixels at `ratio`).
         std::function<QPixmap(const Chord&, QSize, qreal ratio)> diagram;

@@ -8,13 +8,8 @@ namespace veltano {
 ChordOnlyPickerControlView::ChordOnlyPickerControlView(Context context, QWidget* parent)
     : PickerViewContainer(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("chordOnlyPicker"));
-    addDiagramColumn(
-        {.name = tr("Voicing"), .width = 260, .rowHeight = 62}, {},
-        [this] { return static_cast<int>(voicings_.size()); },
-        [this](const DiagramCache::Key& k) {
-            return ctx_.diagram ? ctx_.diagram(voicings_[std::size_t(k.id)], k.size, k.ratio)
-                                : QPixmap();
-        });
+    addDiagramColumn({.name = tr("Voicing"), .width = 260, .rowHeight = 62}, {}, voicings_,
+                     ctx_.diagram);
 }
 
 void ChordOnlyPickerControlView::itemChosen(int, int) {

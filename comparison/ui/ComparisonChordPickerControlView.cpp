@@ -3,11 +3,7 @@
 
 #include "core/BundleTables.h"
 #include "core/Selection.h"
-#include "core/Settings.h"
 #include "platform/NotificationCenter.h"
-#include "theory/TheoryContext.h"
-
-#include <algorithm>
 
 namespace veltano {
 
@@ -15,17 +11,10 @@ ComparisonChordPickerControlView::ComparisonChordPickerControlView(Context conte
     : PickerViewContainer(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("comparisonChordPicker"));
     // The key wheel starts two repetitions in, so it can turn either way at once.
-    addNameColumn({.name = tr("Key"), .width = 70, .rows = PickerColumn::endless(kRepeatedRows, 2)},
+    addNameColumn(keyColumn(PickerColumn::endless(kRepeatedRows, 2)),
                   [this] { return ctx_.tables.noteNames(); });
-    addNameColumn(
-        {.name = tr("Chord type"), .width = 230, .rows = PickerColumn::endless(kRepeatedRows, 1)},
-        [this] {
-            const auto list = ctx_.settings.advanced() ? ctx_.theory.allChordTypes()
-                                                       : ctx_.theory.allChordTypesBasic();
-            auto types = list ? *list : std::vector<std::string>{};
-            std::sort(types.begin(), types.end());
-            return types;
-        });
+    addNameColumn(chordTypeColumn(230, PickerColumn::endless(kRepeatedRows, 1)),
+                  sortedOfferedChordTypes(ctx_.theory, ctx_.settings));
     refresh();
 }
 

@@ -5,17 +5,14 @@
 // without a picker, so both instruments sound their chords again.
 
 #include "core/NotificationNames.h"
-#include "kit/PickerViewContainer.h"
+#include "kit/PickerColumns.h"
 
 #include <string>
 #include <vector>
 
 namespace veltano {
 
-class BundleTables;
 class NotificationCenter;
-class Selection;
-class Settings;
 class TheoryContext;
 
 class ComparisonChordPickerControlView : public PickerViewContainer {
@@ -24,11 +21,8 @@ public:
     static constexpr int kRepeatedRows = 1000;
     enum Component { Key = 0, Type = 1 };
 
-    struct Context {
-        const BundleTables& tables;
+    struct Context : KeyAndTypeSources {
         const TheoryContext& theory;
-        const Settings& settings;
-        Selection& selection;
         NotificationCenter& center;
     };
 

@@ -70,9 +70,10 @@ void ComparisonViewController::buildPanel() {
     voicings2_ = new ChordOnlyPickerControlView(
         ChordOnlyPickerControlView::Context{shared_.notifications(), diagram, replay}, this);
     keyPicker_ = new ComparisonChordPickerControlView(
-        ComparisonChordPickerControlView::Context{shared_.tables(), shared_.theory(),
-                                                  shared_.settings(), shared_.selection(),
-                                                  shared_.notifications()},
+        ComparisonChordPickerControlView::Context{
+            {shared_.tables(), shared_.settings(), shared_.selection()},
+            shared_.theory(),
+            shared_.notifications()},
         this);
 
     tune1Button_ = makeButton(tr("Tune Strings"), tr("Retune the strings of instrument 1"), this);

@@ -398,9 +398,7 @@ private Q_SLOTS:
         sel.setScaleType("no such scale");
         sel.setCurrentlySelectedScale(1);
         std::vector<int> handed;
-        ScaleAndKeyOnlyPickerView picker({world.shared->tables(),
-                                          world.shared->settings(),
-                                          sel,
+        ScaleAndKeyOnlyPickerView picker({{world.shared->tables(), world.shared->settings(), sel},
                                           center,
                                           queue,
                                           {},

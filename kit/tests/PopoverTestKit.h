@@ -1,7 +1,8 @@
 #pragma once
 // A world for the popovers: a shared object over the shipped tables with settings in memory and
-// recording note players, help pages from the source tree, the dark theme, and helpers to find a
-// popover's controls, let deferred deletions run and write pictures.
+// recording note players, help pages from the source tree, the dark theme, a stage of a window
+// and a button to anchor popovers to, and helpers to find a popover's controls, let deferred
+// deletions run and write pictures.
 
 #include "core/VeltanoSharedData.h"
 #include "kit/GenericPopoverViewController.h"
@@ -97,6 +98,27 @@ inline void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+/// What a popover test starts from: a fresh world and a shown window holding one button to
+/// anchor popovers to. Dropping it closes the window and lets the popovers' deferred deletions
+/// run before the world goes.
+struct PopoverStage {
+    PopoverStage(const QSize& windowSize, const QString& anchorText) {
+        window->resize(windowSize);
+        anchor = new QPushButton(anchorText, window.get());
+        window->show();
+    }
+    ~PopoverStage() {
+        window.reset();
+        flushDeletes();
+    }
+    PopoverStage(const PopoverStage&) = delete;
+    PopoverStage& operator=(const PopoverStage&) = delete;
+
+    PopoverWorld world;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QPushButton* anchor = nullptr;
+};
 
 inline void savePicture(QWidget* w, const QString& name) {
     QDir().mkpath(VELTANO_SCREENSHOT_DIR);

@@ -59,15 +59,14 @@ NoteFinderViewController::NoteFinderViewController(VeltanoSharedData& shared, QW
 }
 
 void NoteFinderViewController::buildPanel() {
-    picker_ =
-        new ScaleAndKeyOnlyPickerView(ScaleAndKeyOnlyPickerView::Context{shared_.tables(),
-                                                                         shared_.settings(),
-                                                                         shared_.selection(),
-                                                                         shared_.notifications(),
-                                                                         shared_.queues().main(),
-                                                                         {},
-                                                                         {}},
-                                      this);
+    picker_ = new ScaleAndKeyOnlyPickerView(
+        ScaleAndKeyOnlyPickerView::Context{
+            {shared_.tables(), shared_.settings(), shared_.selection()},
+            shared_.notifications(),
+            shared_.queues().main(),
+            {},
+            {}},
+        this);
 
     auto* selection = new QGroupBox(tr("KEY AND SCALE SELECTION"), this);
     auto* selectionLayout = new QVBoxLayout(selection);

@@ -1,9 +1,7 @@
 #include "notefinder/ui/ScaleAndKeyOnlyPickerView.h"
 #include "core/NotificationNames.h"
 
-#include "core/BundleTables.h"
 #include "core/Selection.h"
-#include "core/Settings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TaskQueue.h"
 
@@ -15,19 +13,11 @@ ScaleAndKeyOnlyPickerView::ScaleAndKeyOnlyPickerView(Context context, QWidget* p
     : PickerViewContainer(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("scaleAndKeyPicker"));
     // The key wheel starts ten repetitions in, so it can turn a long way either way.
-    addNameColumn({.name = tr("Key"),
-                   .width = 70,
-                   .rows = PickerColumn::endless(kRepeatedRows, 10),
-                   .stopsAtOnce = true},
-                  [this] { return ctx_.tables.noteNamesAll(); });
-    addNameColumn({.name = tr("Scale type"),
-                   .width = 312,
-                   .rows = PickerColumn::endless(kRepeatedRows, 1),
-                   .stopsAtOnce = true},
-                  [this] {
-                      return ctx_.settings.advanced() ? ctx_.tables.scaleTypeNamesAdvanced()
-                                                      : ctx_.tables.scaleTypeNamesBasic();
-                  });
+    addNameColumn(keyColumn(PickerColumn::endless(kRepeatedRows, 10), /*stopsAtOnce=*/true),
+                  allKeyNames(ctx_.tables));
+    addNameColumn(
+        scaleTypeColumn(312, PickerColumn::endless(kRepeatedRows, 1), /*stopsAtOnce=*/true),
+        offeredScaleTypes(ctx_.tables, ctx_.settings));
     refresh();
 }
 
@@ -39,14 +29,7 @@ const std::vector<Scale>& ScaleAndKeyOnlyPickerView::currentScaleArray() const {
 }
 
 std::optional<Scale> ScaleAndKeyOnlyPickerView::scaleValueArrayForRow(int row) const {
-    const auto& scales = currentScaleArray();
-    if (scales.empty()) {
-        return std::nullopt;
-    }
-    if (row < 0 || row >= static_cast<int>(scales.size())) {
-        return scales.front();
-    }
-    return scales[static_cast<std::size_t>(row)];
+    return itemOrFirst(currentScaleArray(), row);
 }
 
 void ScaleAndKeyOnlyPickerView::refresh() {

@@ -5,7 +5,7 @@
 // has finished moving before the screen redraws.
 
 #include "core/NotificationNames.h"
-#include "kit/PickerViewContainer.h"
+#include "kit/PickerColumns.h"
 #include "theory/Scale.h"
 
 #include <functional>
@@ -15,10 +15,7 @@
 
 namespace veltano {
 
-class BundleTables;
 class NotificationCenter;
-class Selection;
-class Settings;
 class TaskQueue;
 
 class ScaleAndKeyOnlyPickerView : public PickerViewContainer {
@@ -27,10 +24,7 @@ public:
     static constexpr int kRepeatedRows = 500;
     enum Component { Key = 0, Type = 1 };
 
-    struct Context {
-        const BundleTables& tables;
-        const Settings& settings;
-        Selection& selection;
+    struct Context : KeyAndTypeSources {
         NotificationCenter& center;
         /// The main queue: where the notification and the re-selection after `refresh` wait.
         TaskQueue& mainQueue;

@@ -1,8 +1,6 @@
 #include "scales/ui/ScaleAndKeyPickerControlView.h"
 
-#include "core/BundleTables.h"
 #include "core/Selection.h"
-#include "core/Settings.h"
 #include "platform/TaskQueue.h"
 
 #include <QPointer>
@@ -13,26 +11,13 @@ ScaleAndKeyPickerControlView::ScaleAndKeyPickerControlView(Context context, QWid
     : PickerViewContainer(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("scalePicker"));
     // The key wheel starts ten repetitions in, so it can turn a long way either way.
-    addNameColumn({.name = tr("Key"),
-                   .width = 70,
-                   .rows = PickerColumn::endless(kRepeatedRows, 10),
-                   .stopsAtOnce = true},
-                  [this] { return ctx_.tables.noteNamesAll(); });
-    addNameColumn({.name = tr("Scale type"),
-                   .width = 280,
-                   .rows = PickerColumn::endless(kRepeatedRows, 1),
-                   .stopsAtOnce = true},
-                  [this] {
-                      return ctx_.settings.advanced() ? ctx_.tables.scaleTypeNamesAdvanced()
-                                                      : ctx_.tables.scaleTypeNamesBasic();
-                  });
-    addDiagramColumn(
-        {.name = tr("Position"), .width = 230, .rowHeight = 62}, {.inset = 6, .numberRoom = 50},
-        [this] { return static_cast<int>(pickerScales_.size()); },
-        [this](const DiagramCache::Key& k) {
-            return ctx_.diagram ? ctx_.diagram(pickerScales_[std::size_t(k.id)], k.size, k.ratio)
-                                : QPixmap();
-        });
+    addNameColumn(keyColumn(PickerColumn::endless(kRepeatedRows, 10), /*stopsAtOnce=*/true),
+                  allKeyNames(ctx_.tables));
+    addNameColumn(
+        scaleTypeColumn(280, PickerColumn::endless(kRepeatedRows, 1), /*stopsAtOnce=*/true),
+        offeredScaleTypes(ctx_.tables, ctx_.settings));
+    addDiagramColumn({.name = tr("Position"), .width = 230, .rowHeight = 62},
+                     {.inset = 6, .numberRoom = 50}, pickerScales_, ctx_.diagram);
     refresh();
 }
 
@@ -90,13 +75,7 @@ void ScaleAndKeyPickerControlView::setPickerScales(std::vector<Scale> scales) {
 }
 
 std::optional<Scale> ScaleAndKeyPickerControlView::scaleValueArrayForRow(int row) const {
-    if (pickerScales_.empty()) {
-        return std::nullopt;
-    }
-    if (row < 0 || row >= static_cast<int>(pickerScales_.size())) {
-        return pickerScales_.front();
-    }
-    return pickerScales_[static_cast<std::size_t>(row)];
+    return itemOrFirst(pickerScales_, row);
 }
 
 } // namespace veltano

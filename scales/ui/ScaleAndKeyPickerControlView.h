@@ -4,7 +4,7 @@
 // a key or type writes it into the selection and asks the screen for new positions; choosing a
 // position hands that scale to the screen.
 
-#include "kit/PickerViewContainer.h"
+#include "kit/PickerColumns.h"
 #include "theory/Scale.h"
 
 #include <QPixmap>
@@ -16,9 +16,6 @@
 
 namespace veltano {
 
-class BundleTables;
-class Selection;
-class Settings;
 class TaskQueue;
 
 class ScaleAndKeyPickerControlView : public PickerViewContainer {
@@ -27,10 +24,7 @@ public:
     static constexpr int kRepeatedRows = 500;
     enum Component { Key = 0, Type = 1, Position = 2 };
 
-    struct Context {
-        const BundleTables& tables;
-        const Settings& settings;
-        Selection& selection;
+    struct Context : KeyAndTypeSources {
         /// Where the first selection after `refresh` waits for the reload to settle.
         TaskQueue& mainQueue;
         /// The picture of a position at the row's size (device pixels at `ratio`).

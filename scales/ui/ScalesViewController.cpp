@@ -38,18 +38,20 @@ void ScalesViewController::buildPanel() {
     };
     QPointer<ScalesViewController> self(this);
     scalePicker_ = new ScaleAndKeyPickerControlView(
-        ScaleAndKeyPickerControlView::Context{shared_.tables(), shared_.settings(),
-                                              shared_.selection(), shared_.queues().main(), diagram,
-                                              [self] {
-                                                  if (self) {
-                                                      self->selectedNewKey();
-                                                  }
-                                              },
-                                              [self](const Scale& scale) {
-                                                  if (self) {
-                                                      self->setCurrentScale(scale);
-                                                  }
-                                              }},
+        ScaleAndKeyPickerControlView::Context{
+            {shared_.tables(), shared_.settings(), shared_.selection()},
+            shared_.queues().main(),
+            diagram,
+            [self] {
+                if (self) {
+                    self->selectedNewKey();
+                }
+            },
+            [self](const Scale& scale) {
+                if (self) {
+                    self->setCurrentScale(scale);
+                }
+            }},
         this);
 
     auto* selection = new QGroupBox(tr("KEY AND SCALE SELECTION"), this);

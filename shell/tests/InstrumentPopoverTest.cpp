@@ -45,12 +45,10 @@ class InstrumentPopoverTest : public QObject {
     Q_OBJECT
 private:
     ManualClock clock;
-    std::unique_ptr<PopoverWorld> world;
-    std::unique_ptr<QWidget> window;
-    QPushButton* anchor = nullptr;
+    std::unique_ptr<PopoverStage> stage;
     RecordingDelegate delegate;
 
-    VeltanoSharedData& shared() { return *world->shared; }
+    VeltanoSharedData& shared() { return *stage->world.shared; }
 
     InstrumentSelectionViewController* makeSelection() {
         auto* c = new InstrumentSelectionViewController(shared().catalog(), shared().tables(),
@@ -64,23 +62,15 @@ private:
 private Q_SLOTS:
     void initTestCase() { PopoverWorld::installTheme(clock); }
     void init() {
-        world = std::make_unique<PopoverWorld>();
+        stage = std::make_unique<PopoverStage>(QSize(500, 300), "Instrument");
         delegate.calls.clear();
-        window = std::make_unique<QWidget>();
-        window->resize(500, 300);
-        anchor = new QPushButton("Instrument", window.get());
-        window->show();
     }
-    void cleanup() {
-        window.reset();
-        flushDeletes();
-        world.reset();
-    }
+    void cleanup() { stage.reset(); }
 
     void stepsThroughTheVisibleInstrumentsWithWrapAround() {
         shared().setCurrentInstrument("Ukulele");
         auto* c = makeSelection();
-        Popover::present(c, anchor);
+        Popover::present(c, stage->anchor);
         QCOMPARE(c->instrumentNumber(), static_cast<int>(kVisible.size()));
         QCOMPARE(c->instrument(), std::string("Ukulele"));
         QCOMPARE(nameShown(c), QString("UKULELE"));
@@ -105,7 +95,7 @@ private Q_SLOTS:
         shared().catalog().setMaterial("Ukulele", "Bamboo");
         shared().setCurrentInstrument("Ukulele");
         auto* c = makeSelection();
-        Popover::present(c, anchor);
+        Popover::present(c, stage->anchor);
         QCOMPARE(c->fretMaterialCounter(), 0);
         QCOMPARE(c->material(), std::string("Maple"));
         click(c, "rewindMaterial");
@@ -137,7 +127,7 @@ private Q_SLOTS:
         QFETCH(int, frets);
         shared().setCurrentInstrument("Ukulele");
         auto* c = makeSelection();
-        Popover::present(c, anchor);
+        Popover::present(c, stage->anchor);
         QCOMPARE(c->fretWidthDisplay(), 4);
         click(c, button.toLatin1().constData(), clicks);
         QCOMPARE(c->fretWidthDisplay(), display);
@@ -151,7 +141,7 @@ private Q_SLOTS:
     void pianoKeepsItsSoundAndSaysKeyWidth() {
         shared().setCurrentInstrument("Piano");
         auto* c = makeSelection();
-        Popover::present(c, anchor);
+        Popover::present(c, stage->anchor);
         QCOMPARE(c->widthCaption(), QString("KEY WIDTH"));
         QCOMPARE(child<QGroupBox>(c, nullptr) != nullptr, true);
         QVERIFY(c->pianoSound());
@@ -174,7 +164,7 @@ private Q_SLOTS:
         shared().setCurrentInstrument("Banjo");
         const double reverbBefore = shared().instrument("Banjo").reverb;
         auto* c = makeSelection();
-        QPointer<Popover> popover = Popover::present(c, anchor);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor);
         click(c, "advanceMaterial"); // RoseWood → Ebony
         click(c, "pianoSound");
         auto* reverb = child<ValueDial>(c, "reverb");
@@ -193,9 +183,9 @@ private Q_SLOTS:
         QCOMPARE(banjo.distortion, 1.0);
         QCOMPARE(banjo.fretsToDisplay, 15);
         // With the piano sound on, the banjo plays through the piano's player.
-        QVERIFY(world->players.count("Piano"));
-        QCOMPARE(world->players.at("Piano")->reverb, static_cast<float>(expectedReverb));
-        QCOMPARE(world->players.at("Piano")->distortion, 1.0f);
+        QVERIFY(stage->world.players.count("Piano"));
+        QCOMPARE(stage->world.players.at("Piano")->reverb, static_cast<float>(expectedReverb));
+        QCOMPARE(stage->world.players.at("Piano")->distortion, 1.0f);
         QCOMPARE(delegate.calls, QStringList({"selected Banjo none first"}));
         QVERIFY(!popover->isVisible());
     }
@@ -204,7 +194,7 @@ private Q_SLOTS:
         shared().setCurrentInstrument("Mandolin");
         auto* c = makeSelection();
         c->setDelegate(nullptr);
-        QPointer<Popover> popover = Popover::present(c, anchor);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor);
         click(c, "incrementWidth");
         QTest::mouseClick(c->okButton(), Qt::LeftButton);
         QCOMPARE(shared().instrument("Mandolin").fretsToDisplay, 11);
@@ -221,7 +211,7 @@ private Q_SLOTS:
         shared().setCurrentInstrument("Ukulele");
         const Instrument before = shared().instrument("Ukulele");
         auto* c = makeSelection();
-        QPointer<Popover> popover = Popover::present(c, anchor);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor);
         click(c, "advanceMaterial");
         click(c, "incrementWidth");
         click(c, "pianoSound");
@@ -240,7 +230,7 @@ private Q_SLOTS:
         auto* c = makeSelection();
         c->setFretboardAndSecondary(nullptr, true);
         QCOMPARE(c->instrument(), std::string("Mandolin"));
-        Popover::present(c, anchor);
+        Popover::present(c, stage->anchor);
         QTest::mouseClick(c->okButton(), Qt::LeftButton);
         QCOMPARE(delegate.calls, QStringList({"selected Mandolin none second"}));
     }
@@ -251,7 +241,7 @@ private Q_SLOTS:
         }
         const Instrument before = shared().instrument("Ukulele");
         auto* c = makeSelection();
-        QPointer<Popover> popover = Popover::present(c, anchor);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor);
         QCOMPARE(c->instrumentNumber(), 0);
         QCOMPARE(nameShown(c), QString("NO VISIBLE INSTRUMENT"));
         click(c, "rewindInstrument");
@@ -272,7 +262,7 @@ private Q_SLOTS:
 
     void listMarksTheVisibleInstrumentsAndOkStoresTheMarks() {
         auto* list = new InstrumentListViewController(shared().catalog(), PopoverWorld::help());
-        QPointer<Popover> popover = Popover::present(list, anchor);
+        QPointer<Popover> popover = Popover::present(list, stage->anchor);
         QSignalSpy changed(list, &InstrumentListViewController::visibleInstrumentsChanged);
         const auto& names = list->instrumentData();
         QCOMPARE(names.size(), shared().catalog().names().size());
@@ -310,13 +300,13 @@ private Q_SLOTS:
 
     void listCancelDropsAndUncheckingAllStoresAllHidden() {
         auto* list = new InstrumentListViewController(shared().catalog(), PopoverWorld::help());
-        Popover::present(list, anchor);
+        Popover::present(list, stage->anchor);
         list->toggleSelection(0); // 5-String Bass on
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!shared().instrument("5-String Bass").visible);
 
         auto* again = new InstrumentListViewController(shared().catalog(), PopoverWorld::help());
-        Popover::present(again, anchor);
+        Popover::present(again, stage->anchor);
         for (int row = 0; row < again->tableView()->count(); ++row) {
             if (again->checked(row)) {
                 again->toggleSelection(row);
@@ -331,7 +321,7 @@ private Q_SLOTS:
         shared().setCurrentInstrument("Ukulele");
         auto* c = makeSelection();
         c->findChild<ValueDial*>("reverb")->setAmount(0.3);
-        Popover* popover = Popover::present(c, anchor);
+        Popover* popover = Popover::present(c, stage->anchor);
         savePicture(popover, "instrument_selection_ukulele");
         click(c, "rewindInstrument");
         QCOMPARE(c->instrument(), std::string("Piano"));
@@ -339,7 +329,7 @@ private Q_SLOTS:
         popover->dismiss();
 
         auto* list = new InstrumentListViewController(shared().catalog(), PopoverWorld::help());
-        Popover* listPopover = Popover::present(list, anchor);
+        Popover* listPopover = Popover::present(list, stage->anchor);
         savePicture(listPopover, "instrument_list");
         listPopover->dismiss();
     }

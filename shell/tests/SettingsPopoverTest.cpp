@@ -29,14 +29,12 @@ class SettingsPopoverTest : public QObject {
     Q_OBJECT
 private:
     ManualClock clock;
-    std::unique_ptr<PopoverWorld> world;
-    std::unique_ptr<QWidget> window;
-    QPushButton* anchor = nullptr;
+    std::unique_ptr<PopoverStage> stage;
     RecordingDelegate delegate;
     std::vector<std::string> destinations;
     QStringList calls;
 
-    Settings& settings() { return world->shared->settings(); }
+    Settings& settings() { return stage->world.shared->settings(); }
 
     SettingsViewController* makeSettings() {
         SettingsServices services;
@@ -46,7 +44,7 @@ private:
             settings().setMidiMode(on);
         };
         services.flashRootNotes = [this](bool on) { calls << QString("flash %1").arg(on); };
-        auto* c = new SettingsViewController(settings(), &world->shared->players(),
+        auto* c = new SettingsViewController(settings(), &stage->world.shared->players(),
                                              std::move(services), PopoverWorld::help(), "1.2.3");
         c->setDelegate(&delegate);
         return c;
@@ -58,20 +56,12 @@ private:
 private Q_SLOTS:
     void initTestCase() { PopoverWorld::installTheme(clock); }
     void init() {
-        world = std::make_unique<PopoverWorld>();
+        stage = std::make_unique<PopoverStage>(QSize(900, 700), "Settings");
         delegate.updates = 0;
         destinations.clear();
         calls.clear();
-        window = std::make_unique<QWidget>();
-        window->resize(900, 700);
-        anchor = new QPushButton("Settings", window.get());
-        window->show();
     }
-    void cleanup() {
-        window.reset();
-        flushDeletes();
-        world.reset();
-    }
+    void cleanup() { stage.reset(); }
 
     void steppersKeepTheirRangesAndWrap_data() {
         QTest::addColumn<QString>("stepper");
@@ -116,7 +106,7 @@ private Q_SLOTS:
             settings().setReferenceFrequency(static_cast<float>(start));
         }
         auto* c = makeSettings();
-        Popover::present(c, anchor, Popover::Style::Dialog);
+        Popover::present(c, stage->anchor, Popover::Style::Dialog);
         click(c, (stepper + button).toLatin1().constData());
         QCOMPARE(shown(c, (stepper + "Display").toLatin1().constData()), expected);
         QTest::mouseClick(c->okButton(), Qt::LeftButton);
@@ -133,7 +123,7 @@ private Q_SLOTS:
 
     void frequencyButtonsRepeatWhileHeldAndTheDisplayResets() {
         auto* c = makeSettings();
-        Popover::present(c, anchor, Popover::Style::Dialog);
+        Popover::present(c, stage->anchor, Popover::Style::Dialog);
         for (const char* name : {"frequencyPlus", "frequencyMinus"}) {
             QPushButton* b = child(c, name);
             QVERIFY(b->autoRepeat());
@@ -149,7 +139,7 @@ private Q_SLOTS:
 
     void advancedSwitchesInversionsOnButNotOff() {
         auto* c = makeSettings();
-        Popover::present(c, anchor, Popover::Style::Dialog);
+        Popover::present(c, stage->anchor, Popover::Style::Dialog);
         QVERIFY(!c->copies().showInversions);
         click(c, "advanced");
         QVERIFY(c->copies().advanced);
@@ -165,7 +155,7 @@ private Q_SLOTS:
 
     void midiDestinationsShowWhileOutputIsOn() {
         auto* c = makeSettings();
-        Popover::present(c, anchor, Popover::Style::Dialog);
+        Popover::present(c, stage->anchor, Popover::Style::Dialog);
         QCOMPARE(c->midiStatusLabel()->text(), QString());
         QCOMPARE(child<SevenSegmentPanel>(c, "channelDisplay")->fillColour(),
                  SevenSegmentPanel::red().fill);
@@ -185,13 +175,13 @@ private Q_SLOTS:
     }
 
     void okWritesEveryCopyAndRetunesEveryPlayer() {
-        auto& shared = *world->shared;
+        auto& shared = *stage->world.shared;
         shared.getAudioPlayer("Ukulele");
         shared.getAudioPlayer("Electric Guitar");
         shared.getAudioPlayer("Piano");
-        QCOMPARE(world->players.size(), std::size_t(3));
+        QCOMPARE(stage->world.players.size(), std::size_t(3));
         auto* c = makeSettings();
-        QPointer<Popover> popover = Popover::present(c, anchor, Popover::Style::Dialog);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor, Popover::Style::Dialog);
         for (const char* name : {"leftHanded", "flipFretboard", "advanced", "rootlessVoicings",
                                  "mutedInnerStrings", "lowG", "midiOutput"}) {
             click(c, name);
@@ -216,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(settings().scaleIntervalPlayback(), 5);
         QCOMPARE(settings().referenceFrequency(), 442.0f);
         QCOMPARE(settings().store().realValue("referenceFrequency"), 442.0);
-        for (const auto& [id, player] : world->players) {
+        for (const auto& [id, player] : stage->world.players) {
             QCOMPARE(player->referenceFrequency, 442.0f);
         }
         QCOMPARE(calls, QStringList({"enableMidi 1"}));
@@ -225,11 +215,11 @@ private Q_SLOTS:
 
         // OK again with the pitch unchanged leaves the players alone.
         auto* again = makeSettings();
-        Popover::present(again, anchor, Popover::Style::Dialog);
+        Popover::present(again, stage->anchor, Popover::Style::Dialog);
         click(again, "frequencyPlus");
         click(again, "frequencyMinus");
         QTest::mouseClick(again->okButton(), Qt::LeftButton);
-        for (const auto& [id, player] : world->players) {
+        for (const auto& [id, player] : stage->world.players) {
             QCOMPARE(player->retunings, 1);
         }
     }
@@ -241,9 +231,9 @@ private Q_SLOTS:
     }
     void cancelAndEscapeWriteNothingButTheFlashingStays() {
         QFETCH(bool, escape);
-        world->shared->getAudioPlayer("Ukulele");
+        stage->world.shared->getAudioPlayer("Ukulele");
         auto* c = makeSettings();
-        QPointer<Popover> popover = Popover::present(c, anchor, Popover::Style::Dialog);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor, Popover::Style::Dialog);
         for (const char* name : {"leftHanded", "advanced", "rootlessVoicings", "midiOutput",
                                  "flashRootNotes", "frequencyMinus", "channelPlus"}) {
             click(c, name);
@@ -261,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(!settings().flashFretlightRootNotes());
         QCOMPARE(settings().midiChannel(), 1);
         QCOMPARE(settings().referenceFrequency(), 440.0f);
-        QCOMPARE(world->players.at("Ukulele")->retunings, 0);
+        QCOMPARE(stage->world.players.at("Ukulele")->retunings, 0);
         QCOMPARE(calls, QStringList({"flash 1"}));
         QCOMPARE(delegate.updates, 1);
         QVERIFY(!popover->isVisible());
@@ -271,10 +261,10 @@ private Q_SLOTS:
         settings().setAdvanced(true);
         settings().setReferenceFrequency(450.0f);
         settings().setMidiChannel(9);
-        world->shared->getAudioPlayer("Ukulele");
+        stage->world.shared->getAudioPlayer("Ukulele");
 
         auto* c = makeSettings();
-        QPointer<Popover> popover = Popover::present(c, anchor, Popover::Style::Dialog);
+        QPointer<Popover> popover = Popover::present(c, stage->anchor, Popover::Style::Dialog);
         click(c, "resetAll");
         QVERIFY(c->resetConfirmation());
         QVERIFY(c->resetConfirmation()->isVisible());
@@ -296,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(!settings().advanced());
         QCOMPARE(settings().midiChannel(), 1);
         QCOMPARE(settings().referenceFrequency(), 440.0f);
-        QCOMPARE(world->players.at("Ukulele")->referenceFrequency, 440.0f);
+        QCOMPARE(stage->world.players.at("Ukulele")->referenceFrequency, 440.0f);
         QCOMPARE(delegate.updates, 1);
         QVERIFY(!popover->isVisible());
     }
@@ -308,7 +298,7 @@ private Q_SLOTS:
         settings().setLowGMode(true);
         destinations = {"FluidSynth port 128:0", "Midi Through Port-0"};
         auto* c = makeSettings();
-        Popover* popover = Popover::present(c, anchor, Popover::Style::Dialog);
+        Popover* popover = Popover::present(c, stage->anchor, Popover::Style::Dialog);
         savePicture(popover, "settings");
         popover->dismiss();
     }

@@ -48,16 +48,7 @@ TEST(SongPlaybackRender, OnsetsFollowTheRecordedTimingWithinFiveMilliseconds) {
     w.model->startRecording("Ukulele", "C", "Major", 0);
     const std::vector<std::pair<int, Value>> taps{
         {0, Value("C")}, {613, Value(2064)}, {1203, Value("Am")}, {1797, Value(1067)}};
-    int now = 0;
-    for (const auto& [at, event] : taps) {
-        w.advance(at - now);
-        now = at;
-        if (event.isString()) {
-            w.model->recordNotes(event.toString());
-        } else {
-            w.model->recordNote(Song_Unmanaged::noteOf(event), Song_Unmanaged::stringOf(event));
-        }
-    }
+    w.recordAt(taps);
     w.model->stopRecording();
     const Song_Unmanaged song = w.model->currentSong();
     ASSERT_EQ(song.notes.size(), taps.size());

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltano::test {
@@ -70,6 +71,20 @@ struct SongWorld {
         for (int i = 1; i <= ms; ++i) {
             clock.set(start + i / 1000.0 + 1e-9);
             mainQueue->runPending();
+        }
+    }
+    /// Records events at the given times (ms from the start of the recording): chord names, or
+    /// notes as `Song_Unmanaged::noteEvent` makes them.
+    void recordAt(const std::vector<std::pair<int, Value>>& events) {
+        int now = 0;
+        for (const auto& [at, event] : events) {
+            advance(at - now);
+            now = at;
+            if (event.isString()) {
+                model->recordNotes(event.toString());
+            } else {
+                model->recordNote(Song_Unmanaged::noteOf(event), Song_Unmanaged::stringOf(event));
+            }
         }
     }
     std::shared_ptr<InstrumentToolsModel> engine(const std::string& name) {

@@ -14,20 +14,6 @@ namespace {
 
 using Events = std::vector<Value>;
 
-/// Records events at the given times (ms from the start of the recording).
-void recordAt(SongWorld& w, const std::vector<std::pair<int, Value>>& events) {
-    int now = 0;
-    for (const auto& [at, event] : events) {
-        w.advance(at - now);
-        now = at;
-        if (event.isString()) {
-            w.model->recordNotes(event.toString());
-        } else {
-            w.model->recordNote(Song_Unmanaged::noteOf(event), Song_Unmanaged::stringOf(event));
-        }
-    }
-}
-
 } // namespace
 
 TEST(SongWriterModel, SavingNamesANewSongOnceAndKeepsItsOwnNameAndKey) {
@@ -35,7 +21,7 @@ TEST(SongWriterModel, SavingNamesANewSongOnceAndKeepsItsOwnNameAndKey) {
     auto& m = *w.model;
     EXPECT_EQ(m.saveSong().outcome, SongWriterModel::SaveOutcome::Unchanged); // no events
     m.startRecording("Ukulele", "C", "Major", 0);
-    recordAt(w, {{0, Value("C")}, {1000, Value("F")}, {2000, Value("G")}});
+    w.recordAt({{0, Value("C")}, {1000, Value("F")}, {2000, Value("G")}});
     ASSERT_EQ(m.saveSong().outcome, SongWriterModel::SaveOutcome::Saved);
     EXPECT_FALSE(m.recording());
     const std::string name = "C Major - 2026-12-13 21:52:06  - 3 notes - Ukulele";
@@ -54,7 +40,7 @@ TEST(SongWriterModel, SavingNamesANewSongOnceAndKeepsItsOwnNameAndKey) {
 
     // A second new song in the same second gets a free name; renaming is case-sensitive.
     m.startRecording("Ukulele", "C", "Major", 0);
-    recordAt(w, {{0, Value("C")}, {500, Value("F")}, {900, Value("G")}});
+    w.recordAt({{0, Value("C")}, {500, Value("F")}, {900, Value("G")}});
     ASSERT_EQ(m.saveSong().outcome, SongWriterModel::SaveOutcome::Saved);
     EXPECT_EQ(m.currentSongName(), name + " 2");
     ASSERT_TRUE(m.rename(name).ok); // taken by the other song; the song keeps its own free name
@@ -75,12 +61,12 @@ TEST(SongWriterModel, PausesAreLeftOutOfTheRecordingAndPlaybackKeepsItsTiming) {
     SongWorld w;
     auto& m = *w.model;
     m.startRecording("Ukulele", "C", "Major", 0);
-    recordAt(w, {{0, Value("C")}, {1500, Value("Am")}});
+    w.recordAt({{0, Value("C")}, {1500, Value("Am")}});
     m.pauseButtonPushed();
     w.advance(5000);
     EXPECT_FALSE(m.recordNotes("F")); // nothing recorded while paused
     m.pauseButtonPushed();
-    recordAt(w, {{500, Song_Unmanaged::noteEvent(64, 2)}});
+    w.recordAt({{500, Song_Unmanaged::noteEvent(64, 2)}});
     m.stopRecording();
     ASSERT_EQ(m.currentSong().intervals.size(), 3u);
     EXPECT_NEAR(m.currentSong().intervals[1], 1.5, 1e-6);
@@ -116,7 +102,7 @@ TEST(SongWriterModel, PauseResumeAndRepeatDuringPlayback) {
     SongWorld w;
     auto& m = *w.model;
     m.startRecording("Ukulele", "C", "Major", 0);
-    recordAt(w, {{0, Value("C")}, {1000, Value("F")}, {2000, Value("G")}, {2600, Value("C")}});
+    w.recordAt({{0, Value("C")}, {1000, Value("F")}, {2000, Value("G")}, {2600, Value("C")}});
     m.stopRecording();
     w.delegate.take();
     w.delegate.origin = w.clock.now();

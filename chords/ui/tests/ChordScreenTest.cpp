@@ -6,9 +6,8 @@
 #include "chords/ui/MainViewPickerControlView.h"
 #include "core/NotificationNames.h"
 #include "fretboard/FretboardView.h"
-#include "fretboard/tests/FretboardTestKit.h"
 #include "kit/Popover.h"
-#include "kit/Theme.h"
+#include "kit/tests/ScreenTestKit.h"
 #include "metronome/MetronomeServices.h"
 #include "tuner/ui/StringTunerPopover.h"
 
@@ -23,15 +22,6 @@ using namespace veltano;
 using namespace veltano::test;
 
 namespace {
-
-std::string frets(const Chord& c) {
-    std::string out;
-    for (int i = 0; i < c.count(); ++i) {
-        const int f = c.noteAtIndex(i);
-        out += (i ? " " : "") + (f < 0 ? std::string("x") : std::to_string(f));
-    }
-    return out;
-}
 
 /// How many strums the scheduled notes make: each strum's delays grow string by string.
 int strumsIn(const std::vector<std::string>& notes) {
@@ -76,18 +66,8 @@ struct ChordScreen {
     /// The notes strummed since the last call, as scheduled ("60@30").
     std::vector<std::string> strum() {
         std::vector<std::string> out;
-        for (const auto& call : world.sound->take()) {
-            if (call.rfind("schedule ", 0) == 0) {
-                std::istringstream in(call.substr(9));
-                std::string name, word;
-                std::vector<std::string> words;
-                while (in >> word) {
-                    words.push_back(word);
-                }
-                // instrument words, then note, string, delay
-                const auto n = words.size();
-                out.push_back(words[n - 3] + "@" + words[n - 1]);
-            }
+        for (const ScheduleCall& n : scheduleCalls(world.sound->take())) {
+            out.push_back(std::to_string(n.note) + "@" + std::to_string(n.delayMs));
         }
         return out;
     }
@@ -106,10 +86,7 @@ struct ChordScreen {
 class ChordScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { prepareScreenSuite(); }
 
     void theFirstVoicingIsStrummedWhenTheScreenShows() {
         ChordScreen s("Ukulele");

@@ -7,7 +7,6 @@
 #include "comparison/ui/ComparisonChordPickerControlView.h"
 #include "comparison/ui/ComparisonViewController.h"
 #include "kit/Popover.h"
-#include "kit/Theme.h"
 #include "kit/tests/ScreenTestKit.h"
 #include "shell/InstrumentSelectionViewController.h"
 #include "tuner/ui/StringTunerPopover.h"
@@ -35,49 +34,23 @@ struct Comparison : ScreenUnderTest<ComparisonViewController> {
     std::map<std::string, int> strums() {
         std::map<std::string, int> out;
         std::map<std::string, int> lastDelay;
-        for (const auto& c : world.sound->take()) {
-            if (c.rfind("schedule ", 0) != 0) {
-                continue;
+        for (const ScheduleCall& n : scheduleCalls(world.sound->take())) {
+            const auto last = lastDelay.find(n.instrument);
+            if (last == lastDelay.end() || n.delayMs <= last->second) {
+                ++out[n.instrument];
             }
-            // "schedule <instrument words> <note> <string> <delay>"
-            std::istringstream in(c.substr(9));
-            std::vector<std::string> words;
-            for (std::string w; in >> w;) {
-                words.push_back(w);
-            }
-            std::string name;
-            for (std::size_t i = 0; i + 3 < words.size(); ++i) {
-                name += (i ? " " : "") + words[i];
-            }
-            const int delay = std::stoi(words.back());
-            const auto last = lastDelay.find(name);
-            if (last == lastDelay.end() || delay <= last->second) {
-                ++out[name];
-            }
-            lastDelay[name] = delay;
+            lastDelay[n.instrument] = n.delayMs;
         }
         return out;
     }
 };
-
-std::string frets(const Chord& c) {
-    std::string out;
-    for (int i = 0; i < c.count(); ++i) {
-        const int f = c.noteAtIndex(i);
-        out += (i ? " " : "") + (f < 0 ? std::string("x") : std::to_string(f));
-    }
-    return out;
-}
 
 } // namespace
 
 class ComparisonScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { prepareScreenSuite(); }
 
     void theKeyWheelStrumsBothInstrumentsOnTheirOwnFretboards() {
         Comparison s("Ukulele", "Electric Guitar");

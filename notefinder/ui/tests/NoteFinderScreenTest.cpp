@@ -2,7 +2,6 @@
 // wheels, note names or degrees on the neck, the shown degrees kept in the settings, the layout
 // of scales with missing or doubled degrees, and pictures of the screen for review.
 
-#include "kit/Theme.h"
 #include "kit/tests/ScreenTestKit.h"
 #include "notefinder/ui/NoteFinderViewController.h"
 #include "notefinder/ui/ScaleAndKeyOnlyPickerView.h"
@@ -48,10 +47,7 @@ QStringList marked(Screen& s) {
 class NoteFinderScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { prepareScreenSuite(); }
 
     void aFirstStartShowsOnlyTheRoot() {
         Screen s("Ukulele");

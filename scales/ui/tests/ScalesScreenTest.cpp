@@ -4,7 +4,6 @@
 
 #include "core/NotificationNames.h"
 #include "kit/Popover.h"
-#include "kit/Theme.h"
 #include "kit/tests/ScreenTestKit.h"
 #include "scales/ui/ScaleAndKeyPickerControlView.h"
 #include "scales/ui/ScalesViewController.h"
@@ -39,10 +38,7 @@ void pulse(Screen& s) {
 class ScalesScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { prepareScreenSuite(); }
 
     void showsTheFirstPositionOfTheScaleAndItsNotes() {
         Screen s("Ukulele");
