@@ -361,13 +361,19 @@ InstrumentToolsModel::determineNoteAndchordType(const std::string& name) const {
 
     std::string root = rootPart;
     if (!rootPart.empty()) {
+        // A letter and up to two signs of one kind: keys with many sharps or flats name chords
+        // such as F♯♯m and B♭♭.
         std::size_t rootLength = characterLength(rootPart, 0);
-        if (rootLength < rootPart.size()) {
+        std::string sign;
+        for (int signs = 0; signs < 2 && rootLength < rootPart.size(); ++signs) {
             const std::size_t next = characterLength(rootPart, rootLength);
-            const std::string second = rootPart.substr(rootLength, next);
-            if (second == "\u266F" || second == "\u266D") {
-                rootLength += next;
+            const std::string character = rootPart.substr(rootLength, next);
+            if ((character != "\u266F" && character != "\u266D") ||
+                (!sign.empty() && character != sign)) {
+                break;
             }
+            sign = character;
+            rootLength += next;
         }
         root = rootPart.substr(0, rootLength);
         // The rest of a name written without a space ("Cm7", "F♯dim") is the chord type's

@@ -44,6 +44,22 @@ string(JSON type GET "${out}" type)
 expect_equal("root of Bbmaj7" "${root}" "B♭")
 expect_equal("type of Bbmaj7" "${type}" "Major 7th")
 
+# Keys with many sharps or flats write roots with two signs; typed, "##" and "bb" are those signs.
+foreach(case "F##m|F♯♯|Minor|[0,2,3,1]" "Bbb|B♭♭|Major|[2,1,0,0]" "F♯♯m|F♯♯|Minor|[0,2,3,1]")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 typed)
+    list(GET case 1 wanted_root)
+    list(GET case 2 wanted_type)
+    list(GET case 3 wanted_frets)
+    run_cli(out chords ${typed} --json)
+    string(JSON root GET "${out}" root)
+    string(JSON type GET "${out}" type)
+    string(JSON frets GET "${out}" voicings 0 frets)
+    compact(frets "${frets}")
+    expect_equal("chord ${typed}" "${root} ${type} ${frets}"
+                 "${wanted_root} ${wanted_type} ${wanted_frets}")
+endforeach()
+
 # An F barre on the guitar: one barre with the index finger across all six strings.
 run_cli(out chords F Major --instrument "Electric Guitar" --json)
 string(JSON frets GET "${out}" voicings 0 frets)

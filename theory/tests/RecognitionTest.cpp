@@ -268,6 +268,14 @@ TEST_F(Recognition, ReadsWrittenChordNames) {
         {"F♯dim", P{"F♯", "Diminished"}},
         {"E♭ 7th", P{"E♭", "7th"}},
         {"B♭ m7", P{"B♭", "Minor 7th"}},
+        // Keys with many sharps or flats write two signs.
+        {"F♯♯m", P{"F♯♯", "Minor"}},
+        {"C♯♯ Diminished", P{"C♯♯", "Diminished"}},
+        {"B♭♭", P{"B♭♭", "Major"}},
+        {"E♭♭7", P{"E♭♭", "7th"}},
+        {"A♭♭ m7", P{"A♭♭", "Minor 7th"}},
+        {"F♯♭m", std::nullopt},
+        {"C♯♯♯", std::nullopt},
         {"", std::nullopt},
         {"_", std::nullopt},
         {"H", std::nullopt},
@@ -289,6 +297,14 @@ TEST_F(Recognition, WrittenChordGivesItsBestVoicingWithRootName) {
     // The cached voicing itself stays without a root name.
     EXPECT_EQ(uke.chordsForNoteName("C", "Major", 0, 4)->front().rootName(), "");
     EXPECT_FALSE(uke.determineChordNotes("Hm"));
+    // B♭♭ sounds A, F♯♯m sounds Gm.
+    const auto doubleFlat = uke.determineChordNotes("B♭♭");
+    ASSERT_TRUE(doubleFlat);
+    EXPECT_EQ(doubleFlat->rootName(), "B♭♭");
+    EXPECT_TRUE(doubleFlat->isEqual(*uke.determineChordNotes("A")));
+    const auto doubleSharp = uke.determineChordNotes("F♯♯m");
+    ASSERT_TRUE(doubleSharp);
+    EXPECT_TRUE(doubleSharp->isEqual(*uke.determineChordNotes("Gm")));
 }
 
 TEST_F(Recognition, DegreeByDegreeDescription) {
