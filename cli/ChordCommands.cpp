@@ -87,6 +87,7 @@ int runChords(CliEngine& cli, const Args& args) {
     const int rootClass = *session->pitchClassOf(*root);
     SearchOptions options = model.searchOptions(rootClass, definition->name(), *capo,
                                                 model.numberOfStrings(), *maxFret);
+    options.rootName = *root; // typed: its slash labels keep the player's spelling
     options.showInversions = args.has("--inversions");
     const bool all = args.has("--all-voicings");
     options.rootless = all || args.has("--rootless");

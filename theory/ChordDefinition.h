@@ -2,6 +2,7 @@
 // One chord type (or scale) parsed from its interval tokens, such as 1, ♭3, 5, (9) or -♭5.
 
 #include "theory/MutableIntArray.h"
+#include "theory/Pitch.h"
 
 #include <cstdint>
 #include <string>
@@ -67,9 +68,17 @@ public:
     /// without their root, leaving it to the bass.
     bool isExtended() const { return isExtended_; }
 
-    /// Name of the note of token `position` above the root of pitch class `key`: the root named as
-    /// the current key prefers, the note spelled from it by the token's degree (a major third above
-    /// D is F♯); empty past the last token.
+    /// The root's spelling that writes the chord's notes with the fewest signs and none awkward
+    /// (C♯ E G♯, not D♭ F♭ A♭); `preferred` wins a tie, and stays when no spelling writes the
+    /// chord without an awkward note (F A♭ C♭). A scale keeps `preferred`: its key decides.
+    NoteSpelling plainestRootSpelling(const NoteSpelling& preferred) const;
+    /// The same for a written root; a text that is no note name comes back as it is.
+    std::string plainestRootName(const std::string& preferred) const;
+
+    /// Name of the note of token `position` above the root of pitch class `key`: a chord's root
+    /// named as the current key prefers unless another name writes the chord plainer
+    /// (plainestRootSpelling), a scale's as the key prefers; the note spelled from it by the
+    /// token's degree (a major third above D is F♯); empty past the last token.
     std::string realNoteName(int position, int key, const TheoryContext& context) const;
     /// The same from a root written as the caller has it ("C♯" and "D♭" stay apart); empty past the
     /// last token or for a root that is no note name.

@@ -260,6 +260,10 @@ private:
     std::string spelledAboveKey(int key, int degree, int semitones) const;
     std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass,
                                              bool rootless) const;
+    /// spellRecognition; with `plainBass` a bass the root spells awkwardly (C♭, B♭♭) takes the
+    /// name the current key gives it.
+    void spellFromRoot(RecognitionRecord& record, const std::string& rootName, bool withBass,
+                       bool plainBass) const;
     std::string noteTextFor(const std::vector<int>& notes,
                             const std::vector<RecognitionRecord>& records) const;
 

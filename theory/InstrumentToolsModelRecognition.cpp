@@ -184,7 +184,8 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
         return std::any_of(matches.begin(), matches.end(),
                            [](const Match& match) { return !match.partial && !match.rootless; });
     };
-    auto named = [&](const std::string& name, int root, bool partial, bool rootless) {
+    auto named = [&](const std::string& name, const ChordDefinition& definition, int root,
+                     bool partial, bool rootless) {
         Match match{records.front(), partial, rootless};
         auto& record = match.record;
         record.type.clear();
@@ -192,7 +193,11 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
         record.root = pitchClass(root);
         record.bass = pitchClass(h);
         record.rootless = rootless;
-        spellRecognition(record, realNoteName(record.root), withBass);
+        // Named as players write it: the key's name for the root unless the other writes the
+        // chord plainer (C♯dim/G, not D♭dim/A♭♭), and a bass no root can write plainly by its
+        // own name (Fdim/B).
+        spellFromRoot(record, definition.plainestRootName(realNoteName(record.root)), withBass,
+                      true);
         matches.push_back(std::move(match));
     };
 
@@ -214,7 +219,7 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
             if (!definition || !chordMatch(*definition, relative)) {
                 continue;
             }
-            named(name, w + h - 1, m < definition->toneCount(), false);
+            named(name, *definition, w + h - 1, m < definition->toneCount(), false);
         }
     };
 
@@ -259,7 +264,7 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
             for (const auto& name : *chordTypes) {
                 const auto definition = context_.getChordTypeDefinition(name);
                 if (definition && definition->isExtended() && chordMatch(*definition, relative)) {
-                    named(name, w + h - 1, false, true);
+                    named(name, *definition, w + h - 1, false, true);
                 }
             }
         }
@@ -297,6 +302,11 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
 
 void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std::string& rootName,
                                             bool withBass) const {
+    spellFromRoot(record, rootName, withBass, false);
+}
+
+void InstrumentToolsModel::spellFromRoot(RecognitionRecord& record, const std::string& rootName,
+                                         bool withBass, bool plainBass) const {
     if (record.modifier.empty() || !record.type.empty()) {
         return; // no chord type matched: nothing to spell from
     }
@@ -306,6 +316,12 @@ void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std
     if (definition) {
         record.bassName = definition->spelledNoteName(
             definition->positionOfPitchClass(record.bass - record.root), rootName);
+    }
+    if (plainBass && !record.bassName.empty()) {
+        if (const auto bass = parseNoteSpelling(record.bassName);
+            bass && isAwkwardSpelling(*bass)) {
+            record.bassName.clear();
+        }
     }
     if (record.bassName.empty()) {
         record.bassName = realNoteName(record.bass);
@@ -452,7 +468,9 @@ InstrumentToolsModel::playedNoteNames(const std::vector<int>& notes,
         }
         const int note = value >= kReferenceMark ? value - kReferenceMark : value;
         std::string name;
-        if (definition) {
+        if (definition && pitchClass(note) == chord->bass && !chord->bassName.empty()) {
+            name = chord->bassName; // as the chord's name writes it
+        } else if (definition) {
             name = definition->spelledNoteName(definition->positionOfPitchClass(note - chord->root),
                                                chord->rootName);
         }
@@ -473,10 +491,12 @@ std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
         return {};
     }
     const int key = noteNumberForString(rootName);
+    // Spelled from the root as written (D's third is F♯, D♭'s is F), unless the other name of the
+    // root writes the chord plainer: D♭ minor reads C♯ E G♯, not D♭ F♭ A♭.
+    const std::string root = definition->plainestRootName(rootName);
     std::string text;
     for (int i = 0; i < definition->count(); ++i) {
-        // Spelled from the root as written: D's third is F♯, D♭'s is F.
-        std::string note = definition->spelledNoteName(i, rootName);
+        std::string note = definition->spelledNoteName(i, root);
         if (note.empty()) {
             note = definition->realNoteNameForKey(i, key, context_);
         }

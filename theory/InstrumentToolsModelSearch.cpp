@@ -270,6 +270,11 @@ SearchOptions InstrumentToolsModel::searchOptions(int root, const std::string& t
     SearchOptions options;
     options.root = pitchClass(root);
     options.rootName = realNoteName(options.root);
+    // Slash labels are spelled from the root: the name that writes the chord plainest (C♯m/E, not
+    // D♭m/F♭).
+    if (const auto definition = context_.getChordTypeDefinition(type)) {
+        options.rootName = definition->plainestRootName(options.rootName);
+    }
     options.type = type;
     options.capo = std::max(capo, 0);
     options.strings = std::clamp(strings, 0, numberOfStrings_);

@@ -206,6 +206,17 @@ TEST(VoicingSearch, InversionsAndTheirPenalty) {
     EXPECT_EQ(penalties(guitar, "C♯", "Major").at(100), std::set<std::string>{"/E♯"});
     EXPECT_EQ(penalties(guitar, "D♭", "Major").at(100), std::set<std::string>{"/F"});
     EXPECT_EQ(penalties(guitar, "B♭", "7th").at(300), std::set<std::string>{"/A♭"});
+
+    // A root given by its pitch class is named as the chord is written plainest: C♯ minor's
+    // inversion is over E, not D♭ minor's F♭.
+    ctx.key = "C";
+    std::set<std::string> labels;
+    for (const Chord& c : *baritone.chordsForNote(1, "Minor", 0, 4)) {
+        labels.insert(c.name());
+    }
+    EXPECT_EQ(labels, (std::set<std::string>{"", "/E", "/G♯"}));
+    EXPECT_EQ(baritone.searchOptions(1, "Minor", 0, 4, 99).rootName, "C♯");
+    EXPECT_EQ(baritone.searchOptions(1, "Major", 0, 4, 99).rootName, "D♭");
 }
 
 TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {
