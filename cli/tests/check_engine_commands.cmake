@@ -60,6 +60,39 @@ foreach(case "F##m|F♯♯|Minor|[0,2,3,1]" "Bbb|B♭♭|Major|[2,1,0,0]" "F♯�
                  "${wanted_root} ${wanted_type} ${wanted_frets}")
 endforeach()
 
+# Names in any letter case, as people type them.
+run_cli(out chords c major --instrument "electric guitar" --json)
+string(JSON instrument GET "${out}" instrument)
+string(JSON root GET "${out}" root)
+string(JSON type GET "${out}" type)
+string(JSON frets GET "${out}" voicings 0 frets)
+compact(frets "${frets}")
+expect_equal("chords in small letters" "${instrument} ${root} ${type} ${frets}"
+             "Electric Guitar C Major [-1,3,2,0,1,0]")
+run_cli(out scale a "MINOR PENTATONIC" --mode egyptian --instrument UKULELE --json)
+string(JSON type GET "${out}" type)
+string(JSON instrument GET "${out}" instrument)
+string(JSON mode GET "${out}" mode)
+expect_equal("scale in any case" "${instrument} ${type} ${mode}" "Ukulele Minor Pentatonic 2")
+run_cli(out key f minor --json)
+string(JSON scale GET "${out}" scale)
+expect_equal("key in small letters" "${scale}" "Minor")
+
+# Two notes are an interval, named from the bass up as the tables name intervals.
+foreach(case "C4;E4|Major 3rd" "E4;C5|Minor 6th" "C4;G4|Perfect 5th" "C4;Db4|Minor 2nd"
+             "C4;F#4|Tritone" "E4;C5;--root;C5|Major 3rd")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case -1 wanted)
+    list(REMOVE_AT case -1)
+    run_cli(out name ${case} --json)
+    string(JSON text GET "${out}" text)
+    string(JSON interval GET "${out}" interval)
+    expect_equal("interval ${case}" "${text} | ${interval}" "${wanted} | ${wanted}")
+    run_cli(out name ${case})
+    string(REGEX REPLACE "\n.*" "" first "${out}")
+    expect_equal("first line of name ${case}" "${first}" "${wanted}")
+endforeach()
+
 # An F barre on the guitar: one barre with the index finger across all six strings.
 run_cli(out chords F Major --instrument "Electric Guitar" --json)
 string(JSON frets GET "${out}" voicings 0 frets)
