@@ -168,6 +168,62 @@ TEST_F(ShippedEngine, VoicingsAChordBookShows) {
     EXPECT_EQ(fretsOf(uke.chordsForOptions(a9)->front()), (std::vector<int>{0, 1, 0, 2}));
 }
 
+TEST_F(ShippedEngine, UkuleleAgreesWithTheChordChartsOnTheFirstShape) {
+    // The first shape the common ukulele chord charts print for each major, minor, 7th and minor
+    // 7th chord (67, 60, 64, 69 // G4 C4 E4 A4). Charts differ among themselves, so the engine's
+    // first voicing must match on most, not all: at least 70 % of them.
+    struct Row {
+        const char* root;
+        const char* type;
+        std::vector<int> frets;
+    };
+    const Row chart[] = {
+        {"C", "Major", {0, 0, 0, 3}},      {"C♯", "Major", {1, 1, 1, 4}},
+        {"D", "Major", {2, 2, 2, 0}},      {"E♭", "Major", {0, 3, 3, 1}},
+        {"E", "Major", {4, 4, 4, 2}},      {"F", "Major", {2, 0, 1, 0}},
+        {"F♯", "Major", {3, 1, 2, 1}},     {"G", "Major", {0, 2, 3, 2}},
+        {"A♭", "Major", {1, 3, 4, 3}},     {"A", "Major", {2, 1, 0, 0}},
+        {"B♭", "Major", {3, 2, 1, 1}},     {"B", "Major", {4, 3, 2, 2}},
+        {"C", "Minor", {0, 3, 3, 3}},      {"C♯", "Minor", {1, 1, 0, 4}},
+        {"D", "Minor", {2, 2, 1, 0}},      {"E♭", "Minor", {3, 3, 2, 1}},
+        {"E", "Minor", {0, 4, 3, 2}},      {"F", "Minor", {1, 0, 1, 3}},
+        {"F♯", "Minor", {2, 1, 2, 0}},     {"G", "Minor", {0, 2, 3, 1}},
+        {"G♯", "Minor", {4, 3, 4, 2}},     {"A", "Minor", {2, 0, 0, 0}},
+        {"B♭", "Minor", {3, 1, 1, 1}},     {"B", "Minor", {4, 2, 2, 2}},
+        {"C", "7th", {0, 0, 0, 1}},        {"C♯", "7th", {1, 1, 1, 2}},
+        {"D", "7th", {2, 2, 2, 3}},        {"E♭", "7th", {3, 3, 3, 4}},
+        {"E", "7th", {1, 2, 0, 2}},        {"F", "7th", {2, 3, 1, 3}},
+        {"F♯", "7th", {3, 4, 2, 4}},       {"G", "7th", {0, 2, 1, 2}},
+        {"A♭", "7th", {1, 3, 2, 3}},       {"A", "7th", {0, 1, 0, 0}},
+        {"B♭", "7th", {1, 2, 1, 1}},       {"B", "7th", {2, 3, 2, 2}},
+        {"C", "Minor 7th", {3, 3, 3, 3}},  {"C♯", "Minor 7th", {1, 1, 0, 2}},
+        {"D", "Minor 7th", {2, 2, 1, 3}},  {"E♭", "Minor 7th", {3, 3, 2, 4}},
+        {"E", "Minor 7th", {0, 2, 0, 2}},  {"F", "Minor 7th", {1, 3, 1, 3}},
+        {"F♯", "Minor 7th", {2, 4, 2, 4}}, {"G", "Minor 7th", {0, 2, 1, 1}},
+        {"G♯", "Minor 7th", {1, 3, 2, 2}}, {"A", "Minor 7th", {0, 0, 0, 0}},
+        {"B♭", "Minor 7th", {1, 1, 1, 1}}, {"B", "Minor 7th", {2, 2, 2, 2}},
+    };
+    auto& model = engine("Ukulele");
+    int agreeing = 0;
+    std::string differing;
+    for (const Row& row : chart) {
+        shared->setCurrentKey(row.root);
+        const auto voicings = model.chordsForNoteName(row.root, row.type, 0, 4);
+        ASSERT_FALSE(voicings->empty()) << row.root << " " << row.type;
+        // Every chart shape is among the voicings offered.
+        EXPECT_TRUE(std::any_of(voicings->begin(), voicings->end(),
+                                [&](const Chord& v) { return fretsOf(v) == row.frets; }))
+            << row.root << " " << row.type;
+        if (fretsOf(voicings->front()) == row.frets) {
+            ++agreeing;
+        } else {
+            differing += std::string(" ") + row.root + " " + row.type + ";";
+        }
+    }
+    const int rows = static_cast<int>(std::size(chart));
+    EXPECT_GE(agreeing * 100, 70 * rows) << agreeing << " of " << rows << "; not:" << differing;
+}
+
 TEST_F(ShippedEngine, DetectiveNamesWholeChordsFirst) {
     auto& model = engine("Ukulele");
     struct Case {
