@@ -100,6 +100,20 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
         noteArray_.setIntAtIndexWithIndex(i, values[static_cast<std::size_t>(i)]);
         noteTypeArray_.setIntAtIndexWithIndex(i, accidentals[static_cast<std::size_t>(i)]);
     }
+    // A played interval class c is named by the first token sounding it, as itself or an octave
+    // higher (a ninth names a second); an excluded token names nothing.
+    for (int c = 1; c <= 12; ++c) {
+        for (int i = 0; i < count_; ++i) {
+            const auto v = values[static_cast<std::size_t>(i)];
+            if (v == c || v == c + 12) {
+                namedIntervals_ |= static_cast<std::uint16_t>(1U << c);
+                if (!optionalArray_[static_cast<std::size_t>(i)]) {
+                    requiredIntervals_ |= static_cast<std::uint16_t>(1U << c);
+                }
+                break;
+            }
+        }
+    }
     buildPossibleChordValues();
 }
 

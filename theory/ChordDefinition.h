@@ -4,6 +4,7 @@
 #include "theory/MutableIntArray.h"
 #include "theory/Pitch.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,15 @@ public:
     }
     /// Distinct notes of the whole chord, optional ones included (a 9th has five).
     int toneCount() const { return toneCount_; }
+    /// Whether played interval classes are this chord: bit c (c = 1 to 12, the interval above the
+    /// root plus one) set for each, `played` of them. Every one must be named by a token (its first
+    /// token sounding c or c + 12), and the required tokens so found must be all of them.
+    bool matchesIntervals(std::uint16_t intervals, int played) const {
+        return played >= requiredNotes_ && played <= count_ &&
+               (intervals & ~namedIntervals_) == 0 &&
+               std::popcount(static_cast<unsigned>(intervals & requiredIntervals_)) ==
+                   requiredNotes_;
+    }
     /// A sixth or seventh chord with a ninth, eleventh or thirteenth: the chords players also voice
     /// without their root, leaving it to the bass.
     bool isExtended() const { return isExtended_; }
@@ -115,6 +125,9 @@ private:
     std::vector<std::vector<int>> rootlessChordValues_;
     int toneCount_ = 0;
     bool isExtended_ = false;
+    /// Bit c: some token sounds interval class c; requiredIntervals_: the first such is required.
+    std::uint16_t namedIntervals_ = 0;
+    std::uint16_t requiredIntervals_ = 0;
 };
 
 /// The names of the chord types in a table (pairs of name and definition, in the table's order)
