@@ -62,7 +62,7 @@ int runChords(CliEngine& cli, const Args& args) {
     if (!root) {
         return 2;
     }
-    const auto definition = cli.tables().getChordTypeDefinition(typeText.toStdString());
+    const auto definition = cli.chordTypeNamed(typeText);
     if (!definition) {
         printError("unknown chord type \"" + typeText +
                    "\" (a name such as Major or Minor 7th, or an abbreviation such as m7)");
@@ -87,6 +87,7 @@ int runChords(CliEngine& cli, const Args& args) {
     const int rootClass = *session->pitchClassOf(*root);
     SearchOptions options = model.searchOptions(rootClass, definition->name(), *capo,
                                                 model.numberOfStrings(), *maxFret);
+    options.rootName = *root; // typed: its slash labels keep the player's spelling
     options.showInversions = args.has("--inversions");
     const bool all = args.has("--all-voicings");
     options.rootless = all || args.has("--rootless");
@@ -225,8 +226,28 @@ int runName(CliEngine& cli, const Args& args) {
     const auto chord = std::find_if(records.begin(), records.end(),
                                     [](const RecognitionRecord& r) { return !r.name.empty(); });
     const auto played = model.playedNoteNames(notes, chord == records.end() ? nullptr : &*chord);
-    const std::string text = chordNameForArrayOfChords(records, cli.theory());
-    auto typeOf = [](const RecognitionRecord& record) {
+    std::string text = chordNameForArrayOfChords(records, cli.theory());
+    // Two notes are an interval, named from the bass up as the tables name intervals ("Major
+    // 3rd"), not as a chord of two notes.
+    std::optional<std::string> interval;
+    if (!records.empty() && records.front().numbersFound == 2) {
+        const int bass = records.front().bass;
+        const auto& names = cli.tables().intervalNames();
+        for (const int note : notes) {
+            const int semitones = veltano::pitchClass(note % 10000 - bass);
+            if (semitones != 0 && static_cast<std::size_t>(semitones) < names.size()) {
+                interval = names[static_cast<std::size_t>(semitones)];
+            }
+        }
+    }
+    if (interval) {
+        text = *interval;
+    }
+    const std::string twoNotes = cli.theory().tr("Power");
+    auto typeOf = [&](const RecognitionRecord& record) {
+        if (interval && record.type == twoNotes) {
+            return *interval;
+        }
         return record.type.empty() ? record.modifier : record.type;
     };
     if (args.json) {
@@ -245,7 +266,11 @@ int runName(CliEngine& cli, const Args& args) {
         for (const auto& name : played) {
             names.append(qs(name));
         }
-        printJson(QJsonObject{{"records", list}, {"notes", names}, {"text", qs(text)}});
+        QJsonObject out{{"records", list}, {"notes", names}, {"text", qs(text)}};
+        if (interval) {
+            out["interval"] = qs(*interval);
+        }
+        printJson(out);
         return 0;
     }
     printLine(qs(text));

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsFileStore.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace veltano::cli {
@@ -16,6 +17,21 @@ std::unique_ptr<KeyValueStore> storeFor(CliEngine::SettingsSource source) {
         return std::make_unique<SettingsFileStore>();
     }
     return std::make_unique<MemoryKeyValueStore>();
+}
+
+/// The name of `names` that is `typed`: spelled the same, else the same letter case aside.
+std::optional<std::string> nameAsTyped(const QString& typed,
+                                       const std::vector<std::string>& names) {
+    const std::string exact = typed.toStdString();
+    if (std::find(names.begin(), names.end(), exact) != names.end()) {
+        return exact;
+    }
+    for (const std::string& name : names) {
+        if (QString::fromStdString(name).compare(typed, Qt::CaseInsensitive) == 0) {
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -34,6 +50,28 @@ CliEngine::CliEngine(SettingsSource source)
     // The app makes the documents folder at start; a command's output file may be named in it.
     Paths::documentsDirectory();
     selection_.reset();
+}
+
+std::optional<std::string> CliEngine::instrumentNamed(const QString& typed) const {
+    return nameAsTyped(typed, catalog_.names());
+}
+
+std::shared_ptr<const ChordDefinition> CliEngine::chordTypeNamed(const QString& typed) const {
+    // A type's own name or an abbreviation ("m7", "dim") first, as the engine reads them.
+    if (auto definition = tables_.getChordTypeDefinition(typed.toStdString())) {
+        return definition;
+    }
+    const auto name = nameAsTyped(typed, tables_.chordTypeDefinitionsRaw().names());
+    return name ? tables_.getChordTypeDefinition(*name) : nullptr;
+}
+
+std::shared_ptr<const ScaleDefinition> CliEngine::scaleNamed(const QString& typed) const {
+    std::vector<std::string> names = tables_.scaleIntervalsBasicRaw().names();
+    for (const std::string& name : tables_.scaleIntervalsAdvancedRaw().names()) {
+        names.push_back(name);
+    }
+    const auto name = nameAsTyped(typed, names);
+    return name ? tables_.getScaleDefinition(*name) : nullptr;
 }
 
 int CliEngine::supportedFrets(const std::string& instrument) const {

@@ -14,6 +14,8 @@
 #include "platform/ObjectStore.h"
 #include "theory/InstrumentToolsModel.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +54,11 @@ public:
     NotificationCenter& notifications() { return notifications_; }
 
     bool hasInstrument(const std::string& name) const { return catalog_.contains(name); }
+    /// Names as people type them, letter case aside ("electric guitar", "minor pentatonic"),
+    /// spelled as the tables have them; nothing for a name they do not have.
+    std::optional<std::string> instrumentNamed(const QString& typed) const;
+    std::shared_ptr<const ChordDefinition> chordTypeNamed(const QString& typed) const;
+    std::shared_ptr<const ScaleDefinition> scaleNamed(const QString& typed) const;
     int supportedFrets(const std::string& instrument) const;
     /// The sound the table names for the instrument (its own name when none).
     std::string soundIdentifier(const std::string& instrument) const;

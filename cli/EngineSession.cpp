@@ -49,12 +49,13 @@ void printUnknownInstrument(const CliEngine& cli, const std::string& instrument)
 }
 
 std::optional<EngineSession> openEngine(CliEngine& cli, const Args& args) {
-    const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
-    if (!cli.hasInstrument(instrument)) {
-        printUnknownInstrument(cli, instrument);
+    const QString typed = args.value("--instrument", "Ukulele");
+    const auto instrument = cli.instrumentNamed(typed);
+    if (!instrument) {
+        printUnknownInstrument(cli, typed.toStdString());
         return std::nullopt;
     }
-    return EngineSession{cli, instrument, cli.chooseInstrument(instrument)};
+    return EngineSession{cli, *instrument, cli.chooseInstrument(*instrument)};
 }
 
 std::optional<int> intOption(const Args& args, const QString& name, int fallback, int lowest,

@@ -30,8 +30,8 @@ struct EngineSession {
 /// The error line for an instrument the tables do not have, naming those they have.
 void printUnknownInstrument(const CliEngine& cli, const std::string& instrument);
 
-/// Makes `--instrument NAME` (default "Ukulele") the current instrument; nothing, after an error
-/// line naming the instruments, when the tables have no such instrument.
+/// Makes `--instrument NAME` (default "Ukulele", letter case aside) the current instrument;
+/// nothing, after an error line naming the instruments, when the tables have no such instrument.
 std::optional<EngineSession> openEngine(CliEngine& cli, const Args& args);
 
 /// An integer option within [lowest, highest]; the fallback when absent; nothing, after an error

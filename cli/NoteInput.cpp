@@ -14,7 +14,8 @@ struct Parsed {
 };
 
 std::optional<Parsed> parse(const QString& text) {
-    static const QRegularExpression kNote(QStringLiteral("^([A-Ga-g])(#|♯|b|♭)?(-?[0-9]+)?$"));
+    static const QRegularExpression kNote(
+        QStringLiteral("^([A-Ga-g])(#{1,2}|♯{1,2}|b{1,2}|♭{1,2})?(-?[0-9]+)?$"));
     const auto m = kNote.match(text.trimmed());
     if (!m.hasMatch()) {
         return std::nullopt;
@@ -35,11 +36,17 @@ std::string noteNameFromInput(const QString& text) {
     }
     QString name = t.left(1).toUpper();
     QString rest = t.mid(1);
-    // Only the sign right after the letter is the note's: "Bbmaj7" is B♭ maj7.
-    if (rest.startsWith('#')) {
-        rest.replace(0, 1, "♯");
-    } else if (rest.startsWith('b')) {
-        rest.replace(0, 1, "♭");
+    // Only the signs right after the letter are the note's, at most two of one kind: "Bbmaj7" is
+    // B♭ maj7, "F##m" F♯♯m, "Bbb" B♭♭.
+    for (const QChar sign : {QChar('#'), QChar('b')}) {
+        int signs = 0;
+        while (signs < 2 && signs < rest.size() && rest.at(signs) == sign) {
+            ++signs;
+        }
+        if (signs > 0) {
+            rest.replace(0, signs, QString(sign == '#' ? "♯" : "♭").repeated(signs));
+            break;
+        }
     }
     return (name + rest).toStdString();
 }

@@ -9,8 +9,8 @@
 
 namespace veltano::cli {
 
-/// A note name in the engine's spelling: capital letter, "♯"/"♭" for a "#"/"b" right after it
-/// ("bb" → "B♭", "f#m7" → "F♯m7").
+/// A note name in the engine's spelling: capital letter, "♯"/"♭" for each of up to two "#"/"b"
+/// right after it ("bb" → "B♭", "f#m7" → "F♯m7", "F##m" → "F♯♯m", "Bbb" → "B♭♭").
 std::string noteNameFromInput(const QString& text);
 
 /// A MIDI note 0 to 127 from a number or a name with octave (middle C is "C4" = 60).

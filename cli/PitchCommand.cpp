@@ -33,11 +33,12 @@ int runPitch(CliEngine& cli, const Args& args) {
         printError("pitch takes one WAV file");
         return 2;
     }
-    const std::string instrument = args.value("--instrument", "Ukulele").toStdString();
-    if (!cli.hasInstrument(instrument)) {
-        printError(QString("no instrument named \"%1\"").arg(qs(instrument)));
+    const auto named = cli.instrumentNamed(args.value("--instrument", "Ukulele"));
+    if (!named) {
+        printError(QString("no instrument named \"%1\"").arg(args.value("--instrument")));
         return 2;
     }
+    const std::string instrument = *named;
     std::string error;
     const QString path = args.positional.first();
     const auto wav = WavFile::read(path.toStdString(), &error);

@@ -78,14 +78,16 @@ std::optional<Request> parseRequest(const CliEngine& cli, const Args& args, bool
     }
     // An instrument of the table plays its sound; an instrument's sound may also be named
     // directly. Anything else is refused, as the engine commands refuse it.
-    const std::string name = args.value("--instrument", "Ukulele").toStdString();
-    if (const auto instrument = cli.catalog().find(name)) {
-        r.sound = instrument->soundName();
+    const QString typed = args.value("--instrument", "Ukulele");
+    const std::string name = typed.toStdString();
+    if (const auto named = cli.instrumentNamed(typed)) {
+        r.sound = cli.catalog().find(*named)->soundName();
         return r;
     }
     for (const auto& instrument : cli.catalog().names()) {
-        if (cli.soundIdentifier(instrument) == name) {
-            r.sound = name;
+        if (QString::fromStdString(cli.soundIdentifier(instrument))
+                .compare(typed, Qt::CaseInsensitive) == 0) {
+            r.sound = cli.soundIdentifier(instrument);
             return r;
         }
     }

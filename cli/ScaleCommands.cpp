@@ -58,7 +58,7 @@ QString symbolOf(const InstrumentToolsModel& model, const std::pair<std::string,
 
 /// The scale type by name; nothing after an error line.
 std::shared_ptr<const ScaleDefinition> scaleType(const CliEngine& cli, const QString& text) {
-    auto definition = cli.tables().getScaleDefinition(text.toStdString());
+    auto definition = cli.scaleNamed(text);
     if (!definition) {
         printError("unknown scale \"" + text + "\" (a name such as Major, Minor or Dorian)");
     }
@@ -111,7 +111,8 @@ int runScale(CliEngine& cli, const Args& args) {
         if (!number) {
             mode = -1;
             for (int m = 0; m < definition->count(); ++m) {
-                if (cli.tables().scaleModeNameForScale(type, m) == text.toStdString()) {
+                const auto name = cli.tables().scaleModeNameForScale(type, m);
+                if (name && qs(*name).compare(text, Qt::CaseInsensitive) == 0) {
                     mode = m;
                     break;
                 }

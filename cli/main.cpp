@@ -12,6 +12,7 @@
 #include "cli/TablesCommand.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <functional>
 #include <map>
@@ -48,6 +49,7 @@ const std::map<QString, Command>& commands() {
         {"name",
          {"name NOTE... [--key K] [--root NOTE] [--rootless]\n"
           "                  Chord Detective on MIDI numbers or names with octave (C4 E4 G4);\n"
+          "                  two notes are named as their interval (C4 E4: Major 3rd);\n"
           "                  --rootless also names extended chords whose root is not played",
           {"--instrument", "--key", "--root"},
           &runName,
@@ -114,6 +116,9 @@ void usage() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The commands print their answers; what the engine notes as it goes (the audio device it
+    // opened) stays out of them. Warnings still show, and QT_LOGGING_RULES can turn notes back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("veltano.*.info=false"));
     QCoreApplication::setOrganizationName("Veltano");
     QCoreApplication::setApplicationName("veltano-cli");
     QStringList words = app.arguments().mid(1);

@@ -416,28 +416,63 @@ void SongWriterModel::metronomeTick(int tickType) {
     }
 }
 
+// ---- Chord names ----
+
+std::string SongWriterModel::chordButtonName(const std::string& name,
+                                             const InstrumentToolsModel& engine) {
+    std::string s = name;
+    if (const auto at = s.find(" Minor"); at != std::string::npos) {
+        s.replace(at, 6, "m");
+    }
+    if (const auto at = s.find(" Major"); at != std::string::npos) {
+        s.erase(at, 6);
+    }
+    // Other types ("B Diminished", "G 7th") take their chord symbol, which fits a button and
+    // names the same chord when played or recorded.
+    if (s.find(' ') != std::string::npos) {
+        if (const auto parts = engine.determineNoteAndchordType(name)) {
+            const std::string symbol = engine.chordSymbol(parts->first, parts->second);
+            const auto back = engine.determineNoteAndchordType(symbol);
+            if (back && back->second == parts->second) {
+                s = symbol;
+            }
+        }
+    }
+    return s;
+}
+
 // ---- Transposing and moving ----
 
 std::size_t SongWriterModel::rootLength(const std::string& name) {
     if (name.empty() || name[0] < 'A' || name[0] > 'G') {
         return 0;
     }
-    if (name.compare(1, 3, "♯") == 0 || name.compare(1, 3, "♭") == 0) {
-        return 4;
+    // Up to two signs of one kind: "F♯♯m" and "B♭♭" come from keys with many sharps or flats.
+    std::size_t length = 1;
+    std::string sign;
+    for (int signs = 0; signs < 2; ++signs) {
+        std::string next;
+        if (name.compare(length, 3, "♯") == 0 || name.compare(length, 3, "♭") == 0) {
+            next = name.substr(length, 3);
+        } else if (length < name.size() && name[length] == '#') {
+            next = "#";
+        }
+        if (next.empty() || (!sign.empty() && next != sign)) {
+            break;
+        }
+        sign = next;
+        length += next.size();
     }
-    if (name.size() > 1 && name[1] == '#') {
-        return 2;
-    }
-    return 1;
+    return length;
 }
 
 std::string SongWriterModel::transposeChordName(const std::string& name, int amount,
                                                 const std::string& key,
                                                 const InstrumentToolsModel& engine) {
     auto moved = [&](const std::string& root) -> std::optional<std::string> {
-        std::string spelled = root;
-        if (spelled.size() == 2 && spelled[1] == '#') {
-            spelled = spelled.substr(0, 1) + "♯";
+        std::string spelled = root.substr(0, 1);
+        for (std::size_t i = 1; i < root.size(); ++i) {
+            spelled += root[i] == '#' ? std::string("♯") : root.substr(i, 1);
         }
         const auto note = engine.knownNoteNumberForString(spelled);
         if (!note) {

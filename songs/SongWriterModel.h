@@ -161,7 +161,12 @@ public:
     static std::string transposeChordName(const std::string& name, int amount,
                                           const std::string& key,
                                           const InstrumentToolsModel& engine);
-    /// Length of the leading note name of a text ("F♯m" → 4 bytes); 0 when it has none.
+    /// The chord button's title for a chord name of the key ("D Minor" → "Dm", "C Major" → "C",
+    /// "B Diminished" → "Bdim"): short enough for a button and naming the same chord when played,
+    /// recorded or exported.
+    static std::string chordButtonName(const std::string& name, const InstrumentToolsModel& engine);
+    /// Length of the leading note name of a text ("F♯m" → 4 bytes, "F♯♯m" → 7, "F#m" → 2); 0 when
+    /// it has none.
     static std::size_t rootLength(const std::string& name);
     /// The string and note for `note` on an instrument (frets 0 to 11, octaves moved as needed).
     static std::optional<std::pair<int, int>> fitNote(int note, const InstrumentToolsModel& engine,

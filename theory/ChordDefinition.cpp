@@ -100,6 +100,20 @@ ChordDefinition::ChordDefinition(const std::vector<std::string>& tokens, std::st
         noteArray_.setIntAtIndexWithIndex(i, values[static_cast<std::size_t>(i)]);
         noteTypeArray_.setIntAtIndexWithIndex(i, accidentals[static_cast<std::size_t>(i)]);
     }
+    // A played interval class c is named by the first token sounding it, as itself or an octave
+    // higher (a ninth names a second); an excluded token names nothing.
+    for (int c = 1; c <= 12; ++c) {
+        for (int i = 0; i < count_; ++i) {
+            const auto v = values[static_cast<std::size_t>(i)];
+            if (v == c || v == c + 12) {
+                namedIntervals_ |= static_cast<std::uint16_t>(1U << c);
+                if (!optionalArray_[static_cast<std::size_t>(i)]) {
+                    requiredIntervals_ |= static_cast<std::uint16_t>(1U << c);
+                }
+                break;
+            }
+        }
+    }
     buildPossibleChordValues();
 }
 
@@ -243,13 +257,56 @@ std::string ChordDefinition::realNoteName(int position, int key,
     if (position < 0 || position >= count_) {
         return {};
     }
-    // The root takes the current key's preference; every other note is spelled from it.
-    const std::string root = noteNameInKey(key, context.currentKeyIsFlat(), context.noteNames(),
-                                           context.noteNamesAlternate());
+    // The root takes the current key's preference, unless the other name writes the chord
+    // plainer; every other note is spelled from it.
+    const std::string root = plainestRootName(noteNameInKey(
+        key, context.currentKeyIsFlat(), context.noteNames(), context.noteNamesAlternate()));
     if (auto name = spelledNoteName(position, root); !name.empty()) {
         return name;
     }
     return entryOr(context.flatNoteArray(), pitchClass(key + semitonesOf(position)));
+}
+
+NoteSpelling ChordDefinition::plainestRootSpelling(const NoteSpelling& preferred) const {
+    if (isScale_) {
+        return preferred;
+    }
+    // Signs needed to write the chord's notes from `root`; -1 when one of them is awkward.
+    auto signsFrom = [this](const NoteSpelling& root) {
+        if (isAwkwardSpelling(root)) {
+            return -1;
+        }
+        int signs = 0;
+        for (int p = 0; p < count_; ++p) {
+            if (noteArray_.intAtIndexWithIndex(p) <= 0) {
+                continue; // a note the chord leaves out
+            }
+            const NoteSpelling note =
+                spellAbove(root, degreeArray_[static_cast<std::size_t>(p)], semitonesOf(p));
+            if (isAwkwardSpelling(note)) {
+                return -1;
+            }
+            signs += std::abs(note.accidental);
+        }
+        return signs;
+    };
+    NoteSpelling best = preferred;
+    int fewest = signsFrom(preferred);
+    for (const NoteSpelling& other : plainSpellings(pitchClassOf(preferred))) {
+        if (other == preferred) {
+            continue;
+        }
+        if (const int signs = signsFrom(other); signs >= 0 && (fewest < 0 || signs < fewest)) {
+            best = other;
+            fewest = signs;
+        }
+    }
+    return best;
+}
+
+std::string ChordDefinition::plainestRootName(const std::string& preferred) const {
+    const auto root = parseNoteSpelling(preferred);
+    return root ? noteSpellingName(plainestRootSpelling(*root)) : preferred;
 }
 
 std::string ChordDefinition::spelledNoteName(int position, const std::string& rootName) const {

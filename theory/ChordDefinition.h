@@ -2,7 +2,9 @@
 // One chord type (or scale) parsed from its interval tokens, such as 1, ♭3, 5, (9) or -♭5.
 
 #include "theory/MutableIntArray.h"
+#include "theory/Pitch.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,13 +65,30 @@ public:
     }
     /// Distinct notes of the whole chord, optional ones included (a 9th has five).
     int toneCount() const { return toneCount_; }
+    /// Whether played interval classes are this chord: bit c (c = 1 to 12, the interval above the
+    /// root plus one) set for each, `played` of them. Every one must be named by a token (its first
+    /// token sounding c or c + 12), and the required tokens so found must be all of them.
+    bool matchesIntervals(std::uint16_t intervals, int played) const {
+        return played >= requiredNotes_ && played <= count_ &&
+               (intervals & ~namedIntervals_) == 0 &&
+               std::popcount(static_cast<unsigned>(intervals & requiredIntervals_)) ==
+                   requiredNotes_;
+    }
     /// A sixth or seventh chord with a ninth, eleventh or thirteenth: the chords players also voice
     /// without their root, leaving it to the bass.
     bool isExtended() const { return isExtended_; }
 
-    /// Name of the note of token `position` above the root of pitch class `key`: the root named as
-    /// the current key prefers, the note spelled from it by the token's degree (a major third above
-    /// D is F♯); empty past the last token.
+    /// The root's spelling that writes the chord's notes with the fewest signs and none awkward
+    /// (C♯ E G♯, not D♭ F♭ A♭); `preferred` wins a tie, and stays when no spelling writes the
+    /// chord without an awkward note (F A♭ C♭). A scale keeps `preferred`: its key decides.
+    NoteSpelling plainestRootSpelling(const NoteSpelling& preferred) const;
+    /// The same for a written root; a text that is no note name comes back as it is.
+    std::string plainestRootName(const std::string& preferred) const;
+
+    /// Name of the note of token `position` above the root of pitch class `key`: a chord's root
+    /// named as the current key prefers unless another name writes the chord plainer
+    /// (plainestRootSpelling), a scale's as the key prefers; the note spelled from it by the
+    /// token's degree (a major third above D is F♯); empty past the last token.
     std::string realNoteName(int position, int key, const TheoryContext& context) const;
     /// The same from a root written as the caller has it ("C♯" and "D♭" stay apart); empty past the
     /// last token or for a root that is no note name.
@@ -106,6 +125,9 @@ private:
     std::vector<std::vector<int>> rootlessChordValues_;
     int toneCount_ = 0;
     bool isExtended_ = false;
+    /// Bit c: some token sounds interval class c; requiredIntervals_: the first such is required.
+    std::uint16_t namedIntervals_ = 0;
+    std::uint16_t requiredIntervals_ = 0;
 };
 
 /// The names of the chord types in a table (pairs of name and definition, in the table's order)

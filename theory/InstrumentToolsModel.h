@@ -260,6 +260,27 @@ private:
     std::string spelledAboveKey(int key, int degree, int semitones) const;
     std::vector<RecognitionRecord> recognise(const std::vector<int>& values, bool withBass,
                                              bool rootless) const;
+    /// spellRecognition; with `plainBass` a bass the root spells awkwardly (C♭, B♭♭) takes the
+    /// name the current key gives it. `definition`: the record's chord type when the caller has it.
+    void spellFromRoot(RecognitionRecord& record, const std::string& rootName, bool withBass,
+                       bool plainBass, const ChordDefinition* definition = nullptr) const;
+
+    /// The chord types recognition tries (those that fit the instrument, in table order) with
+    /// their definitions, kept while the list of names stays the same.
+    struct RecognitionTypes {
+        std::shared_ptr<const std::vector<std::string>> names;
+        std::vector<std::shared_ptr<const ChordDefinition>> definitions; // null for an unknown one
+    };
+    std::shared_ptr<const RecognitionTypes> recognitionTypes() const;
+    /// Display words the names are made of.
+    struct Words {
+        std::string major;
+        std::string rootedChord;
+        std::string notAChord;
+        std::string power;
+        std::string noRoot;
+    };
+    const Words& words() const;
     std::string noteTextFor(const std::vector<int>& notes,
                             const std::vector<RecognitionRecord>& records) const;
 
@@ -273,6 +294,10 @@ private:
 
     mutable std::shared_mutex chordCacheMutex_;
     std::unordered_map<SearchOptions, ChordList, SearchOptionsHash> chordArrayCache_;
+    mutable std::mutex recognitionTypesMutex_;
+    mutable std::shared_ptr<const RecognitionTypes> recognitionTypes_;
+    mutable std::once_flag wordsOnce_;
+    mutable Words words_;
     mutable std::shared_mutex toneCacheMutex_;
     std::unordered_map<std::string, std::shared_ptr<const ChordTone>> chordToneArrayCache_;
 };

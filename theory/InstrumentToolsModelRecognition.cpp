@@ -44,6 +44,15 @@ const std::vector<int>* relativeEntry(const RelativeTable& table, const std::str
 bool InstrumentToolsModel::chordMatch(const ChordDefinition& definition,
                                       const std::vector<int>& intervals) {
     const auto played = static_cast<int>(intervals.size());
+    std::uint16_t classes = 0;
+    const bool withinOctave = std::all_of(intervals.begin(), intervals.end(), [&](int c) {
+        classes |= c >= 1 && c <= 12 ? static_cast<std::uint16_t>(1U << c) : 0;
+        return c >= 1 && c <= 12;
+    });
+    if (withinOctave) {
+        return definition.matchesIntervals(classes, played);
+    }
+    // Compound intervals, as a caller may give them: matched token by token.
     if (played < definition.requiredNotes() || played > definition.count()) {
         return false;
     }
@@ -66,6 +75,43 @@ bool InstrumentToolsModel::chordMatch(const ChordDefinition& definition,
         }
     }
     return static_cast<int>(requiredFound.size()) == definition.requiredNotes();
+}
+
+const InstrumentToolsModel::Words& InstrumentToolsModel::words() const {
+    // The display words of one run: looked up once, not on every chord named.
+    std::call_once(wordsOnce_, [this] {
+        words_.major = context_.tr("Major");
+        words_.rootedChord = context_.tr("rooted Chord");
+        words_.notAChord = context_.tr("Not a valid Chord");
+        words_.power = context_.tr("Power");
+        words_.noRoot = context_.tr("no root");
+    });
+    return words_;
+}
+
+std::shared_ptr<const InstrumentToolsModel::RecognitionTypes>
+InstrumentToolsModel::recognitionTypes() const {
+    auto names = context_.allChordTypes();
+    if (!names) {
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(recognitionTypesMutex_);
+        // The list is made again whenever the types that fit change; a list kept here is never
+        // freed while kept, so a new one is never mistaken for it.
+        if (recognitionTypes_ && recognitionTypes_->names == names) {
+            return recognitionTypes_;
+        }
+    }
+    auto types = std::make_shared<RecognitionTypes>();
+    types->definitions.reserve(names->size());
+    for (const auto& name : *names) {
+        types->definitions.push_back(context_.getChordTypeDefinition(name));
+    }
+    types->names = std::move(names);
+    std::lock_guard lock(recognitionTypesMutex_);
+    recognitionTypes_ = types;
+    return types;
 }
 
 std::optional<std::string> InstrumentToolsModel::noteDegree(int semitones,
@@ -135,7 +181,7 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
     const int m = static_cast<int>(intervals.size());
 
     RecognitionRecord first;
-    first.type = context_.tr("rooted Chord");
+    first.type = words().rootedChord;
     first.key = realNoteName(h);
     first.numbersFound = m;
     first.root = pitchClass(h);
@@ -145,7 +191,7 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
     std::vector<RecognitionRecord> records{first};
 
     if (m == 1) {
-        records.back().type = context_.tr("Not a valid Chord");
+        records.back().type = words().notAChord;
         return records;
     }
 
@@ -156,7 +202,7 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
         // Named by the interval above the reference note: a fifth is "5", a minor third "♭3".
         const int d = sorted[1] - 1;
         const std::vector<int>* major =
-            relativeEntry(context_.scaleIntervalsBasic(), context_.tr("Major"));
+            relativeEntry(context_.scaleIntervalsBasic(), words().major);
         const std::vector<int> noScale;
         const std::vector<int>& scale = major ? *major : noScale;
         if (const auto it = std::find(scale.begin(), scale.end(), d); it != scale.end()) {
@@ -164,57 +210,50 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
         } else {
             records.back().modifier = noteDegree(d, scale).value_or(std::string());
         }
-        records.back().type = context_.tr("Power");
+        records.back().type = words().power;
     }
 
-    const auto chordTypes = context_.allChordTypes();
-    if (!chordTypes) {
+    const auto types = recognitionTypes();
+    if (!types) {
         return records;
     }
     // Names found, in the order found; a name that leaves out some of its chord's optional notes
-    // is partial, one without its root rootless.
+    // is partial, one without its root rootless. They are spelled once it is known which are kept.
     struct Match {
-        RecognitionRecord record;
+        std::size_t type = 0; // index into the chord types
+        int root = 0;         // pitch class
         bool partial = false;
         bool rootless = false;
     };
     std::vector<Match> matches;
-    std::vector<int> triedRoots;
+    std::uint16_t triedRoots = 0; // bit w: the notes were taken from the played note w
     auto whole = [&] {
         return std::any_of(matches.begin(), matches.end(),
                            [](const Match& match) { return !match.partial && !match.rootless; });
     };
-    auto named = [&](const std::string& name, int root, bool partial, bool rootless) {
-        Match match{records.front(), partial, rootless};
-        auto& record = match.record;
-        record.type.clear();
-        record.modifier = name;
-        record.root = pitchClass(root);
-        record.bass = pitchClass(h);
-        record.rootless = rootless;
-        spellRecognition(record, realNoteName(record.root), withBass);
-        matches.push_back(std::move(match));
+
+    // Bit c for each interval class c (1 to 12) of the played notes taken from the note `w`
+    // interval classes above the reference (1 = the reference itself).
+    auto classesFrom = [&](int w) {
+        std::uint16_t classes = 0;
+        for (const int s : intervals) {
+            classes |= static_cast<std::uint16_t>(1U << (pitchClass(s - w) + 1));
+        }
+        return classes;
     };
 
-    // Names every chord type that the interval classes form when taken from the played note `w`
-    // interval classes above the reference (1 = the reference itself).
+    // Names every chord type that the interval classes form when taken from the played note `w`.
     auto matchFrom = [&](int w) {
-        if (std::find(triedRoots.begin(), triedRoots.end(), w) != triedRoots.end()) {
+        if (triedRoots & (1U << w)) {
             return;
         }
-        triedRoots.push_back(w);
-        std::vector<int> relative;
-        relative.reserve(intervals.size());
-        for (const int s : intervals) {
-            relative.push_back(pitchClass(s - w) + 1);
-        }
-        std::sort(relative.begin(), relative.end());
-        for (const auto& name : *chordTypes) {
-            const auto definition = context_.getChordTypeDefinition(name);
-            if (!definition || !chordMatch(*definition, relative)) {
-                continue;
+        triedRoots |= static_cast<std::uint16_t>(1U << w);
+        const std::uint16_t classes = classesFrom(w);
+        for (std::size_t t = 0; t < types->definitions.size(); ++t) {
+            const ChordDefinition* definition = types->definitions[t].get();
+            if (definition && definition->matchesIntervals(classes, m)) {
+                matches.push_back({t, pitchClass(w + h - 1), m < definition->toneCount(), false});
             }
-            named(name, w + h - 1, m < definition->toneCount(), false);
         }
     };
 
@@ -251,15 +290,12 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
             if (std::find(intervals.begin(), intervals.end(), w) != intervals.end()) {
                 continue;
             }
-            std::vector<int> relative{1};
-            for (const int s : intervals) {
-                relative.push_back(pitchClass(s - w) + 1);
-            }
-            std::sort(relative.begin(), relative.end());
-            for (const auto& name : *chordTypes) {
-                const auto definition = context_.getChordTypeDefinition(name);
-                if (definition && definition->isExtended() && chordMatch(*definition, relative)) {
-                    named(name, w + h - 1, false, true);
+            const auto classes = static_cast<std::uint16_t>(classesFrom(w) | (1U << 1));
+            for (std::size_t t = 0; t < types->definitions.size(); ++t) {
+                const ChordDefinition* definition = types->definitions[t].get();
+                if (definition && definition->isExtended() &&
+                    definition->matchesIntervals(classes, m + 1)) {
+                    matches.push_back({t, pitchClass(w + h - 1), false, true});
                 }
             }
         }
@@ -273,23 +309,39 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
     // A C E is Am alone, and so is C E A on a re-entrant tuning, where the lowest note is no bass.
     const bool anyWhole = whole();
     const bool wholeFromBass = std::any_of(matches.begin(), matches.end(), [&](const Match& match) {
-        return !match.partial && !match.rootless && match.record.root == pitchClass(h);
+        return !match.partial && !match.rootless && match.root == pitchClass(h);
     });
     auto kept = [&](const Match& match) {
         return !anyWhole || !match.partial ||
-               (withBass && !wholeFromBass && match.record.root == pitchClass(h));
+               (withBass && !wholeFromBass && match.root == pitchClass(h));
+    };
+    const RecognitionRecord unnamed = records.front();
+    auto named = [&](const Match& match) {
+        RecognitionRecord record = unnamed;
+        const ChordDefinition& definition = *types->definitions[match.type];
+        record.type.clear();
+        record.modifier = (*types->names)[match.type];
+        record.root = match.root;
+        record.bass = pitchClass(h);
+        record.rootless = match.rootless;
+        // Named as players write it: the key's name for the root unless the other writes the
+        // chord plainer (C♯dim/G, not D♭dim/A♭♭), and a bass no root can write plainly by its
+        // own name (Fdim/B).
+        spellFromRoot(record, definition.plainestRootName(realNoteName(record.root)), withBass,
+                      true, &definition);
+        return record;
     };
     records.clear();
     for (const bool partial : {false, true}) {
         for (const Match& match : matches) {
             if (match.partial == partial && !match.rootless && kept(match)) {
-                records.push_back(match.record);
+                records.push_back(named(match));
             }
         }
     }
     for (const Match& match : matches) {
         if (match.rootless) {
-            records.push_back(match.record);
+            records.push_back(named(match));
         }
     }
     return records;
@@ -297,15 +349,31 @@ std::vector<RecognitionRecord> InstrumentToolsModel::recognise(const std::vector
 
 void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std::string& rootName,
                                             bool withBass) const {
+    spellFromRoot(record, rootName, withBass, false);
+}
+
+void InstrumentToolsModel::spellFromRoot(RecognitionRecord& record, const std::string& rootName,
+                                         bool withBass, bool plainBass,
+                                         const ChordDefinition* known) const {
     if (record.modifier.empty() || !record.type.empty()) {
         return; // no chord type matched: nothing to spell from
     }
-    const auto definition = context_.getChordTypeDefinition(record.modifier);
+    std::shared_ptr<const ChordDefinition> looked;
+    if (!known) {
+        looked = context_.getChordTypeDefinition(record.modifier);
+    }
+    const ChordDefinition* definition = known ? known : looked.get();
     record.rootName = rootName;
     record.bassName.clear();
     if (definition) {
         record.bassName = definition->spelledNoteName(
             definition->positionOfPitchClass(record.bass - record.root), rootName);
+    }
+    if (plainBass && !record.bassName.empty()) {
+        if (const auto bass = parseNoteSpelling(record.bassName);
+            bass && isAwkwardSpelling(*bass)) {
+            record.bassName.clear();
+        }
     }
     if (record.bassName.empty()) {
         record.bassName = realNoteName(record.bass);
@@ -316,7 +384,7 @@ void InstrumentToolsModel::spellRecognition(RecognitionRecord& record, const std
     record.key = slash ? rootName + "/" + record.bassName + " " : rootName;
     record.name = chordSymbol(rootName, record.modifier, slash ? record.bassName : std::string());
     if (record.rootless) {
-        record.name += " (" + context_.tr("no root") + ")";
+        record.name += " (" + words().noRoot + ")";
     }
 }
 
@@ -324,7 +392,7 @@ std::string InstrumentToolsModel::chordSymbol(const std::string& rootName, const
                                               const std::string& bassName) const {
     // A major chord is its root alone; other types take their abbreviation ("m7", "7sus4").
     std::string symbol = rootName;
-    if (type != context_.tr("Major")) {
+    if (type != words().major) {
         const std::string abbreviation = context_.chordAbbreviation(type);
         symbol += abbreviation.find(' ') == std::string::npos ? abbreviation : " " + abbreviation;
     }
@@ -361,13 +429,19 @@ InstrumentToolsModel::determineNoteAndchordType(const std::string& name) const {
 
     std::string root = rootPart;
     if (!rootPart.empty()) {
+        // A letter and up to two signs of one kind: keys with many sharps or flats name chords
+        // such as F♯♯m and B♭♭.
         std::size_t rootLength = characterLength(rootPart, 0);
-        if (rootLength < rootPart.size()) {
+        std::string sign;
+        for (int signs = 0; signs < 2 && rootLength < rootPart.size(); ++signs) {
             const std::size_t next = characterLength(rootPart, rootLength);
-            const std::string second = rootPart.substr(rootLength, next);
-            if (second == "\u266F" || second == "\u266D") {
-                rootLength += next;
+            const std::string character = rootPart.substr(rootLength, next);
+            if ((character != "\u266F" && character != "\u266D") ||
+                (!sign.empty() && character != sign)) {
+                break;
             }
+            sign = character;
+            rootLength += next;
         }
         root = rootPart.substr(0, rootLength);
         // The rest of a name written without a space ("Cm7", "F♯dim") is the chord type's
@@ -446,7 +520,9 @@ InstrumentToolsModel::playedNoteNames(const std::vector<int>& notes,
         }
         const int note = value >= kReferenceMark ? value - kReferenceMark : value;
         std::string name;
-        if (definition) {
+        if (definition && pitchClass(note) == chord->bass && !chord->bassName.empty()) {
+            name = chord->bassName; // as the chord's name writes it
+        } else if (definition) {
             name = definition->spelledNoteName(definition->positionOfPitchClass(note - chord->root),
                                                chord->rootName);
         }
@@ -467,10 +543,12 @@ std::string InstrumentToolsModel::chordDetailString(const std::string& rootName,
         return {};
     }
     const int key = noteNumberForString(rootName);
+    // Spelled from the root as written (D's third is F♯, D♭'s is F), unless the other name of the
+    // root writes the chord plainer: D♭ minor reads C♯ E G♯, not D♭ F♭ A♭.
+    const std::string root = definition->plainestRootName(rootName);
     std::string text;
     for (int i = 0; i < definition->count(); ++i) {
-        // Spelled from the root as written: D's third is F♯, D♭'s is F.
-        std::string note = definition->spelledNoteName(i, rootName);
+        std::string note = definition->spelledNoteName(i, root);
         if (note.empty()) {
             note = definition->realNoteNameForKey(i, key, context_);
         }

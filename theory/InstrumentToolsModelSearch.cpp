@@ -16,6 +16,8 @@ constexpr int kUnplayable = 1000; // a score this high drops the voicing
 constexpr int kTopFret = 99;      // frets above this never occur on a real neck
 constexpr int kHighestMidiNote = 127;
 constexpr int kFewestStringsForInnerMutes = 6;
+/// Instruments of this many strings are strummed across all of them (ukuleles, tenor banjos).
+constexpr int kStrummedStrings = 4;
 /// Muted strings a voicing may have between its played ones, when inner mutes are allowed: one
 /// covers the shell and drop voicings players use.
 constexpr int kMostInnerMutes = 1;
@@ -270,6 +272,11 @@ SearchOptions InstrumentToolsModel::searchOptions(int root, const std::string& t
     SearchOptions options;
     options.root = pitchClass(root);
     options.rootName = realNoteName(options.root);
+    // Slash labels are spelled from the root: the name that writes the chord plainest (C♯m/E, not
+    // D♭m/F♭).
+    if (const auto definition = context_.getChordTypeDefinition(type)) {
+        options.rootName = definition->plainestRootName(options.rootName);
+    }
     options.type = type;
     options.capo = std::max(capo, 0);
     options.strings = std::clamp(strings, 0, numberOfStrings_);
@@ -324,9 +331,20 @@ InstrumentToolsModel::chordsForOptions(const SearchOptions& options) {
     if (state.definition) {
         searchVoicings(state);
     }
-    // Of two voicings that score the same, the one nearer the nut comes first.
+    // On four strings every string is strummed, and damping one is harder than fretting it: a
+    // voicing that sounds every string comes before any that mutes one (B♭m 3 1 1 1 before
+    // x 1 1 1). Of two voicings that score the same, the one nearer the nut comes first.
+    const int strings = state.strings;
+    const bool soundingFirst = strings == kStrummedStrings;
+    auto mutes = [strings](const KeptVoicing& v) {
+        return std::any_of(v.frets.begin(), v.frets.begin() + strings,
+                           [](std::int8_t fret) { return fret < 0; });
+    };
     std::stable_sort(
-        state.kept.begin(), state.kept.end(), [](const KeptVoicing& a, const KeptVoicing& b) {
+        state.kept.begin(), state.kept.end(), [&](const KeptVoicing& a, const KeptVoicing& b) {
+            if (soundingFirst && mutes(a) != mutes(b)) {
+                return mutes(b);
+            }
             return a.priority != b.priority ? a.priority < b.priority : a.lowestFret < b.lowestFret;
         });
     auto ranked = std::make_shared<std::vector<Chord>>();

@@ -104,6 +104,33 @@ int pitchClassOf(const NoteSpelling& spelling) {
     return pitchClass(kNaturalPitch[mod7(spelling.letter)] + spelling.accidental);
 }
 
+bool isAwkwardSpelling(const NoteSpelling& spelling) {
+    if (spelling.accidental == 0) {
+        return false;
+    }
+    if (std::abs(spelling.accidental) > 1) {
+        return true;
+    }
+    // A sign that lands on a white key: E♯ and B♯ sound F and C, F♭ and C♭ sound E and B.
+    const int pc = pitchClassOf(spelling);
+    for (const int natural : kNaturalPitch) {
+        if (natural == pc) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<NoteSpelling> plainSpellings(int pc) {
+    pc = pitchClass(pc);
+    for (int letter = 0; letter < 7; ++letter) {
+        if (kNaturalPitch[letter] == pc) {
+            return {{letter, 0}};
+        }
+    }
+    return {plainSpelling(pc, true), plainSpelling(pc, false)};
+}
+
 NoteSpelling spellAbove(const NoteSpelling& root, int degree, int semitones) {
     const int target = pitchClass(pitchClassOf(root) + semitones);
     const int letter = mod7(root.letter + degree - 1);

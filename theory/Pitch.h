@@ -46,6 +46,14 @@ std::string noteSpellingName(const NoteSpelling& spelling);
 
 int pitchClassOf(const NoteSpelling& spelling);
 
+/// Whether players avoid writing a note so: two signs, or a sign on a white key's neighbour (F♭,
+/// C♭, E♯, B♯).
+bool isAwkwardSpelling(const NoteSpelling& spelling);
+
+/// The names of a pitch class players write: the plain letter of a white key; the sharp, then the
+/// flat name of a black key.
+std::vector<NoteSpelling> plainSpellings(int pitchClass);
+
 /// The note `semitones` above `root`, written as the given degree above it (1 the root itself, 3
 /// a third, 9 a ninth): a major third above D is F♯, a minor third above E♭ is G♭. When the degree
 /// cannot carry the pitch with at most two signs, the nearest plain name is used instead.

@@ -247,8 +247,14 @@ void ChordsViewController::updateChordValues() {
     const bool transposed = shared_.selection().chordTransposerOptionSelected();
     search_.run<std::vector<Chord>>(
         [=] {
-            auto list = transposed ? model->chordsForNoteNameWithOffset(key, type, capo, strings)
-                                   : model->chordsForNoteName(key, type, capo, strings);
+            if (transposed) {
+                const auto list = model->chordsForNoteNameWithOffset(key, type, capo, strings);
+                return list ? *list : std::vector<Chord>{};
+            }
+            // The wheel picks a pitch: the voicings are labelled from the root's name that writes
+            // the chord plainest (D♭ minor's inversions lie over E and G♯, not F♭ and A♭).
+            const auto root = model->knownNoteNumberForString(key);
+            const auto list = root ? model->chordsForNote(*root, type, capo, strings) : nullptr;
             return list ? *list : std::vector<Chord>{};
         },
         [this](std::vector<Chord> voicings) { applyVoicings(std::move(voicings)); });

@@ -43,6 +43,17 @@ protected:
 
 VeltanoSharedData* ShippedEngine::shared = nullptr;
 
+/// Whether writing the chord from `root` needs two signs or F♭, C♭, E♯, B♯ for one of its notes.
+bool writtenAwkwardly(const ChordDefinition& definition, const std::string& root) {
+    for (int p = 0; p < definition.count(); ++p) {
+        const auto note = parseNoteSpelling(definition.spelledNoteName(p, root));
+        if (definition.noteArray().intAtIndexWithIndex(p) > 0 && note && isAwkwardSpelling(*note)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<int> fretsOf(const Chord& c) {
     std::vector<int> frets;
     for (int i = 0; i < c.count(); ++i) {
@@ -157,6 +168,62 @@ TEST_F(ShippedEngine, VoicingsAChordBookShows) {
     EXPECT_EQ(fretsOf(uke.chordsForOptions(a9)->front()), (std::vector<int>{0, 1, 0, 2}));
 }
 
+TEST_F(ShippedEngine, UkuleleAgreesWithTheChordChartsOnTheFirstShape) {
+    // The first shape the common ukulele chord charts print for each major, minor, 7th and minor
+    // 7th chord (67, 60, 64, 69 // G4 C4 E4 A4). Charts differ among themselves, so the engine's
+    // first voicing must match on most, not all: at least 70 % of them.
+    struct Row {
+        const char* root;
+        const char* type;
+        std::vector<int> frets;
+    };
+    const Row chart[] = {
+        {"C", "Major", {0, 0, 0, 3}},      {"C♯", "Major", {1, 1, 1, 4}},
+        {"D", "Major", {2, 2, 2, 0}},      {"E♭", "Major", {0, 3, 3, 1}},
+        {"E", "Major", {4, 4, 4, 2}},      {"F", "Major", {2, 0, 1, 0}},
+        {"F♯", "Major", {3, 1, 2, 1}},     {"G", "Major", {0, 2, 3, 2}},
+        {"A♭", "Major", {1, 3, 4, 3}},     {"A", "Major", {2, 1, 0, 0}},
+        {"B♭", "Major", {3, 2, 1, 1}},     {"B", "Major", {4, 3, 2, 2}},
+        {"C", "Minor", {0, 3, 3, 3}},      {"C♯", "Minor", {1, 1, 0, 4}},
+        {"D", "Minor", {2, 2, 1, 0}},      {"E♭", "Minor", {3, 3, 2, 1}},
+        {"E", "Minor", {0, 4, 3, 2}},      {"F", "Minor", {1, 0, 1, 3}},
+        {"F♯", "Minor", {2, 1, 2, 0}},     {"G", "Minor", {0, 2, 3, 1}},
+        {"G♯", "Minor", {4, 3, 4, 2}},     {"A", "Minor", {2, 0, 0, 0}},
+        {"B♭", "Minor", {3, 1, 1, 1}},     {"B", "Minor", {4, 2, 2, 2}},
+        {"C", "7th", {0, 0, 0, 1}},        {"C♯", "7th", {1, 1, 1, 2}},
+        {"D", "7th", {2, 2, 2, 3}},        {"E♭", "7th", {3, 3, 3, 4}},
+        {"E", "7th", {1, 2, 0, 2}},        {"F", "7th", {2, 3, 1, 3}},
+        {"F♯", "7th", {3, 4, 2, 4}},       {"G", "7th", {0, 2, 1, 2}},
+        {"A♭", "7th", {1, 3, 2, 3}},       {"A", "7th", {0, 1, 0, 0}},
+        {"B♭", "7th", {1, 2, 1, 1}},       {"B", "7th", {2, 3, 2, 2}},
+        {"C", "Minor 7th", {3, 3, 3, 3}},  {"C♯", "Minor 7th", {1, 1, 0, 2}},
+        {"D", "Minor 7th", {2, 2, 1, 3}},  {"E♭", "Minor 7th", {3, 3, 2, 4}},
+        {"E", "Minor 7th", {0, 2, 0, 2}},  {"F", "Minor 7th", {1, 3, 1, 3}},
+        {"F♯", "Minor 7th", {2, 4, 2, 4}}, {"G", "Minor 7th", {0, 2, 1, 1}},
+        {"G♯", "Minor 7th", {1, 3, 2, 2}}, {"A", "Minor 7th", {0, 0, 0, 0}},
+        {"B♭", "Minor 7th", {1, 1, 1, 1}}, {"B", "Minor 7th", {2, 2, 2, 2}},
+    };
+    auto& model = engine("Ukulele");
+    int agreeing = 0;
+    std::string differing;
+    for (const Row& row : chart) {
+        shared->setCurrentKey(row.root);
+        const auto voicings = model.chordsForNoteName(row.root, row.type, 0, 4);
+        ASSERT_FALSE(voicings->empty()) << row.root << " " << row.type;
+        // Every chart shape is among the voicings offered.
+        EXPECT_TRUE(std::any_of(voicings->begin(), voicings->end(),
+                                [&](const Chord& v) { return fretsOf(v) == row.frets; }))
+            << row.root << " " << row.type;
+        if (fretsOf(voicings->front()) == row.frets) {
+            ++agreeing;
+        } else {
+            differing += std::string(" ") + row.root + " " + row.type + ";";
+        }
+    }
+    const int rows = static_cast<int>(std::size(chart));
+    EXPECT_GE(agreeing * 100, 70 * rows) << agreeing << " of " << rows << "; not:" << differing;
+}
+
 TEST_F(ShippedEngine, DetectiveNamesWholeChordsFirst) {
     auto& model = engine("Ukulele");
     struct Case {
@@ -216,27 +283,44 @@ TEST_F(ShippedEngine, EveryChordTypeIsNamedFromItsOwnNotes) {
             const auto records = model.chordRecogniserRaw(notes);
             ASSERT_FALSE(records.empty());
             EXPECT_EQ(records.front().modifier, type) << rootName;
-            EXPECT_EQ(records.front().key, rootName) << type;
+            // The root as the key names it, unless that name writes the chord with a note
+            // players avoid (D♯ augmented's F♯♯) and the root's other name does not.
+            std::string expected = rootName;
+            if (writtenAwkwardly(*definition, rootName)) {
+                for (const NoteSpelling& other : plainSpellings(root)) {
+                    const std::string name = noteSpellingName(other);
+                    if (name != rootName && !writtenAwkwardly(*definition, name)) {
+                        expected = name;
+                    }
+                }
+            }
+            EXPECT_EQ(records.front().key, expected) << type;
         }
     }
 }
 
 TEST_F(ShippedEngine, FirstInversionsAreNamedWithTheirBassInAnyKey) {
     auto& model = engine("Ukulele");
-    for (const auto& [type, third] : {std::pair{"Major", 4}, std::pair{"Minor", 3}}) {
+    // In a key written with sharps. The bass is spelled from the root (D/F♯, never D/G♭), and a
+    // root whose sharp name would write an E♯ or B♯ takes its flat name (A♭/C, not G♯/B♯).
+    const std::pair<const char*, std::vector<std::string>> rows[] = {
+        {"Major",
+         {"C/E", "D♭/F", "D/F♯", "E♭/G", "E/G♯", "F/A", "F♯/A♯", "G/B", "A♭/C", "A/C♯", "B♭/D",
+          "B/D♯"}},
+        {"Minor",
+         {"Cm/E♭", "C♯m/E", "Dm/F", "D♯m/F♯", "Em/G", "Fm/A♭", "F♯m/A", "Gm/B♭", "G♯m/B", "Am/C",
+          "B♭m/D♭", "Bm/D"}},
+    };
+    for (const auto& [type, names] : rows) {
+        const int third = std::string(type) == "Major" ? 4 : 3;
         for (int root = 0; root < 12; ++root) {
             shared->setCurrentKey("F♯");
             const int bass = 60 + (root + third) % 12;
             const std::vector<int> notes = {bass, bass + (7 - third), bass + (12 - third)};
-            // The bass is spelled from the root: G♯/B♯, not G♯/C.
-            const auto rootSpelling = parseNoteSpelling(model.realNoteName(root));
-            ASSERT_TRUE(rootSpelling);
-            const std::string expected = model.realNoteName(root) + "/" +
-                                         noteSpellingName(spellAbove(*rootSpelling, 3, third)) +
-                                         " ";
+            const std::string& expected = names[static_cast<std::size_t>(root)];
             const auto records = model.chordRecogniserRaw(notes);
             const bool named = std::any_of(records.begin(), records.end(), [&](const auto& r) {
-                return r.modifier == type && r.key == expected;
+                return r.modifier == type && r.name == expected;
             });
             EXPECT_TRUE(named) << type << " " << expected;
         }
@@ -289,6 +373,56 @@ TEST_F(ShippedEngine, KeysPatternsAndFollowingChords) {
     EXPECT_EQ(model.chordOfScale("Major", 7, 0, 7), "F♯o ");
 }
 
+TEST_F(ShippedEngine, DetectiveWritesNoNameWithAnAwkwardNote) {
+    // Every inversion, in close position, of the common chords (the basic table's types of three
+    // or four notes without a ninth) on every root, in a key written with flats and in one written
+    // with sharps: no name the detective gives carries two signs or F♭, C♭, E♯, B♯.
+    auto& model = engine("Ukulele");
+    auto awkward = [](const std::string& text) {
+        for (const char* avoided : {"♯♯", "♭♭", "F♭", "C♭", "E♯", "B♯"}) {
+            if (text.find(avoided) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int inversions = 0;
+    for (const char* key : {"C", "G"}) {
+        shared->setCurrentKey(key);
+        for (const auto& type : *shared->allChordTypesBasic()) {
+            const auto definition = shared->getChordTypeDefinition(type);
+            std::vector<int> tones; // semitones above the root within the octave
+            bool ninth = false;
+            for (int p = 0; p < definition->count(); ++p) {
+                tones.push_back(definition->semitonesOf(p) % 12);
+                ninth = ninth || definition->degreeArray()[static_cast<std::size_t>(p)] == 9;
+            }
+            std::sort(tones.begin(), tones.end());
+            if (tones.size() < 3 || tones.size() > 4 || ninth) {
+                continue;
+            }
+            for (int root = 0; root < 12; ++root) {
+                for (std::size_t bass = 0; bass < tones.size(); ++bass) {
+                    std::vector<int> notes;
+                    for (std::size_t k = bass; k < bass + tones.size(); ++k) {
+                        notes.push_back(48 + root + tones[k % tones.size()] +
+                                        (k >= tones.size() ? 12 : 0));
+                    }
+                    ++inversions;
+                    for (const auto& r : model.chordRecogniserRaw(notes)) {
+                        for (const std::string& text :
+                             {r.name, r.rootName, r.bassName, r.key.value_or("")}) {
+                            EXPECT_FALSE(awkward(text))
+                                << text << " for " << notes.front() << " " << type << " in " << key;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(inversions, 2 * 600);
+}
+
 TEST_F(ShippedEngine, DetectiveNamesChordsOnEachTuningWhateverTheOrder) {
     struct Case {
         const char* instrument;
@@ -301,6 +435,7 @@ TEST_F(ShippedEngine, DetectiveNamesChordsOnEachTuningWhateverTheOrder) {
         {"Ukulele", {2, 0, 1, 0}, "F", "F/C"},
         {"Ukulele", {2, 0, 0, 0}, "Am", "Am/C"},
         {"Ukulele", {0, 0, 0, 3}, "C", "C"},
+        {"Ukulele", {6, 4, 4, 4}, "C♯m", "C♯m/E"}, // the Am shape behind a capo at the fourth
         {"Baritone Ukulele", {0, 0, 0, 3}, "G/D", "G/D"},
         {"Electric Guitar", {X, 3, 2, 0, 1, 0}, "C", "C"},
         {"Electric Guitar", {3, 3, 2, 0, 1, 0}, "C/G", "C/G"},

@@ -5,7 +5,12 @@
 
 #include "SongTestKit.h"
 
+#include "theory/Pitch.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
 
 using namespace veltano;
 using namespace veltano::test;
@@ -159,6 +164,86 @@ TEST(SongWriterModel, PatternsPlayOnBeatsOrOneASecondAndAreRecorded) {
     EXPECT_EQ(m.currentSong().notes.size(), 4u);
 }
 
+TEST(SongWriterModel, EveryChordButtonOfEveryKeyNamesItsChord) {
+    // The titles the chord buttons take in every key, major and minor, as triads and as seventh
+    // chords: each must read back as the chord the key's list names, and sound.
+    SongWorld w;
+    const auto engine = w.engine("Ukulele");
+    ASSERT_TRUE(engine);
+    auto pitchClasses = [&](int root, const std::string& type) {
+        std::set<int> classes;
+        if (const auto definition = w.shared->getChordTypeDefinition(type)) {
+            for (int i = 0; i < definition->count(); ++i) {
+                const auto v = definition->noteArray().intAtIndexWithIndex(i);
+                if (v > 0) {
+                    classes.insert(pitchClass(root + static_cast<int>(v) - 1));
+                }
+            }
+        }
+        return classes;
+    };
+    int buttons = 0;
+    std::set<std::string> doubleSigned;
+    for (const std::string& key : w.shared->tables().noteNamesAll()) {
+        for (const std::string scale : {"Major", "Minor"}) {
+            w.shared->setCurrentKey(key);
+            w.shared->setChordType(scale);
+            w.shared->setScaleType(scale);
+            const int tonic = engine->noteNumberForString(key);
+            for (const bool seventh : {false, true}) {
+                for (const std::string& name :
+                     engine->nextLogicalChordsOfScale(scale, tonic, tonic, seventh)) {
+                    if (name.empty()) {
+                        continue; // a slot kept for an alternative already offered
+                    }
+                    const std::string title = SongWriterModel::chordButtonName(name, *engine);
+                    const std::string where = key + " " + scale + ": " + name + " → " + title;
+                    ++buttons;
+                    // What the key's list means: the root as spelled, the type as the table
+                    // writes it.
+                    const auto space = name.find(' ');
+                    ASSERT_NE(space, std::string::npos) << where;
+                    const auto root = parseNoteSpelling(name.substr(0, space));
+                    ASSERT_TRUE(root) << where;
+                    const std::string type = name.substr(space + 1);
+                    const auto expected = pitchClasses(pitchClassOf(*root), type);
+                    ASSERT_FALSE(expected.empty()) << where;
+                    if (std::abs(root->accidental) == 2) {
+                        doubleSigned.insert(title);
+                    }
+
+                    const auto parts = engine->determineNoteAndchordType(title);
+                    if (!parts) {
+                        ADD_FAILURE() << "unread: " << where;
+                        continue;
+                    }
+                    EXPECT_EQ(
+                        pitchClasses(engine->noteNumberForString(parts->first), parts->second),
+                        expected)
+                        << where;
+                    const auto chord = engine->determineChordNotes(title);
+                    if (!chord) {
+                        ADD_FAILURE() << "silent: " << where;
+                        continue;
+                    }
+                    for (int s = 0; s < chord->count(); ++s) {
+                        const int fret = static_cast<int>(chord->noteAtIndex(s));
+                        if (fret >= 0) {
+                            EXPECT_TRUE(expected.count(
+                                pitchClass(engine->actualStringReferenceNote(s) + fret)))
+                                << where << " string " << s;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(buttons, 884);
+    // The keys with many sharps or flats do write double signs ("F♯♯m", "B♭♭").
+    EXPECT_TRUE(doubleSigned.count("F♯♯m")) << doubleSigned.size();
+    EXPECT_TRUE(doubleSigned.count("B♭♭")) << doubleSigned.size();
+}
+
 TEST(SongWriterModel, TransposingMovesRootsBassesAndNotes) {
     const struct {
         const char* to;
@@ -184,6 +269,27 @@ TEST(SongWriterModel, TransposingMovesRootsBassesAndNotes) {
         m.keyChange(row.to);
         EXPECT_EQ(m.currentSong().key, row.to);
         EXPECT_EQ(m.currentSong().notes, row.expected) << row.to;
+    }
+}
+
+TEST(SongWriterModel, TransposingReadsRootsWithTwoSigns) {
+    // Names recorded from the buttons of keys with many sharps or flats.
+    SongWorld w;
+    const auto engine = w.engine("Ukulele");
+    const struct {
+        const char* name;
+        int amount; // semitones
+        const char* key;
+        const char* expected;
+    } rows[] = {
+        {"F♯♯m", 2, "A", "Am"},  {"C♯♯ Diminished", -2, "C", "C Diminished"},
+        {"B♭♭7", 2, "D", "B7"},  {"E♭♭/G♭", 2, "E", "E/G♯"},
+        {"F##m", 1, "E", "G♯m"}, {"F♯", 1, "G", "G"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SongWriterModel::transposeChordName(row.name, row.amount, row.key, *engine),
+                  row.expected)
+            << row.name;
     }
 }
 

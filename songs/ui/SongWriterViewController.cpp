@@ -382,26 +382,7 @@ int SongWriterViewController::keyNote() const {
 }
 
 std::string SongWriterViewController::shortName(const std::string& name) const {
-    std::string s = name;
-    if (const auto at = s.find(" Minor"); at != std::string::npos) {
-        s.replace(at, 6, "m");
-    }
-    if (const auto at = s.find(" Major"); at != std::string::npos) {
-        s.erase(at, 6);
-    }
-    // Other types ("B Diminished", "G 7th") take their chord symbol, which fits a button and
-    // names the same chord when played or recorded.
-    if (s.find(' ') != std::string::npos) {
-        const auto engine = boardEngine();
-        if (const auto parts = engine->determineNoteAndchordType(name)) {
-            const std::string symbol = engine->chordSymbol(parts->first, parts->second);
-            const auto back = engine->determineNoteAndchordType(symbol);
-            if (back && back->second == parts->second) {
-                s = symbol;
-            }
-        }
-    }
-    return s;
+    return SongWriterModel::chordButtonName(name, *boardEngine());
 }
 
 // ---- Life cycle ----

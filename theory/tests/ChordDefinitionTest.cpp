@@ -150,6 +150,8 @@ TEST(ChordDefinition, RootOfAPitchClassFollowsTheKeyAndTheRestItsIntervals) {
     const ChordDefinition minor({"1", "♭3", "5"}, "Minor");
     const ChordDefinition major({"1", "3", "5"}, "Major");
     const ChordDefinition noFifth({"1", "3", "-5"}, "Test");
+    const ChordDefinition diminished({"1", "♭3", "♭5"}, "Diminished");
+    const ScaleDefinition minorScale({"1", "2", "♭3", "4", "5", "♭6", "♭7"}, "Minor");
     struct Case {
         const ChordDefinition* definition;
         int position;
@@ -158,14 +160,25 @@ TEST(ChordDefinition, RootOfAPitchClassFollowsTheKeyAndTheRestItsIntervals) {
         const char* name;
     };
     const Case cases[] = {
-        {&minor, 1, 0, "C", "E♭"},   {&major, 1, 4, "E", "G♯"},
-        {&major, 1, 9, "F", "C♯"},   // A major in a flat key still has C♯
-        {&major, 1, 2, "C", "F♯"},   // D major in C
-        {&major, 0, 6, "C", "G♭"},   // the root as the flat key names it ...
-        {&major, 1, 6, "C", "B♭"},   // ... and its third from it
-        {&major, 1, 6, "G", "A♯"},   // F♯ major in a sharp key
-        {&noFifth, 2, 1, "E", "G♯"}, // an excluded note is spelled like any other
-        {&major, 3, 0, "C", ""},     // past the last token
+        {&minor, 1, 0, "C", "E♭"},
+        {&major, 1, 4, "E", "G♯"},
+        {&major, 1, 9, "F", "C♯"}, // A major in a flat key still has C♯
+        {&major, 1, 2, "C", "F♯"}, // D major in C
+        {&major, 0, 6, "C", "G♭"}, // the root as the flat key names it ...
+        {&major, 1, 6, "C", "B♭"}, // ... and its third from it
+        {&major, 1, 6, "G", "A♯"}, // F♯ major in a sharp key
+        // The key's name gives way when the other writes the chord without F♭, C♭, E♯, B♯ or
+        // two signs: C♯ minor, not D♭ F♭ A♭; D♭ major, not C♯ E♯ G♯.
+        {&minor, 0, 1, "C", "C♯"},
+        {&minor, 1, 1, "C", "E"},
+        {&major, 0, 1, "E", "D♭"},
+        {&major, 1, 8, "E", "C"},       // A♭ major, not G♯ B♯ D♯
+        {&diminished, 2, 6, "C", "C"},  // F♯ A C, not G♭ B♭♭ D♭♭
+        {&diminished, 2, 5, "C", "C♭"}, // F A♭ C♭: no other name writes it plainer
+        {&noFifth, 2, 1, "E", "A♭"},    // an excluded note is spelled like any other
+        {&major, 3, 0, "C", ""},        // past the last token
+        // A scale is written as its key has it: D♭ minor's third is F♭.
+        {&minorScale, 2, 1, "C", "F♭"},
     };
     for (const Case& c : cases) {
         ctx.key = c.currentKey;

@@ -70,6 +70,27 @@ TEST(Pitch, ReadsAndWritesSpelledNames) {
     }
 }
 
+TEST(Pitch, SpellingsPlayersAvoidAndTheOnesTheyWrite) {
+    const std::pair<const char*, bool> awkward[] = {
+        {"C", false}, {"F♯", false}, {"B♭", false}, {"E♯", true},  {"B♯", true},  {"F♭", true},
+        {"C♭", true}, {"B♭♭", true}, {"F♯♯", true}, {"D♭", false}, {"G♯", false}, {"E", false},
+    };
+    for (const auto& [name, avoided] : awkward) {
+        EXPECT_EQ(isAwkwardSpelling(*parseNoteSpelling(name)), avoided) << name;
+    }
+    auto names = [](int pc) {
+        std::vector<std::string> out;
+        for (const auto& spelling : plainSpellings(pc)) {
+            out.push_back(noteSpellingName(spelling));
+        }
+        return out;
+    };
+    EXPECT_EQ(names(0), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(names(1), (std::vector<std::string>{"C♯", "D♭"}));
+    EXPECT_EQ(names(11), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(names(-2), (std::vector<std::string>{"A♯", "B♭"}));
+}
+
 TEST(Pitch, SpellsANoteFromItsRootByInterval) {
     struct Case {
         const char* root;

@@ -229,6 +229,48 @@ TEST_F(Recognition, ChordScreenText) {
     EXPECT_EQ(chordNameForArrayOfChords({unnamed}, ctx), "Not a Valid Chord Structure - 3 notes");
 }
 
+TEST_F(Recognition, NamesChordsAsPlayersWriteThem) {
+    // The root takes the key's name unless the other name writes the chord with fewer signs and
+    // without F♭, C♭, E♯, B♯ or double signs; a tie keeps the key's.
+    struct Case {
+        std::vector<int> notes;
+        const char* key;
+        std::vector<std::string> names;
+        const char* notesText;
+    };
+    const Case cases[] = {
+        {{67, 73, 76}, "C", {"C♯dim/G"}, " G   C♯   E  "},  // G4 C♯5 E5, not D♭dim/A♭♭
+        {{69, 75, 78}, "C", {"D♯dim/A"}, " A   D♯   F♯  "}, // A4 E♭5 G♭5, not E♭dim/B♭♭
+        {{61, 64, 68}, "C", {"C♯m"}, " C♯   E   G♯  "},     // not D♭ F♭ A♭
+        {{64, 68, 73}, "C", {"C♯m/E", "E6"}, " E   G♯   C♯  "},
+        {{68, 72, 75}, "F♯", {"A♭"}, " A♭   C   E♭  "}, // not G♯ B♯ D♯, even in a sharp key
+        // F A♭ C♭ has no plainer root: the bass alone takes its own name.
+        {{59, 65, 68}, "C", {"Fdim/B"}, " B   F   A♭  "},
+        {{63, 66, 70}, "C", {"E♭m"}, " E♭   G♭   B♭  "}, // as plain as D♯ F♯ A♯: the key's
+        {{63, 66, 70}, "G", {"D♯m"}, " D♯   F♯   A♯  "},
+    };
+    for (const Case& c : cases) {
+        ctx.key = c.key;
+        std::vector<std::string> names;
+        for (const auto& r : uke.chordRecogniserRaw(c.notes)) {
+            names.push_back(r.name);
+        }
+        EXPECT_EQ(names, c.names) << c.notes.front() << " in " << c.key;
+        EXPECT_EQ(uke.selectedNoteText(c.notes), c.notesText) << c.notes.front();
+    }
+    // A root the player wrote stays as written, F♭ and all.
+    ctx.key = "C";
+    auto records = uke.chordRecogniserRaw({61, 64, 68});
+    ASSERT_EQ(records.size(), 1u);
+    uke.spellRecognition(records[0], "D♭", true);
+    EXPECT_EQ(records[0].name, "D♭m");
+    EXPECT_EQ(uke.playedNoteNames({61, 64, 68}, &records[0]),
+              (std::vector<std::string>{"D♭", "F♭", "A♭"}));
+    // The degree-by-degree text respells the root the same way.
+    EXPECT_EQ(uke.chordDetailString("D♭", "Minor"), "  1(C♯)    ♭3(E)    5(G♯)  ");
+    EXPECT_EQ(uke.chordDetailString("E♭", "Minor"), "  1(E♭)    ♭3(G♭)    5(B♭)  ");
+}
+
 TEST_F(Recognition, ARootWrittenByTheCallerKeepsItsSpelling) {
     ctx.key = "C"; // a flat key: F♯ A♯ C♯ reads G♭ B♭ D♭ ...
     auto records = uke.chordRecogniserRaw({54, 58, 61});
@@ -268,6 +310,14 @@ TEST_F(Recognition, ReadsWrittenChordNames) {
         {"F♯dim", P{"F♯", "Diminished"}},
         {"E♭ 7th", P{"E♭", "7th"}},
         {"B♭ m7", P{"B♭", "Minor 7th"}},
+        // Keys with many sharps or flats write two signs.
+        {"F♯♯m", P{"F♯♯", "Minor"}},
+        {"C♯♯ Diminished", P{"C♯♯", "Diminished"}},
+        {"B♭♭", P{"B♭♭", "Major"}},
+        {"E♭♭7", P{"E♭♭", "7th"}},
+        {"A♭♭ m7", P{"A♭♭", "Minor 7th"}},
+        {"F♯♭m", std::nullopt},
+        {"C♯♯♯", std::nullopt},
         {"", std::nullopt},
         {"_", std::nullopt},
         {"H", std::nullopt},
@@ -289,6 +339,14 @@ TEST_F(Recognition, WrittenChordGivesItsBestVoicingWithRootName) {
     // The cached voicing itself stays without a root name.
     EXPECT_EQ(uke.chordsForNoteName("C", "Major", 0, 4)->front().rootName(), "");
     EXPECT_FALSE(uke.determineChordNotes("Hm"));
+    // B♭♭ sounds A, F♯♯m sounds Gm.
+    const auto doubleFlat = uke.determineChordNotes("B♭♭");
+    ASSERT_TRUE(doubleFlat);
+    EXPECT_EQ(doubleFlat->rootName(), "B♭♭");
+    EXPECT_TRUE(doubleFlat->isEqual(*uke.determineChordNotes("A")));
+    const auto doubleSharp = uke.determineChordNotes("F♯♯m");
+    ASSERT_TRUE(doubleSharp);
+    EXPECT_TRUE(doubleSharp->isEqual(*uke.determineChordNotes("Gm")));
 }
 
 TEST_F(Recognition, DegreeByDegreeDescription) {

@@ -143,11 +143,57 @@ TEST(VoicingSearch, ScoresFollowTheRankingRules) {
     // a position term, two distinct frets, one finger.
     EXPECT_EQ(voicings->at(0).priority(), 12 + 3 + 93 + 2);
     // 000x, all open: no position term; 100 - 6 + 5 = 99, one distinct fret.
-    EXPECT_EQ(fretsOf(voicings->at(1)), (std::vector<int>{0, 0, 0, X}));
-    EXPECT_EQ(voicings->at(1).priority(), 12 + 0 + 99 + 1);
-    EXPECT_EQ(voicings->at(1).fingering().priority(), 100);
+    const auto open = std::find_if(voicings->begin(), voicings->end(), [](const Chord& c) {
+        return fretsOf(c) == std::vector<int>{0, 0, 0, X};
+    });
+    ASSERT_NE(open, voicings->end());
+    EXPECT_EQ(open->priority(), 12 + 0 + 99 + 1);
+    EXPECT_EQ(open->fingering().priority(), 100);
+    // Four strings are strummed: the voicings sounding all of them first, then those muting one,
+    // each part best first.
+    auto mutes = [](const Chord& c) {
+        const auto frets = fretsOf(c);
+        return std::any_of(frets.begin(), frets.end(), [](int f) { return f < 0; });
+    };
     for (std::size_t i = 1; i < voicings->size(); ++i) {
-        EXPECT_LE(voicings->at(i - 1).priority(), voicings->at(i).priority());
+        const Chord& before = voicings->at(i - 1);
+        const Chord& after = voicings->at(i);
+        EXPECT_FALSE(mutes(before) && !mutes(after)) << i;
+        if (mutes(before) == mutes(after)) {
+            EXPECT_LE(before.priority(), after.priority()) << i;
+        }
+    }
+    // Six strings: the score alone ranks.
+    InstrumentToolsModel guitar("Electric Guitar", ctx);
+    const auto guitarVoicings = guitar.chordsForNoteName("C", "Major", 0, 6);
+    for (std::size_t i = 1; i < guitarVoicings->size(); ++i) {
+        EXPECT_LE(guitarVoicings->at(i - 1).priority(), guitarVoicings->at(i).priority()) << i;
+    }
+}
+
+TEST(VoicingSearch, FourStringsSoundEveryStringBeforeMutingOne) {
+    // Damping a strummed string is harder than fretting it: B♭m is 3 1 1 1 before x 1 1 1.
+    struct Case {
+        const char* root;
+        const char* type;
+        std::vector<int> first;
+        std::vector<int> muted; // the shape that came first before, still offered further down
+    };
+    const Case cases[] = {
+        {"B♭", "Minor", {3, 1, 1, 1}, {X, 1, 1, 1}},
+        {"A♭", "Major", {5, 3, 4, 3}, {X, 3, 4, 3}},
+        {"B", "Minor", {4, 2, 2, 2}, {X, 2, 2, 2}},
+        {"E", "Major", {4, 4, 4, 2}, {4, 4, 4, X}},
+    };
+    FakeTheoryContext ctx;
+    InstrumentToolsModel uke("Ukulele", ctx);
+    for (const Case& c : cases) {
+        const auto voicings = uke.chordsForNoteName(c.root, c.type, 0, 4);
+        ASSERT_FALSE(voicings->empty()) << c.root << " " << c.type;
+        EXPECT_EQ(fretsOf(voicings->front()), c.first) << c.root << " " << c.type;
+        const auto muted = std::find_if(voicings->begin(), voicings->end(),
+                                        [&](const Chord& v) { return fretsOf(v) == c.muted; });
+        EXPECT_NE(muted, voicings->end()) << c.root << " " << c.type;
     }
 }
 
@@ -206,6 +252,17 @@ TEST(VoicingSearch, InversionsAndTheirPenalty) {
     EXPECT_EQ(penalties(guitar, "C♯", "Major").at(100), std::set<std::string>{"/E♯"});
     EXPECT_EQ(penalties(guitar, "D♭", "Major").at(100), std::set<std::string>{"/F"});
     EXPECT_EQ(penalties(guitar, "B♭", "7th").at(300), std::set<std::string>{"/A♭"});
+
+    // A root given by its pitch class is named as the chord is written plainest: C♯ minor's
+    // inversion is over E, not D♭ minor's F♭.
+    ctx.key = "C";
+    std::set<std::string> labels;
+    for (const Chord& c : *baritone.chordsForNote(1, "Minor", 0, 4)) {
+        labels.insert(c.name());
+    }
+    EXPECT_EQ(labels, (std::set<std::string>{"", "/E", "/G♯"}));
+    EXPECT_EQ(baritone.searchOptions(1, "Minor", 0, 4, 99).rootName, "C♯");
+    EXPECT_EQ(baritone.searchOptions(1, "Major", 0, 4, 99).rootName, "D♭");
 }
 
 TEST(VoicingSearch, EveryVoicingIsPlayableCompleteAndListedOnce) {

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QtTest>
 
+#include <set>
+
 using namespace veltano;
 using namespace veltano::test;
 
@@ -39,10 +41,11 @@ int strumsIn(const std::vector<std::string>& notes) {
 
 /// One chord screen over the shipped tables, shown in a window.
 struct ChordScreen {
-    explicit ChordScreen(const std::string& instrument) {
+    explicit ChordScreen(const std::string& instrument, const std::string& key = "C",
+                         const std::string& type = "Major") {
         world.shared->setCurrentInstrument(instrument);
-        world.shared->setCurrentKey("C");
-        world.shared->setChordType("Major");
+        world.shared->setCurrentKey(key);
+        world.shared->setChordType(type);
         screen = std::make_unique<ChordsViewController>(*world.shared);
         screen->resize(1400, 720);
         screen->fretboard().model().setSound(world.sound);
@@ -87,6 +90,30 @@ class ChordScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { prepareScreenSuite(); }
+
+    void aChordOnTheWheelsIsWrittenAsPlayersWriteIt() {
+        // D♭ minor on the wheels reads C♯ E G♯: no F♭ in its voicings' labels, its notes or on
+        // the neck.
+        ChordScreen s("Baritone Ukulele", "D♭", "Minor");
+        std::set<std::string> labels;
+        for (const Chord& c : s.screen->currentChordArray()) {
+            labels.insert(c.name());
+        }
+        QCOMPARE(labels, (std::set<std::string>{"", "/E", "/G♯"}));
+        QCOMPARE(s.screen->noteDetailsText(), QString("  1(C♯)    ♭3(E)    5(G♯)  "));
+        QVERIFY(s.screen->currentChord().has_value());
+        std::set<QString> titles;
+        FretboardModel& board = s.board();
+        for (int string = 0; string < 4; ++string) {
+            const int fret = s.screen->currentChord()->noteAtIndex(string);
+            if (fret >= 0) {
+                titles.insert(QString::fromStdString(board.stringButton(string, fret)->title()));
+            }
+        }
+        for (const QString& title : titles) {
+            QVERIFY2(!title.contains("♭"), qPrintable(title));
+        }
+    }
 
     void theFirstVoicingIsStrummedWhenTheScreenShows() {
         ChordScreen s("Ukulele");
