@@ -12,6 +12,7 @@
 #include "kit/PickerWheel.h"
 #include "kit/Popover.h"
 #include "kit/Theme.h"
+#include "metronome/MetronomeServices.h"
 #include "midi/BSequence.h"
 #include "platform/AudioEngine.h"
 #include "platform/SoundFontNode.h"
@@ -261,6 +262,7 @@ private Q_SLOTS:
 
     void theSharedPopoversPauseThePieceAndTheTrackListKeepsIt() {
         JamScreen s;
+        registerMetronomeService(*s.world.shared, nullptr);
         s.openPiece("Waltz in G");
         struct Opener {
             const char* name;
