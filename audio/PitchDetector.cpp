@@ -108,6 +108,7 @@ void PitchDetector::addSamples(const std::int16_t* samples, int frames) {
     if (!analysisQueue_) {
         return;
     }
+    fresh_ = true;
     // Claimed before the analysis is queued: samples that arrive meanwhile queue no second one.
     if (running_.exchange(true)) {
         return;
@@ -115,13 +116,21 @@ void PitchDetector::addSamples(const std::int16_t* samples, int frames) {
     std::shared_ptr<PitchDetector> self = shared_from_this();
     analysisQueue_->post([self] {
         std::vector<std::int16_t> window(static_cast<std::size_t>(self->bufferSize_));
-        {
-            // A copy the main thread cannot write into while it is analysed.
-            std::lock_guard lock(self->storeMutex_);
-            self->store_->lastNRecords(static_cast<std::uint32_t>(self->bufferSize_),
-                                       window.data());
+        for (;;) {
+            self->fresh_ = false;
+            {
+                // A copy the main thread cannot write into while it is analysed.
+                std::lock_guard lock(self->storeMutex_);
+                self->store_->lastNRecords(static_cast<std::uint32_t>(self->bufferSize_),
+                                           window.data());
+            }
+            self->performWithNumFramesDSP(window.data(), self->bufferSize_);
+            // Samples that came in during the analysis are analysed now: the next buffer, which
+            // would have queued them, may never come (the last of a sound, a slow machine).
+            if (!self->fresh_.load() || self->running_.exchange(true)) {
+                break;
+            }
         }
-        self->performWithNumFramesDSP(window.data(), self->bufferSize_);
     });
 }
 

@@ -101,6 +101,7 @@ private:
     TaskQueue* analysisQueue_;
     TaskQueue* mainQueue_;
     std::atomic<bool> running_{false};
+    std::atomic<bool> fresh_{false}; // samples came in since the analysis took its window
     mutable std::mutex storeMutex_;
     std::unique_ptr<CircularAudioSampleStore> store_; // made on first use, under storeMutex_
 };
