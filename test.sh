@@ -105,7 +105,9 @@ BUILD_DIR=build-theory run_suite theory-only
 start_test_pulse
 BUILD_DIR=build-asan run_suite asan
 stop_test_pulse
-# The suites that exercise threads, under ThreadSanitizer.
+# The suites that exercise threads, under ThreadSanitizer. OpenMP's threads inside FluidSynth's
+# SoundFont loading are not instrumented and are left out (cmake/tsan.supp).
+export TSAN_OPTIONS="suppressions=$PWD/cmake/tsan.supp"
 if [ "${VELTANO_SKIP_TSAN:-0}" != "1" ]; then
     BUILD_DIR=build-tsan BUILD_TARGET=concurrent_tests run_suite tsan -L concurrent
 fi
